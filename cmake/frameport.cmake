@@ -9,7 +9,6 @@ endfunction()
 # internal library.
 function(fp_add_product_sources)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/exports\\.cpp$")
   target_sources(frameport_internal PRIVATE ${sources})
 endfunction()
 
