@@ -1,0 +1,4 @@
+// The process-wide intranet switch: on, the URL block policy allows everything.
+#pragma once
+
+bool urlBlockIntranet();
