@@ -1,6 +1,8 @@
 # Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
 function(fp_add_folder dir)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+  get_property(added GLOBAL PROPERTY FP_ADDED_FOLDERS)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt AND NOT dir IN_LIST added)
+    set_property(GLOBAL APPEND PROPERTY FP_ADDED_FOLDERS ${dir})
     add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
   endif()
 endfunction()
