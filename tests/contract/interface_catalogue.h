@@ -74,6 +74,12 @@ struct CatalogueRegistration {
 #define INTERFACE_WITHOUT_BASE(I, ...) \
   CatalogueInterface{#I, nullptr, nullptr, 0, {__VA_ARGS__}, vtableSize<I>()}
 
+// The internal interface of a wrapper: the same three entries for every CEF type.
+#define INTERNAL_INTERFACE(I, CefType, text)                                                 \
+  CatalogueInterface{#I, text, &jsapiIidOf<I>(), 3,                                          \
+                     {SLOT(I, SetCefObject), SLOT(I, GetCefObject), VIRTUAL_DESTRUCTOR(I)}, \
+                     vtableSize<I>()}
+
 #define CATALOGUE_CONCAT2(a, b) a##b
 #define CATALOGUE_CONCAT(a, b) CATALOGUE_CONCAT2(a, b)
 #define REGISTER_CATALOGUE(...) \
