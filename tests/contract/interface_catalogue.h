@@ -80,6 +80,11 @@ struct CatalogueRegistration {
                      {SLOT(I, SetCefObject), SLOT(I, GetCefObject), VIRTUAL_DESTRUCTOR(I)}, \
                      vtableSize<I>()}
 
+#define INTERNAL_INTERFACE_WITHOUT_IID(I, CefType)                                            \
+  CatalogueInterface{#I, nullptr, nullptr, 3,                                                 \
+                     {SLOT(I, SetCefObject), SLOT(I, GetCefObject), VIRTUAL_DESTRUCTOR(I)}, \
+                     vtableSize<I>()}
+
 #define CATALOGUE_CONCAT2(a, b) a##b
 #define CATALOGUE_CONCAT(a, b) CATALOGUE_CONCAT2(a, b)
 #define REGISTER_CATALOGUE(...) \
