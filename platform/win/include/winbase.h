@@ -1,4 +1,5 @@
-// Kernel services of the stand-in: interlocked operations. Grown as the library needs more.
+// Kernel services of the stand-in: interlocked operations, last-error codes, module loading, module
+// paths and file attributes. Grown as the library needs more.
 #pragma once
 
 inline LONG InterlockedIncrement(volatile LONG* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
@@ -10,3 +11,65 @@ inline LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LON
   __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
 }
+
+// The calling thread's last error (per thread, as on Windows).
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD error);
+
+// Module loading over the platform's dynamic loader. A module handle is the loader's handle; it stays
+// valid while the module is loaded. A name without a folder is looked for beside the executable first,
+// then on the loader's search path; a base name without any "." gets ".dll" appended, as on Windows.
+// Failures set the last error: ERROR_MOD_NOT_FOUND (126) for a missing file or dependency,
+// ERROR_ACCESS_DENIED (5), ERROR_BAD_EXE_FORMAT (193) for a file that is not a loadable module,
+// ERROR_NO_SYSTEM_RESOURCES (1450) and ERROR_COMMITMENT_LIMIT (1455) when mapping it fails.
+#ifndef FP_FARPROC_DEFINED
+#define FP_FARPROC_DEFINED
+typedef INT_PTR(WINAPI* FARPROC)();
+#endif
+// Casts an entry point to its real type (through void(*)(), which the compiler accepts for any
+// function type).
+template <class Function>
+inline Function procAs(FARPROC entry) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(entry));
+}
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+// file must be null. LOAD_WITH_ALTERED_SEARCH_PATH is accepted; the module's own dependencies are
+// found through its run path, which plays that role here.
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL WINAPI FreeLibrary(HMODULE module);
+// An already loaded module, found by its file name (case-insensitive) or full path; never loads one and
+// adds no reference. Null gives the executable.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
+// The full path of a loaded module (null: the executable). Returns the characters written without the
+// terminator; when the buffer is too small the path is cut, terminated, size is returned and the last
+// error is ERROR_INSUFFICIENT_BUFFER. 0 on failure.
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+// File attributes.
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR fileName);
+BOOL WINAPI DeleteFileW(LPCWSTR fileName);
+// There are no short names here: the long form of an existing path is the path itself. Returns the
+// length written (without terminator), the needed size including the terminator when the buffer is too
+// small, 0 on failure.
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size);
+
+// Events and waits. A handle from CreateEventW is closed with CloseHandle.
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+
+// attributes is ignored; a named event is refused (ERROR_INVALID_PARAMETER).
+HANDLE WINAPI CreateEventW(void* attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
+BOOL WINAPI SetEvent(HANDLE event);
+BOOL WINAPI ResetEvent(HANDLE event);
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL WINAPI CloseHandle(HANDLE handle);

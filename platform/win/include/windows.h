@@ -65,4 +65,6 @@ typedef HINSTANCE HMODULE;
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
 #include "unknwn.h"
+#include "winerror.h"
 #include "winbase.h"
+#include "winreg.h"

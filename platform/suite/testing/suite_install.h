@@ -1,0 +1,103 @@
+// A simulated suite install in a temporary folder, for tests and the sample host.
+//
+//   <temp>/Corvane/ordala6/            install root: "vra.dll" (core marker), "vralog.dll", "frameportipc.dll"
+//   <temp>/Corvane/ordala6/plugins/cef/          "libcef.dll" (when built) and the marker "__attr.plg"
+//   <temp>/Corvane/ordala6/plugins/xblockhost/   (empty: a test puts its "xblockhost.ini" there)
+//   <temp>/home/                       corvaneHome (officedata/ and usersettings.ini below it)
+//   <temp>/suite.ini                   the suite configuration (keys: xrt.h)
+//   <temp>/registry.ini                the registry file (format: fpwin_testing.h), with
+//                                      HKCU\Software\Corvane\Ordala\6.0\Common InstallRoot = <temp>/Corvane
+//   <temp>/vralog.txt                  what the log module writes
+//   <temp>/ipc-calls.txt               what the sample IPC module records
+//
+// Construction sets FRAMEPORT_SUITE_CONFIG and FRAMEPORT_REGISTRY_FILE (and clears FRAMEPORT_VRALOG_FILE
+// and FRAMEPORT_IPC_RECORD_FILE so the configuration decides); destruction restores them and removes
+// the folder. Modules are copied from the build's module folder (not linked), so each install is a
+// distinct file the loader reports under the install's own path.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace fpsuite {
+
+struct LogLine {
+  QString level;
+  QString name;
+  QString message;
+  bool operator==(const LogLine& o) const { return level == o.level && name == o.name && message == o.message; }
+};
+
+// The lines of a file the log module wrote (escapes undone); empty when it does not exist.
+std::vector<LogLine> readLogFile(const QString& path);
+
+class SuiteInstall {
+ public:
+  struct Options {
+    bool coreMarker = true;         // "vra.dll" in the install root
+    bool logModule = true;          // "vralog.dll" in the install root
+    bool ipcModule = true;          // "frameportipc.dll" in the install root
+    bool cefRuntime = true;         // "libcef.dll" in the cef plug-in folder, when it was built
+    bool registryInstallRoot = true;
+    QString moduleDir;              // where built modules are taken from; empty: the build's module folder
+  };
+
+  SuiteInstall();
+  explicit SuiteInstall(const Options& options);
+  ~SuiteInstall();
+  SuiteInstall(const SuiteInstall&) = delete;
+  SuiteInstall& operator=(const SuiteInstall&) = delete;
+
+  // False when the temporary folder or a file of the layout could not be made.
+  bool isValid() const { return valid_; }
+  QString errorString() const { return error_; }
+
+  QString tempDir() const;        // the temporary folder (for a test's own files)
+  QString root() const;           // the install root
+  QString configPath() const;
+  QString registryPath() const;
+  QString logFilePath() const;
+  QString ipcModulePath() const;  // the sample IPC module in the install root
+  QString ipcRecordPath() const;
+  QString cefPluginDir() const;
+  QString xblockhostDir() const;
+  QString userSettingsPath() const;
+  QString moduleDir() const;      // the build's module folder the install copies from
+
+  // Sets (or, with an invalid QVariant, removes) a configuration key and writes the file.
+  void setConfig(const QString& key, const QVariant& value);
+  // Sets a registry value: data in the registry file's notation, e.g. "sz:/opt", "dword:1",
+  // "hex(1):41,00"; an empty data removes the value. keyPath like "HKEY_LOCAL_MACHINE\Software\...".
+  void setRegistryValue(const QString& keyPath, const QString& name, const QString& data);
+  // Adds an empty key (a section without values).
+  void addRegistryKey(const QString& keyPath);
+
+  // Copies a built module (or any file) into the install under a name of the caller's choice.
+  bool installFile(const QString& source, const QString& relativeTarget);
+
+  std::vector<LogLine> logLines() const { return readLogFile(logFilePath()); }
+  // The sample IPC module's record, one call per entry.
+  QStringList ipcCalls() const;
+
+ private:
+  void writeRegistry();
+  bool fail(const QString& error);
+
+  struct Saved;
+  std::unique_ptr<QTemporaryDir> temp_;
+  std::unique_ptr<Saved> saved_;
+  std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> registry_;
+  QString moduleDir_;
+  bool valid_ = false;
+  QString error_;
+};
+
+// The registry key of the install root value and the value's name.
+QString installRootRegistryKey(bool currentUser);
+
+}  // namespace fpsuite

@@ -1,0 +1,26 @@
+// Controls of the Windows stand-in for tests and the sample host. Product code never includes this.
+//
+// Registry file: a UTF-8 text file, located by fpwin::setRegistryFile or, when none is set, by the
+// environment variable FRAMEPORT_REGISTRY_FILE; without either the registry is empty. It is read when a
+// key is opened. Format:
+//   ; comment
+//   [HKEY_CURRENT_USER\Software\Corvane\Ordala\6.0\Common]     (HKCU / HKLM abbreviations accepted)
+//   InstallRoot=sz:/opt/suite                 REG_SZ, stored UTF-16LE with its terminator
+//   Path=expand_sz:%HOME%/suite               REG_EXPAND_SZ, the same bytes
+//   EnableCefAsync=dword:1                    REG_DWORD (decimal or 0x hex)
+//   Raw=hex(1):41,00,42,00                    raw bytes of the given type (here a REG_SZ "AB" without
+//                                             terminator)
+//   @=sz:...                                  the key's default value
+// Key paths compare case-insensitively; a key exists when it or a key below it has a section.
+//
+// Load failure injection: the environment variable FRAMEPORT_WIN_FAIL_LOAD, "name:code[,name:code...]",
+// makes LoadLibrary(Ex)W of a module whose file name is name (case-insensitive) fail with that last
+// error without loading it, e.g. "libcef.dll:1455".
+#pragma once
+
+#include <string>
+
+namespace fpwin {
+// Overrides FRAMEPORT_REGISTRY_FILE for this module's copy of the stand-in; empty restores it.
+void setRegistryFile(const std::wstring& path);
+}  // namespace fpwin
