@@ -1,4 +1,4 @@
-// Browsers, their frames and their navigation entries as the host sees them.
+// Browsers, their hosts, frames, navigation entries and downloads as the host sees them.
 #pragma once
 
 #include <cstdint>
@@ -207,3 +207,29 @@ struct IJSApiCefNavigationEntryVisitor : public IUnknown {
 struct IJSApiCefStringVisitor : public IUnknown {
   virtual HRESULT Visit(const QString& text) = 0;
 };
+
+// A download's state during the client's download events: CEF's methods in CEF's order. Times are
+// all zero when CEF has none.
+struct IJSApiCefDownloadItem : public IUnknown {
+  virtual bool IsValid() = 0;
+  virtual bool IsInProgress() = 0;
+  virtual bool IsComplete() = 0;
+  virtual bool IsCanceled() = 0;
+  virtual int64_t GetCurrentSpeed() = 0;
+  // -1 when the total size is unknown.
+  virtual int32_t GetPercentComplete() = 0;
+  virtual int64_t GetTotalBytes() = 0;
+  virtual int64_t GetReceivedBytes() = 0;
+  virtual JSApiCefTime GetStartTime() = 0;
+  virtual JSApiCefTime GetEndTime() = 0;
+  virtual QString GetFullPath() = 0;
+  virtual uint32_t GetId() = 0;
+  virtual QString GetURL() = 0;
+  virtual QString GetOriginalUrl() = 0;
+  virtual QString GetSuggestedFileName() = 0;
+  virtual QString GetContentDisposition() = 0;
+  virtual QString GetMimeType() = 0;
+};
+JSAPI_DECLARE_IID(IJSApiCefDownloadItem, "3DE0FDFC-F440-4E99-A621-352BA3B6E126");
+// No part of the system asks for this one; its identifier only has to be distinct.
+JSAPI_DECLARE_INTERNAL_INTERFACE(IXJSCefDownloadItem, CefDownloadItem, "CFAC6AA5-B351-43E7-8C6F-CE54BDFEA4AB");

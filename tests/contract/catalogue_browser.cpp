@@ -140,6 +140,27 @@ REGISTER_CATALOGUE(
 
   INTERNAL_INTERFACE(IXJSCefNavigationEntry, CefNavigationEntry, "0558DFD3-4823-4E89-B9DE-9B83EECD283C"),
 
+  INTERFACE_WITH_IID(IJSApiCefDownloadItem, "3DE0FDFC-F440-4E99-A621-352BA3B6E126",
+    SLOT(IJSApiCefDownloadItem, IsValid),
+    SLOT(IJSApiCefDownloadItem, IsInProgress),
+    SLOT(IJSApiCefDownloadItem, IsComplete),
+    SLOT(IJSApiCefDownloadItem, IsCanceled),
+    SLOT(IJSApiCefDownloadItem, GetCurrentSpeed),
+    SLOT(IJSApiCefDownloadItem, GetPercentComplete),
+    SLOT(IJSApiCefDownloadItem, GetTotalBytes),
+    SLOT(IJSApiCefDownloadItem, GetReceivedBytes),
+    SLOT(IJSApiCefDownloadItem, GetStartTime),
+    SLOT(IJSApiCefDownloadItem, GetEndTime),
+    SLOT(IJSApiCefDownloadItem, GetFullPath),
+    SLOT(IJSApiCefDownloadItem, GetId),
+    SLOT(IJSApiCefDownloadItem, GetURL),
+    SLOT(IJSApiCefDownloadItem, GetOriginalUrl),
+    SLOT(IJSApiCefDownloadItem, GetSuggestedFileName),
+    SLOT(IJSApiCefDownloadItem, GetContentDisposition),
+    SLOT(IJSApiCefDownloadItem, GetMimeType)),
+
+  INTERNAL_INTERFACE(IXJSCefDownloadItem, CefDownloadItem, "CFAC6AA5-B351-43E7-8C6F-CE54BDFEA4AB"),
+
   INTERFACE_WITHOUT_IID(IJSApiCefNavigationEntryVisitor,
     SLOT(IJSApiCefNavigationEntryVisitor, Visit)),
 

@@ -1,0 +1,12 @@
+// Catalogue of core/interfaces/jsapi_account.h.
+#include "interface_catalogue.h"
+
+#include "core/interfaces/jsapi_account.h"
+
+REGISTER_CATALOGUE(
+  INTERFACE_WITH_IID(IJSApiCefAccountHandler, "FC3002C1-C5EF-42D0-AB4D-53E0D7C28161",
+    SLOT(IJSApiCefAccountHandler, SetSecureLoginEnabled),
+    SLOT(IJSApiCefAccountHandler, IsSupportSecureLogin),
+    SLOT(IJSApiCefAccountHandler, OnContextCreated),
+    SLOT(IJSApiCefAccountHandler, OnProcessMessageReceived),
+    VIRTUAL_DESTRUCTOR(IJSApiCefAccountHandler)));
