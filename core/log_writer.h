@@ -1,10 +1,15 @@
-// Every log line of the library: "[" + where + "]" + text, handed to the suite's log module.
+// Every log line of the library: "[" + where + "]" + text, handed with a level and the library's log
+// name to the suite's log module "vralog.dll" (found in the install root, loaded on the first log call;
+// when it is missing nothing is written and nothing fails).
 #pragma once
 
 #include <string>
 
-// printf-style wide formatting; "%s" and "%ls" both take a wide string. A format that cannot be
-// formatted gives the empty string (not even the bracketed prefix).
+#include <windows.h>
+
+// printf-style wide formatting, the same on every platform: "%s" and "%ls" both take a wide string
+// (as do "%c" and "%lc" a wide character); "%%" is a percent sign. A format that cannot be formatted
+// gives the empty string (not even the bracketed prefix).
 std::wstring formatLogText(const wchar_t* where, const wchar_t* format, ...);
 
 // The library's log name, "frameport".
@@ -12,3 +17,48 @@ const std::wstring& logName();
 
 void logInfo(const std::wstring& name, const std::wstring& message);
 void logWarning(const std::wstring& name, const std::wstring& message);
+
+// One module handle; null while the log module is not loaded.
+class XLogLibrary {
+ public:
+  XLogLibrary() = default;
+  XLogLibrary(const XLogLibrary&) = delete;
+  XLogLibrary& operator=(const XLogLibrary&) = delete;
+  ~XLogLibrary() { Free(); }
+
+  // Loads "vralog.dll" from the install root once a handle is not yet held; true when one is held.
+  bool Load();
+  // The entry's address; null when no module is loaded, the name is null or not exported.
+  FARPROC Resolve(const char* entryName) const;
+  void Free();
+
+ private:
+  HMODULE handle_ = nullptr;
+};
+
+// The log module's table: its library and its ten entries (null when not exported). Only writeMsg
+// is ever called.
+struct XLogModule {
+  using WriteMsgFunction = int (*)(const wchar_t* level, const wchar_t* logName, const wchar_t* message);
+
+  XLogModule();
+  XLogModule(const XLogModule&) = delete;
+  XLogModule& operator=(const XLogModule&) = delete;
+
+  void WriteMsg(const std::wstring& level, const std::wstring& name, const std::wstring& message) const;
+
+  XLogLibrary library;
+  FARPROC explicitDefineLogName = nullptr;
+  FARPROC explicitDefineLogMode = nullptr;
+  FARPROC explicitDefineLogLevel = nullptr;
+  FARPROC explicitDefineProductNameForLogPath = nullptr;
+  FARPROC getVraLogSavePath = nullptr;
+  FARPROC onAboutToQuit = nullptr;
+  FARPROC canWrite = nullptr;
+  WriteMsgFunction writeMsg = nullptr;
+  FARPROC writeMsgFmt = nullptr;
+  FARPROC writeMsgFmtW = nullptr;
+};
+
+// The process-wide table, loaded and resolved on the first call; a failed load is not retried.
+const XLogModule& logModule();

@@ -68,3 +68,4 @@ typedef HINSTANCE HMODULE;
 #include "winerror.h"
 #include "winbase.h"
 #include "winreg.h"
+#include "winuser.h"

@@ -1,0 +1,99 @@
+#include "core/XFrameport.h"
+
+#include "core/XFrameportEx.h"
+#include "core/XJSCefRenderMessageService.h"
+#include "core/query_interface.h"
+#include "core/service_gate.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
+
+namespace {
+XJCXS_RefCountWarp<XFrameport>* g_service = nullptr;
+}
+
+XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service; }
+
+void xframeport_detail::setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service) { g_service = service; }
+
+XFrameport::XFrameport() {
+  m_registry = new XJSBroserManager;
+  m_urlBlockManager = new XJSCefUrlBlockManager;
+  m_renderMessageService.reset(new XJCXS_RefCountWarp<XJSCefRenderMessageService>);
+  auto* companion = new XJCXS_RefCountWarp<XFrameportEx>;
+  m_companion.reset(companion);
+  m_companionObject = companion;
+}
+
+XFrameport::~XFrameport() {
+  xframeport_detail::setServiceInstance(nullptr);
+  m_companionObject = nullptr;
+  m_renderMessageService.reset();
+  m_companion.reset();
+  m_registry = nullptr;
+  // The URL block manager stays alive for the rest of the process.
+}
+
+HRESULT XFrameport::QueryInterface(REFIID riid, void** ppv) {
+  return queryInterfaceOf(static_cast<IJSApiCefService*>(this), riid, ppv);
+}
+
+CefRefPtr<XJSBroserManager> XFrameport::GetBrowserManager() const { return m_registry; }
+
+IJSApiIpcBrowserServiceMgr* XFrameport::GetIpcBrowserServiceMgr() const {
+  return m_companionObject ? m_companionObject->GetIpcBrowserServiceMgr() : nullptr;
+}
+
+// 73
+HRESULT XFrameport::IsInitialized() { return m_ready ? S_OK : E_FAIL; }
+
+// 74
+HRESULT XFrameport::IsReady() { return m_ready ? S_OK : E_FAIL; }
+
+// 75: not shown; the caller owns it.
+HWND XFrameport::CreateHiddenWindow() {
+  return CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1, 1,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// 76
+HRESULT XFrameport::GetInitTimes(int64_t* before, int64_t* after) {
+  *before = m_msBeforeInit;
+  *after = m_msAfterInit;
+  return S_OK;
+}
+
+// 82
+HRESULT XFrameport::Reserved1(int32_t) { return S_OK; }
+
+// 83
+IJSApiRenderMessageService* XFrameport::GetRenderMessageService() { return m_renderMessageService.get(); }
+
+// 84
+IJSApiCefServiceEx* XFrameport::GetServiceEx() { return m_companion.get(); }
+
+// 85: borrowed like the others; the reference QueryInterface adds is given back at once.
+IJSApiBrowserSideCefService* XFrameport::GetBrowserSideService() {
+  if (!m_companion) return nullptr;
+  IJSApiBrowserSideCefService* side = nullptr;
+  if (FAILED(m_companion->QueryInterface(IID_IJSApiBrowserSideCefService, reinterpret_cast<void**>(&side))) || !side)
+    return nullptr;
+  side->Release();
+  return side;
+}
+
+// 86
+HRESULT XFrameport::Reserved2() { return S_OK; }
+
+// 87
+bool XFrameport::GetStartupFlag() { return m_startupFlag; }
+
+// 88: whatever the manager answers (an invalid URL is ignored there).
+HRESULT XFrameport::AddWebExtensionUrl(const QString& url) {
+  m_urlBlockManager->AddWebExtensionUrl(url);
+  return S_OK;
+}
+
+// 89
+HRESULT XFrameport::SetIpcBrowserServiceMgr(IJSApiIpcBrowserServiceMgr* mgr) {
+  if (m_companion) m_companion->SetIpcBrowserServiceMgr(mgr);
+  return S_OK;
+}

@@ -1,0 +1,60 @@
+#include "core/frameport_entry.h"
+
+#include <QDir>
+#include <QLibrary>
+
+#include "core/XFrameport.h"
+#include "core/account_module.h"
+#include "core/log_writer.h"
+#include "xrt.h"
+
+QString cefPluginDir;
+
+namespace {
+using CreateIpcBrowserServiceMgrFunction = HRESULT (*)(IJSApiCefService* service, IJSApiIpcBrowserServiceMgr** out);
+}
+
+HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* service,
+                                 IJSApiIpcBrowserServiceMgr** out) {
+  QLibrary library(modulePath ? QString::fromWCharArray(modulePath) : QString());
+  // An empty path would make the loader hand out the process itself.
+  if (library.fileName().isEmpty() || !library.load()) {
+    logWarning(logName(), formatLogText(L"CreateBrowserIpcMgr", L"Load frameportipc module failed!"));
+    return E_FAIL;
+  }
+  // The QLibrary object goes away at the end; the module stays loaded for the rest of the process.
+  const auto create = reinterpret_cast<CreateIpcBrowserServiceMgrFunction>(library.resolve("CreateIpcBrowserServiceMgr"));
+  if (!create) {
+    logWarning(logName(), formatLogText(L"CreateBrowserIpcMgr",
+                                        L"Resolve CreateIpcBrowserServiceMgr function from frameportipc module failed!"));
+    return E_FAIL;
+  }
+  return create(service, out);
+}
+
+JSAPI_EXPORT void CreateJSApiCefService(uint32_t /*reserved*/, const wchar_t* ipcModulePath, bool startupFlag,
+                                        bool preloadAccount, IJSApiCefService** out) {
+  cefPluginDir = QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString()));
+  if (startupFlag && preloadAccount) preloadAccountModule();
+
+  if (XJCXS_RefCountWarp<XFrameport>* existing = serviceInstance()) {
+    *out = existing;
+    existing->AddRef();
+    return;
+  }
+
+  auto* service = new XJCXS_RefCountWarp<XFrameport>;
+  xframeport_detail::setServiceInstance(service);
+  service->SetStartupFlag(startupFlag);
+
+  IJSApiIpcBrowserServiceMgr* mgr = nullptr;
+  loadIpcBrowserServiceMgr(ipcModulePath, service, &mgr);  // only the manager counts
+  if (!mgr) {
+    service->Release();  // the destructor clears the process-wide pointer
+    return;
+  }
+  mgr->SetStartupFlag(startupFlag);
+  service->SetIpcBrowserServiceMgr(mgr);
+  *out = service;
+  mgr->Release();
+}

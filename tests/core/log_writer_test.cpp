@@ -1,0 +1,89 @@
+// The log writer: wide formatting as on the product's home platform, and lines through the log module.
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/log_writer.h"
+#include "suite_install.h"
+
+namespace {
+
+QString text(const std::wstring& s) { return QString::fromStdWString(s); }
+
+TEST(LogFormat, ConversionsTakeWideStrings) {
+  const wchar_t* nonAscii = L"caf\u00e9 \u4e2d\u6587 \U0001F600";
+  struct Case {
+    std::wstring formatted;
+    QString expected;
+  } cases[] = {
+      {formatLogText(L"XCefClient::OnLoadEnd", L"plain"), "[XCefClient::OnLoadEnd]plain"},
+      {formatLogText(L"W", L"%d items, code %d", 42, -7), "[W]42 items, code -7"},
+      {formatLogText(L"W", L"url: %s", L"https://example.test/"), "[W]url: https://example.test/"},
+      {formatLogText(L"W", L"%s|%ls", nonAscii, nonAscii), "[W]" + QString::fromWCharArray(nonAscii) + "|" +
+                                                                QString::fromWCharArray(nonAscii)},
+      {formatLogText(L"W", L"[%5s][%-4ls][%.2s]", L"ab", L"cd", L"efgh"), "[W][   ab][cd  ][ef]"},
+      {formatLogText(L"W", L"100%% %%s %d", 3), "[W]100% %s 3"},
+      {formatLogText(L"W", L"%c%lc", L'\u00e9', L'x'), QString::fromWCharArray(L"[W]\u00e9x")},
+      {formatLogText(L"W", L"%2$s %1$d", 5, L"five"), "[W]five 5"},
+      {formatLogText(L"W", L"%lld %u", 1LL << 40, 7u), "[W]1099511627776 7"},
+      {formatLogText(nullptr, L"x"), "[]x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(c.formatted), c.expected);
+}
+
+TEST(LogFormat, LongTextHasNoLineLimit) {
+  const std::wstring big(100000, L'z');
+  EXPECT_EQ(formatLogText(L"W", L"%s!", big.c_str()), L"[W]" + big + L"!");
+}
+
+TEST(LogFormat, AFormatThatCannotBeFormattedGivesTheEmptyString) {
+  // A narrow argument ("%hs") that is not valid text cannot be converted to wide characters.
+  EXPECT_EQ(formatLogText(L"W", L"bad %hs", "\xff\xfe"), std::wstring());
+  EXPECT_EQ(formatLogText(L"W", nullptr), std::wstring());
+}
+
+TEST(LogFormat, NamesAndLevels) { EXPECT_EQ(logName(), L"frameport"); }
+
+// The log module is loaded once per process: each of the two tests below needs its own process (ctest
+// runs every test on its own).
+TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid());
+  logInfo(logName(), formatLogText(L"A::B", L"%s %d", L"one", 1));
+  logWarning(logName(), formatLogText(L"C::D", L"\u00e9"));
+  logInfo(logName(), formatLogText(L"E", L"bad %hs", "\xff"));
+  EXPECT_EQ(install.logLines(), (std::vector<fpsuite::LogLine>{{"Info", "frameport", "[A::B]one 1"},
+                                                                {"Warning", "frameport", QString::fromWCharArray(L"[C::D]\u00e9")},
+                                                                {"Info", "frameport", ""}}));
+  const XLogModule& module = logModule();
+  EXPECT_NE(module.writeMsg, nullptr);
+  EXPECT_NE(module.writeMsgFmtW, nullptr);
+  EXPECT_NE(module.getVraLogSavePath, nullptr);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 100; ++i) logInfo(logName(), formatLogText(L"T", L"%d.%d", t, i));
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(install.logLines().size(), 3u + 600u);
+}
+
+TEST(LogModule, MissingModuleWritesNothingAndIsNotSearchedAgain) {
+  fpsuite::SuiteInstall::Options options;
+  options.logModule = false;
+  fpsuite::SuiteInstall install(options);
+  ASSERT_TRUE(install.isValid());
+  logWarning(logName(), formatLogText(L"W", L"lost"));
+  EXPECT_EQ(logModule().writeMsg, nullptr);
+  // The module appears later: the process keeps its first answer.
+  ASSERT_TRUE(install.installFile(install.moduleDir() + "/vralog.dll", "vralog.dll"));
+  logWarning(logName(), formatLogText(L"W", L"still lost"));
+  EXPECT_EQ(logModule().writeMsg, nullptr);
+  EXPECT_FALSE(QFile::exists(install.logFilePath()));
+}
+
+}  // namespace
