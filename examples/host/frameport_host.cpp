@@ -1,0 +1,88 @@
+// The sample host: lays out a simulated suite install in a temporary folder, loads the library by
+// path, obtains the service through CreateJSApiCefService with the IPC module, shows what it got,
+// releases it, and prints what the IPC module and the log module received.
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <windows.h>
+
+#include "core/interfaces/jsapi_service.h"
+#include "suite_install.h"
+
+namespace {
+
+using CreateJSApiCefServiceFunction = void (*)(uint32_t, const wchar_t*, bool, bool, IJSApiCefService**);
+
+void print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
+
+// The library beside the build's other modules: the folder given at build time, else ../modules next
+// to this executable.
+QString libraryPath() {
+  const QString built = QStringLiteral(FRAMEPORT_MODULE_DIR "/libframeport.so");
+  if (QFileInfo::exists(built)) return built;
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/../modules/libframeport.so");
+}
+
+QString hresult(HRESULT hr) { return QStringLiteral("0x%1").arg(uint32_t(hr), 8, 16, QLatin1Char('0')); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+
+  fpsuite::SuiteInstall install;
+  if (!install.isValid()) {
+    print("cannot lay out the suite install: " + install.errorString());
+    return 1;
+  }
+  print("suite install:  " + install.root());
+  print("  configuration " + install.configPath());
+  print("  registry      " + install.registryPath());
+
+  const QString path = QDir::cleanPath(libraryPath());
+  HMODULE library = LoadLibraryW(path.toStdWString().c_str());
+  if (!library) {
+    print(QStringLiteral("cannot load %1 (error %2)").arg(path).arg(GetLastError()));
+    return 1;
+  }
+  auto create = procAs<CreateJSApiCefServiceFunction>(GetProcAddress(library, "CreateJSApiCefService"));
+  if (!create) {
+    print("the library does not export CreateJSApiCefService");
+    return 1;
+  }
+  print("loaded          " + path);
+
+  // A host that names a missing IPC module gets nothing, and the log says why.
+  IJSApiCefService* service = nullptr;
+  create(0, L"/nonexistent/frameportipc.dll", true, false, &service);
+  print(QStringLiteral("\nwith a missing IPC module: service %1").arg(service ? "handed out" : "not handed out"));
+
+  const std::wstring ipc = install.ipcModulePath().toStdWString();
+  create(0, ipc.c_str(), true, false, &service);
+  if (!service) {
+    print("no service with " + install.ipcModulePath());
+    return 1;
+  }
+  print("with " + install.ipcModulePath() + ":");
+  print(QStringLiteral("  service         %1").arg(quintptr(service), 0, 16));
+  print(QStringLiteral("  startup flag    %1").arg(service->GetStartupFlag() ? "true" : "false"));
+  print(QStringLiteral("  IsReady         %1 (CEF not initialised yet)").arg(hresult(service->IsReady())));
+  print(QStringLiteral("  companion       ForwardQuery(41) = %1, ForwardGet() = %2")
+            .arg(service->GetServiceEx()->ForwardQuery(41))
+            .arg(service->GetBrowserSideService()->ForwardGet()));
+  IJSApiCefService* again = nullptr;
+  create(0, ipc.c_str(), false, false, &again);
+  print(QStringLiteral("  repeated call   %1").arg(again == service ? "same service" : "another service"));
+  again->Release();
+  print(QStringLiteral("  released        count now %1").arg(service->Release()));
+
+  print("\nIPC module received:");
+  for (const QString& call : install.ipcCalls()) print("  " + call);
+  print("\nlog module received:");
+  for (const fpsuite::LogLine& line : install.logLines())
+    print(QStringLiteral("  %1 %2 %3").arg(line.level, -8).arg(line.name, line.message));
+  return 0;
+}
