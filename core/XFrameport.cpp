@@ -6,9 +6,21 @@
 #include "core/service_gate.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
+#include <mutex>
+#include <vector>
+
 namespace {
 XJCXS_RefCountWarp<XFrameport>* g_service = nullptr;
+
+// Every URL block manager a service made: each lives until the process ends, and stays reachable.
+XJSCefUrlBlockManager* keepForTheProcess(XJSCefUrlBlockManager* manager) {
+  static std::mutex mutex;
+  static auto* const managers = new std::vector<XJSCefUrlBlockManager*>;
+  std::lock_guard<std::mutex> lock(mutex);
+  managers->push_back(manager);
+  return manager;
 }
+}  // namespace
 
 XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service; }
 
@@ -16,7 +28,7 @@ void xframeport_detail::setServiceInstance(XJCXS_RefCountWarp<XFrameport>* servi
 
 XFrameport::XFrameport() {
   m_registry = new XJSBroserManager;
-  m_urlBlockManager = new XJSCefUrlBlockManager;
+  m_urlBlockManager = keepForTheProcess(new XJSCefUrlBlockManager);
   m_renderMessageService.reset(new XJCXS_RefCountWarp<XJSCefRenderMessageService>);
   auto* companion = new XJCXS_RefCountWarp<XFrameportEx>;
   m_companion.reset(companion);

@@ -127,7 +127,9 @@ TEST_F(Service, HiddenWindowIsASmallUnshownStaticWindow) {
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_EXSTYLE)), DWORD(WS_EX_NOACTIVATE));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_STYLE)), DWORD(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
-  EXPECT_NE(service_->CreateHiddenWindow(), window) << "a new window each call";
+  HWND second = service_->CreateHiddenWindow();
+  EXPECT_NE(second, window) << "a new window each call";
+  EXPECT_TRUE(DestroyWindow(second));
   EXPECT_TRUE(DestroyWindow(window));
   EXPECT_FALSE(IsWindow(window));
 }
