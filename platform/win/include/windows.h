@@ -61,6 +61,7 @@ typedef HINSTANCE HMODULE;
 #define E_FAIL ((HRESULT)0x80004005L)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define E_INVALIDARG ((HRESULT)0x80070057L)
+#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
@@ -69,3 +70,4 @@ typedef HINSTANCE HMODULE;
 #include "winbase.h"
 #include "winreg.h"
 #include "winuser.h"
+#include "oleauto.h"

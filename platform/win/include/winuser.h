@@ -2,6 +2,23 @@
 // system class "STATIC" is known.
 #pragma once
 
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+
+typedef struct tagPOINT {
+  LONG x;
+  LONG y;
+} POINT;
+
+typedef struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+} MSG;
+
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
 #define WS_CLIPCHILDREN 0x02000000L
 #define WS_VISIBLE 0x10000000L
