@@ -36,6 +36,8 @@ JSAPI_EXPORT void CreateJSApiCefService(uint32_t /*reserved*/, const wchar_t* ip
                                         bool preloadAccount, IJSApiCefService** out) {
   cefPluginDir = QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString()));
   if (startupFlag && preloadAccount) preloadAccountModule();
+  // Nowhere to hand a service to: creating one would only leak it.
+  if (!out) return;
 
   if (XJCXS_RefCountWarp<XFrameport>* existing = serviceInstance()) {
     *out = existing;

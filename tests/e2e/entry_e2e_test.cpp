@@ -70,6 +70,15 @@ TEST_F(EntryE2E, HandsOutOneServiceConnectedToTheIpcManager) {
   EXPECT_EQ(fresh->Release(), 0u);
 }
 
+TEST_F(EntryE2E, NullOutParameterCreatesNothing) {
+  create_(0, install_.ipcModulePath().toStdWString().c_str(), true, false, nullptr);
+  EXPECT_TRUE(install_.ipcCalls().isEmpty());
+  IJSApiCefService* service = create(install_.ipcModulePath());
+  ASSERT_NE(service, kUntouched);
+  create_(0, nullptr, false, false, nullptr);  // an existing service is not touched either
+  EXPECT_EQ(service->Release(), 0u);
+}
+
 TEST_F(EntryE2E, ManagerWrittenWithAFailureCodeStillCounts) {
   IJSApiCefService* service = create(fixture("fails_with_manager"), true);
   ASSERT_NE(service, kUntouched);
