@@ -3,7 +3,14 @@
 
 #include <atomic>
 
+#include "include/base/cef_lock.h"
+#include "include/base/cef_macros.h"
+#include "include/base/cef_ref_counted.h"
 #include "include/internal/cef_ptr.h"
+#include "include/internal/cef_string.h"
+#include "include/internal/cef_types.h"
+#include "include/internal/cef_types_wrappers.h"
+#include "include/internal/cef_win.h"
 
 class CefBaseRefCounted {
  public:
@@ -53,6 +60,3 @@ class CefRefCount {
  private:                                                                      \
   CefRefCount ref_count_
 
-#define DISALLOW_COPY_AND_ASSIGN(TypeName) \
-  TypeName(const TypeName&) = delete;      \
-  TypeName& operator=(const TypeName&) = delete

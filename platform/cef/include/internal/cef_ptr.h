@@ -74,3 +74,7 @@ template <class T>
 bool operator==(const CefRefPtr<T>& a, std::nullptr_t) { return a.get() == nullptr; }
 template <class T>
 bool operator!=(const CefRefPtr<T>& a, std::nullptr_t) { return a.get() != nullptr; }
+
+// A pointer that carries no reference: the object lives at least as long as the call.
+template <class T>
+using CefRawPtr = T*;

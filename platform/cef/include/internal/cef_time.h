@@ -1,0 +1,28 @@
+// CEF's calendar time (UTC) and its C functions.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+extern "C" {
+
+typedef struct _cef_time_t {
+  int year;          // four digits
+  int month;         // 1 = January
+  int day_of_week;   // 0 = Sunday
+  int day_of_month;  // 1 based
+  int hour;
+  int minute;
+  int second;        // 0..60 (leap second)
+  int millisecond;
+} cef_time_t;
+
+// Each answers 1 on success and 0 for a time that does not convert.
+int cef_time_to_timet(const cef_time_t* cef_time, time_t* time);
+int cef_time_from_timet(time_t time, cef_time_t* cef_time);
+int cef_time_to_doublet(const cef_time_t* cef_time, double* time);
+int cef_time_from_doublet(double time, cef_time_t* cef_time);
+int cef_time_now(cef_time_t* cef_time);
+// Milliseconds from cef_time1 to cef_time2.
+int cef_time_delta(const cef_time_t* cef_time1, const cef_time_t* cef_time2, long long* delta);
+}

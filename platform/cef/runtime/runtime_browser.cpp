@@ -1,0 +1,1004 @@
+// Browsers and frames. There is no network and no HTML engine: a navigation asks the client's
+// handlers in CEF's order and takes its response from the scripted pages of the test driver.
+//
+// Main-frame navigation of URL u:
+//   TID_UI  OnBeforeBrowse (true cancels; nothing follows), OnLoadingStateChange(true) when the
+//           browser starts loading
+//   TID_IO  GetResourceRequestHandler, then on its handler GetCookieAccessFilter,
+//           OnBeforeResourceLoad (RV_CANCEL fails with ERR_ABORTED, RV_CONTINUE_ASYNC waits for
+//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the
+//           navigation starts again at OnBeforeBrowse with is_redirect), else OnResourceResponse
+//           and OnResourceLoadComplete
+//   TID_UI  OnAddressChange, OnLoadStart, (first load) OnRenderViewReady, OnDocumentAvailableInMainFrame,
+//           OnTitleChange, the page's sub-frames (each a navigation of its own), OnLoadEnd once they
+//           are done — or OnLoadError instead of all of these — and OnLoadingStateChange(false)
+//           when the browser has nothing loading any more.
+#include "runtime/runtime_browser.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "runtime/runtime_core.h"
+#include "runtime/runtime_requests.h"
+
+namespace fpcef {
+namespace {
+
+class Browser;
+class Frame;
+
+constexpr int kMaxRedirects = 20;
+
+struct World {
+  std::mutex mutex;
+  std::map<std::string, cef_test_driver::Page> pages;
+  std::map<int, CefRefPtr<Browser>> browsers;  // alive: created and not yet closed
+  int next_browser_id = 1;
+  int64 next_frame_id = 1;
+  uint64 next_request_id = 1;
+  std::vector<std::string> loaded;
+  std::vector<cef_test_driver::RenderMessage> to_renderer;
+  std::vector<cef_test_driver::ExecutedScript> scripts;
+};
+
+World& world() {
+  static World* w = new World();
+  return *w;
+}
+
+bool pageFor(const std::string& url, cef_test_driver::Page& page) {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  auto it = w.pages.find(url);
+  if (it != w.pages.end()) {
+    page = it->second;
+    return true;
+  }
+  if (url == "about:blank") {
+    page = cef_test_driver::Page();
+    page.status = 0;
+    page.title = "about:blank";
+    return true;
+  }
+  return false;
+}
+
+class RequestContext : public CefRequestContext {
+ public:
+  RequestContext(bool global, const CefString& cache_path, CefRefPtr<CefRequestContextHandler> handler,
+                 std::shared_ptr<int> storage)
+      : global_(global), cache_path_(cache_path), handler_(handler), storage_(std::move(storage)) {}
+  bool IsSame(CefRefPtr<CefRequestContext> other) override { return other.get() == this; }
+  bool IsSharingWith(CefRefPtr<CefRequestContext> other) override {
+    auto* o = dynamic_cast<RequestContext*>(other.get());
+    return o && o->storage_ == storage_;
+  }
+  bool IsGlobal() override { return global_; }
+  CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
+  CefString GetCachePath() override { return cache_path_; }
+  CefRefPtr<CefCookieManager> GetCookieManager(CefRefPtr<CefCompletionCallback>) override { return nullptr; }
+  bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
+                                    CefRefPtr<CefSchemeHandlerFactory> factory) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    factories_[scheme.ToString() + "://" + domain.ToString()] = factory;
+    return !scheme.empty();
+  }
+  bool ClearSchemeHandlerFactories() override {
+    std::map<std::string, CefRefPtr<CefSchemeHandlerFactory>> old;
+    std::lock_guard<std::mutex> lock(mutex_);
+    old.swap(factories_);
+    return true;
+  }
+  std::shared_ptr<int> storage() const { return storage_; }
+
+ private:
+  bool global_;
+  CefString cache_path_;
+  CefRefPtr<CefRequestContextHandler> handler_;
+  std::shared_ptr<int> storage_;
+  std::mutex mutex_;
+  std::map<std::string, CefRefPtr<CefSchemeHandlerFactory>> factories_;
+  IMPLEMENT_REFCOUNTING(RequestContext);
+};
+
+std::mutex globalContextMutex;
+CefRefPtr<RequestContext> globalContext;
+
+class Frame : public CefFrame {
+ public:
+  Frame(Browser* browser, int64 id, const CefString& name, CefRefPtr<Frame> parent)
+      : browser_(browser), id_(id), name_(name), parent_(parent) {}
+
+  bool IsValid() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return browser_ != nullptr;
+  }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void GetSource(CefRefPtr<CefStringVisitor>) override {}
+  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void LoadRequest(CefRefPtr<CefRequest> request) override {
+    if (request) LoadURL(request->GetURL());
+  }
+  void LoadURL(const CefString& url) override;
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  bool IsMain() override { return !parent_; }
+  bool IsFocused() override { return IsMain(); }
+  CefString GetName() override { return name_; }
+  int64 GetIdentifier() override { return id_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_.get(); }
+  CefString GetURL() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return url_;
+  }
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+  CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest>, CefRefPtr<CefURLRequestClient>) override {
+    return nullptr;
+  }
+  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+  void setUrl(const CefString& url) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    url_ = url;
+  }
+  void detach() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    browser_ = nullptr;
+  }
+  Browser* browser() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return browser_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Browser* browser_;  // null once detached; the browser outlives every use while attached
+  const int64 id_;
+  const CefString name_;
+  const CefRefPtr<Frame> parent_;
+  CefString url_;
+  IMPLEMENT_REFCOUNTING(Frame);
+};
+
+// The browser and its host are one object.
+class Browser : public CefBrowser, public CefBrowserHost {
+ public:
+  Browser(int id, const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+          CefRefPtr<CefDictionaryValue> extra_info, CefRefPtr<CefRequestContext> context, bool popup,
+          CefWindowHandle opener)
+      : id_(id), info_(info), client_(client), settings_(settings), extra_info_(extra_info),
+        context_(context ? context : GlobalRequestContext()), popup_(popup), opener_(opener) {
+    window_ = info.windowless_rendering_enabled
+                  ? nullptr
+                  : reinterpret_cast<CefWindowHandle>(static_cast<uintptr_t>(0x10000 + 0x10 * id));
+  }
+
+  // CefBrowser
+  bool IsValid() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return valid_;
+  }
+  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  bool CanGoBack() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return history_index_ > 0;
+  }
+  void GoBack() override { goTo(-1); }
+  bool CanGoForward() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return history_index_ + 1 < static_cast<int>(history_.size());
+  }
+  void GoForward() override { goTo(1); }
+  bool IsLoading() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loading_ > 0;
+  }
+  void Reload() override { reload(); }
+  void ReloadIgnoreCache() override { reload(); }
+  void StopLoad() override {}
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == static_cast<CefBrowser*>(this); }
+  bool IsPopup() override { return popup_; }
+  bool HasDocument() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return has_document_;
+  }
+  CefRefPtr<CefFrame> GetMainFrame() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return valid_ ? main_.get() : nullptr;
+  }
+  CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
+  CefRefPtr<CefFrame> GetFrame(int64 identifier) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = frames_.find(identifier);
+    return it == frames_.end() ? nullptr : it->second.get();
+  }
+  CefRefPtr<CefFrame> GetFrame(const CefString& name) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name.empty()) return valid_ ? main_.get() : nullptr;
+    for (auto& entry : frames_)
+      if (entry.second->GetName() == name) return entry.second.get();
+    return nullptr;
+  }
+  size_t GetFrameCount() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_.size();
+  }
+  void GetFrameIdentifiers(std::vector<int64>& ids) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : frames_) ids.push_back(entry.first);
+  }
+  void GetFrameNames(std::vector<CefString>& names) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : frames_) names.push_back(entry.second->GetName());
+  }
+  bool BrowserExtension1(const CefString& text) override { return !text.empty() && IsValid(); }
+  bool BrowserExtension2(const CefString& a, const CefString& b, const CefString&, const CefString&,
+                         const std::vector<CefString>&, const std::vector<CefString>&) override {
+    if (a.empty() || b.empty() || !IsValid()) return false;
+    // The injected script runs in the top frame of each later document: record it as sent there.
+    CefRefPtr<CefFrame> main = GetMainFrame();
+    if (main) main->ExecuteJavaScript(b, main->GetURL(), 0);
+    return true;
+  }
+  bool BrowserExtension3(const CefString& text) override { return !text.empty() && IsValid(); }
+  void BrowserExtension4() override {}
+
+  // CefBrowserHost
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  bool TryCloseBrowser() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closing_ || !valid_) return false;
+    }
+    CloseBrowser(false);
+    return true;
+  }
+  void SetFocus(bool) override {}
+  CefWindowHandle GetWindowHandle() override { return window_; }
+  CefWindowHandle GetOpenerWindowHandle() override { return opener_; }
+  bool HasView() override { return false; }
+  CefRefPtr<CefClient> GetClient() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return client_;
+  }
+  CefRefPtr<CefRequestContext> GetRequestContext() override { return context_; }
+  double GetZoomLevel() override { return zoom_; }
+  void SetZoomLevel(double zoomLevel) override { zoom_ = zoomLevel; }
+  void RunFileDialog(FileDialogMode, const CefString&, const CefString&, const std::vector<CefString>&,
+                     CefRefPtr<CefRunFileDialogCallback>) override {}
+  void StartDownload(const CefString&) override {}
+  void DownloadImage(const CefString&, bool, uint32, bool, CefRefPtr<CefDownloadImageCallback>) override {}
+  void Print() override {}
+  void PrintToPDF(const CefString&, const CefPdfPrintSettings&, CefRefPtr<CefPdfPrintCallback>) override {}
+  void Find(const CefString&, bool, bool, bool) override {}
+  void StopFinding(bool) override {}
+  void ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) override {}
+  void CloseDevTools() override {}
+  bool HasDevTools() override { return false; }
+  void GetNavigationEntries(CefRefPtr<CefNavigationEntryVisitor>, bool) override {}
+  void ReplaceMisspelling(const CefString&) override {}
+  void AddWordToDictionary(const CefString&) override {}
+  bool IsWindowRenderingDisabled() override { return info_.windowless_rendering_enabled != 0; }
+  void WasResized() override {}
+  void WasHidden(bool) override {}
+  void NotifyScreenInfoChanged() override {}
+  void Invalidate(PaintElementType) override {}
+  void SendExternalBeginFrame() override {}
+  void SendKeyEvent(const CefKeyEvent&) override {}
+  void SendMouseClickEvent(const CefMouseEvent&, MouseButtonType, bool, int) override {}
+  void SendMouseMoveEvent(const CefMouseEvent&, bool) override {}
+  void SendMouseWheelEvent(const CefMouseEvent&, int, int) override {}
+  void SendTouchEvent(const CefTouchEvent&) override {}
+  void SendCaptureLostEvent() override {}
+  void NotifyMoveOrResizeStarted() override {}
+  int GetWindowlessFrameRate() override { return frame_rate_; }
+  void SetWindowlessFrameRate(int frame_rate) override { frame_rate_ = frame_rate; }
+  void ImeSetComposition(const CefString&, const std::vector<CefCompositionUnderline>&, const CefRange&,
+                         const CefRange&) override {}
+  void ImeCommitText(const CefString&, const CefRange&, int) override {}
+  void ImeFinishComposingText(bool) override {}
+  void ImeCancelComposition() override {}
+  void DragTargetDragEnter(CefRefPtr<CefDragData>, const CefMouseEvent&, DragOperationsMask) override {}
+  void DragTargetDragOver(const CefMouseEvent&, DragOperationsMask) override {}
+  void DragTargetDragLeave() override {}
+  void DragTargetDrop(const CefMouseEvent&) override {}
+  void DragSourceEndedAt(int, int, DragOperationsMask) override {}
+  void DragSourceSystemDragEnded() override {}
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override { return nullptr; }
+  void SetAccessibilityState(cef_state_t) override {}
+  void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
+  bool IsBackgroundHost() override { return false; }
+  void SetAudioMuted(bool mute) override { muted_ = mute; }
+  bool IsAudioMuted() override { return muted_; }
+  bool HostExtension1(int) override { return IsValid(); }
+
+  // Runtime side.
+  void init() {
+    World& w = world();
+    int64 id;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      id = w.next_frame_id++;
+    }
+    main_ = new Frame(this, id, CefString(), nullptr);
+    frames_[id] = main_;
+  }
+  CefRefPtr<Frame> mainFrame() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return main_;
+  }
+  CefRefPtr<Frame> frame(int64 id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (id <= 0) return main_;
+    auto it = frames_.find(id);
+    return it == frames_.end() ? nullptr : it->second;
+  }
+  CefRefPtr<Frame> addFrame(const std::string& name, CefRefPtr<Frame> parent) {
+    World& w = world();
+    int64 id;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      id = w.next_frame_id++;
+    }
+    CefRefPtr<Frame> f = new Frame(this, id, name, parent);
+    std::lock_guard<std::mutex> lock(mutex_);
+    frames_[id] = f;
+    return f;
+  }
+  // A new document in the main frame drops the old sub-frames.
+  void dropSubFrames() {
+    std::vector<CefRefPtr<Frame>> gone;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = frames_.begin(); it != frames_.end();) {
+        if (it->second != main_) {
+          gone.push_back(it->second);
+          it = frames_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto& f : gone) f->detach();
+  }
+  template <class H>
+  CefRefPtr<H> handler(CefRefPtr<H> (CefClient::*getter)()) {
+    CefRefPtr<CefClient> c = GetClient();
+    return c ? ((*c).*getter)() : nullptr;
+  }
+  // Loading state across all frames: true when the first load starts, false when the last ends.
+  void loadStarted() {
+    bool first;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      first = loading_++ == 0;
+    }
+    if (first) notifyLoading(true);
+  }
+  void loadFinished() {
+    bool last;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last = --loading_ == 0;
+    }
+    if (last) notifyLoading(false);
+  }
+  void committed(const std::string& url, bool main, bool history_entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    has_document_ = true;
+    if (!main || !history_entry) return;
+    history_.resize(static_cast<size_t>(history_index_ + 1));
+    history_.push_back(url);
+    history_index_ = static_cast<int>(history_.size()) - 1;
+  }
+  bool firstCommit() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !view_ready_ ? (view_ready_ = true) : false;
+  }
+  void setHistoryIndex(int index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    history_index_ = index;
+  }
+  // Ends the browser: invalid, frames detached, out of the world, client released.
+  void finish() {
+    std::vector<CefRefPtr<Frame>> frames;
+    CefRefPtr<CefClient> client;
+    CefRefPtr<CefDictionaryValue> extra;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      valid_ = false;
+      for (auto& entry : frames_) frames.push_back(entry.second);
+      frames_.clear();
+      main_ = nullptr;
+      client.swap(client_);
+      extra.swap(extra_info_);
+    }
+    for (auto& f : frames) f->detach();
+    CefRefPtr<Browser> self;
+    {
+      World& w = world();
+      std::lock_guard<std::mutex> lock(w.mutex);
+      auto it = w.browsers.find(id_);
+      if (it != w.browsers.end()) {
+        self = it->second;
+        w.browsers.erase(it);
+      }
+    }
+  }
+  bool beginClose() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closing_ || !valid_) return false;
+    closing_ = true;
+    return true;
+  }
+  CefWindowHandle window() const { return window_; }
+  const CefBrowserSettings& settings() const { return settings_; }
+
+ private:
+  void notifyLoading(bool loading) {
+    if (CefRefPtr<CefLoadHandler> h = handler(&CefClient::GetLoadHandler))
+      h->OnLoadingStateChange(this, loading, CanGoBack(), CanGoForward());
+  }
+  void goTo(int delta);
+  void reload();
+
+  const int id_;
+  CefWindowInfo info_;
+  std::mutex mutex_;
+  CefRefPtr<CefClient> client_;
+  CefBrowserSettings settings_;
+  CefRefPtr<CefDictionaryValue> extra_info_;
+  CefRefPtr<CefRequestContext> context_;
+  const bool popup_;
+  CefWindowHandle opener_;
+  CefWindowHandle window_;
+  bool valid_ = true;
+  bool closing_ = false;
+  bool has_document_ = false;
+  bool view_ready_ = false;
+  int loading_ = 0;
+  CefRefPtr<Frame> main_;
+  std::map<int64, CefRefPtr<Frame>> frames_;
+  std::vector<std::string> history_;
+  int history_index_ = -1;
+  std::atomic<double> zoom_{0};
+  std::atomic<int> frame_rate_{30};
+  std::atomic<bool> muted_{false};
+  IMPLEMENT_REFCOUNTING(Browser);
+};
+
+CefRefPtr<CefBrowser> Frame::GetBrowser() {
+  Browser* b = browser();
+  return b ? static_cast<CefBrowser*>(b) : nullptr;
+}
+
+void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
+  Browser* b = browser();
+  if (!b || code.empty()) return;
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.scripts.push_back({b->GetIdentifier(), id_, code.ToString(), script_url.ToString(), start_line});
+}
+
+void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  Browser* b = browser();
+  if (!b || !message || target_process != PID_RENDERER || !message->IsValid()) return;
+  SealProcessMessage(message);
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.to_renderer.push_back({b->GetIdentifier(), id_, message});
+}
+
+// One navigation of one frame, carried from thread to thread.
+struct Navigation {
+  CefRefPtr<Browser> browser;
+  CefRefPtr<Frame> frame;
+  std::string url;
+  cef_transition_type_t transition;
+  bool user_gesture;
+  bool is_redirect = false;
+  int redirects = 0;
+  bool history_entry = true;
+  int history_index = -1;  // for back/forward: the entry that becomes current
+  std::function<void()> on_done;  // the parent frame's load waits for its sub-frames
+  CefRefPtr<CefRequest> request;
+  CefRefPtr<CefResponse> response;
+  CefRefPtr<CefResourceRequestHandler> resource_handler;
+  cef_test_driver::Page page;
+};
+using NavPtr = std::shared_ptr<Navigation>;
+
+void startNavigation(NavPtr nav);
+void resourcePhase(NavPtr nav);
+void commitPhase(NavPtr nav);
+void failPhase(NavPtr nav, int code, const std::string& text);
+
+bool alive(const NavPtr& nav) { return nav->browser->IsValid() && nav->frame->IsValid(); }
+
+void endNavigation(const NavPtr& nav, bool was_loading) {
+  if (was_loading) nav->browser->loadFinished();
+  if (nav->on_done) nav->on_done();
+  EndWork();
+}
+
+// The callback of an asynchronous OnBeforeResourceLoad. Dropped without an answer, it cancels.
+class ResourceLoadCallback : public CefRequestCallback {
+ public:
+  explicit ResourceLoadCallback(NavPtr nav) : nav_(std::move(nav)) {}
+  ~ResourceLoadCallback() override { answer(false); }
+  void Continue(bool allow) override { answer(allow); }
+  void Cancel() override { answer(false); }
+
+ private:
+  void answer(bool allow) {
+    NavPtr nav;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      nav.swap(nav_);
+    }
+    if (!nav) return;
+    PostFunction(TID_IO, [nav, allow] {
+      if (!allow) {
+        PostFunction(TID_UI, [nav] { failPhase(nav, ERR_ABORTED, "net::ERR_ABORTED"); });
+        return;
+      }
+      resourcePhase(nav);
+    });
+  }
+  std::mutex mutex_;
+  NavPtr nav_;
+  IMPLEMENT_REFCOUNTING(ResourceLoadCallback);
+};
+
+// TID_UI: the navigation decision.
+void startNavigation(NavPtr nav) {
+  if (!alive(nav)) return endNavigation(nav, false);
+  uint64 request_id;
+  {
+    World& w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    request_id = w.next_request_id++;
+  }
+  cef_transition_type_t tt = nav->transition;
+  if (nav->is_redirect) tt = static_cast<cef_transition_type_t>(tt | TT_SERVER_REDIRECT_FLAG);
+  nav->request = CreateNavigationRequest(nav->url, nav->frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, tt, request_id);
+  SetRequestReadOnly(nav->request, true);
+  if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler)) {
+    if (h->OnBeforeBrowse(nav->browser.get(), nav->frame.get(), nav->request, nav->user_gesture, nav->is_redirect)) {
+      // Cancelled: a redirect that started loading ends its load.
+      return endNavigation(nav, nav->is_redirect);
+    }
+  }
+  if (!nav->is_redirect) nav->browser->loadStarted();
+  PostFunction(TID_IO, [nav] { resourcePhase(nav); });
+}
+
+// TID_IO: the resource request handler and the response.
+void resourcePhase(NavPtr nav) {
+  if (!alive(nav)) {
+    PostFunction(TID_UI, [nav] { endNavigation(nav, true); });
+    return;
+  }
+  CefBrowser* browser = nav->browser.get();
+  CefFrame* frame = nav->frame.get();
+  SetRequestReadOnly(nav->request, false);
+  if (!nav->resource_handler) {
+    bool disable_default = false;
+    if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler))
+      nav->resource_handler =
+          h->GetResourceRequestHandler(browser, frame, nav->request, true, false, CefString(), disable_default);
+    if (!nav->resource_handler) {
+      CefRefPtr<CefRequestContext> ctx = nav->browser->GetRequestContext();
+      if (CefRefPtr<CefRequestContextHandler> ch = ctx ? ctx->GetHandler() : nullptr)
+        nav->resource_handler =
+            ch->GetResourceRequestHandler(browser, frame, nav->request, true, false, CefString(), disable_default);
+    }
+    CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
+    if (rrh) {
+      rrh->GetCookieAccessFilter(browser, frame, nav->request);
+      CefRefPtr<ResourceLoadCallback> callback = new ResourceLoadCallback(nav);
+      const cef_return_value_t rv = rrh->OnBeforeResourceLoad(browser, frame, nav->request, callback.get());
+      if (rv == RV_CONTINUE_ASYNC) return;  // the callback carries the navigation on
+      callback->Continue(rv == RV_CONTINUE);
+      return;
+    }
+  }
+  CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
+  const std::string url = nav->request->GetURL().ToString();  // a handler may have changed it
+  nav->url = url;
+  CefRefPtr<CefResponse> response = CreateResponse();
+  CefString redirect;
+  bool known = true;
+  CefRefPtr<CefResourceHandler> rh = rrh ? rrh->GetResourceHandler(browser, frame, nav->request) : nullptr;
+  if (rh) {
+    bool handle = false;
+    rh->Open(nav->request, handle, nullptr);
+    int64 length = -1;
+    rh->GetResponseHeaders(response, length, redirect);
+    nav->page = cef_test_driver::Page();
+    nav->page.status = response->GetStatus();
+    nav->page.mime_type = response->GetMimeType().ToString();
+    if (response->GetError() != ERR_NONE) nav->page.error_code = response->GetError();
+  } else {
+    known = pageFor(url, nav->page);
+    response->SetStatus(nav->page.status);
+    response->SetMimeType(nav->page.mime_type);
+    response->SetURL(url);
+    if (!nav->page.redirect_to.empty()) {
+      response->SetStatus(302);
+      response->SetHeaderByName("Location", nav->page.redirect_to, true);
+      redirect = nav->page.redirect_to;
+    }
+  }
+  if (!known || nav->page.error_code != 0) {
+    const int code = known ? nav->page.error_code : ERR_NAME_NOT_RESOLVED;
+    const std::string text = known && !nav->page.error_text.empty() ? nav->page.error_text
+                                                                     : (known ? "net::ERR_FAILED" : "net::ERR_NAME_NOT_RESOLVED");
+    response->SetError(static_cast<cef_errorcode_t>(code));
+    if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_FAILED, 0);
+    PostFunction(TID_UI, [nav, code, text] { failPhase(nav, code, text); });
+    return;
+  }
+  if (!redirect.empty()) {
+    if (rrh) rrh->OnResourceRedirect(browser, frame, nav->request, response, redirect);
+    if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, 0);
+    const std::string target = redirect.ToString();
+    PostFunction(TID_UI, [nav, target] {
+      if (nav->redirects >= kMaxRedirects) return failPhase(nav, ERR_TOO_MANY_REDIRECTS, "net::ERR_TOO_MANY_REDIRECTS");
+      NavPtr next = std::make_shared<Navigation>(*nav);
+      next->url = target;
+      next->is_redirect = true;
+      next->redirects = nav->redirects + 1;
+      next->resource_handler = nullptr;
+      startNavigation(next);
+    });
+    return;
+  }
+  SetResponseReadOnly(response, false);
+  if (rrh) rrh->OnResourceResponse(browser, frame, nav->request, response);
+  SetResponseReadOnly(response, true);
+  if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, 0);
+  nav->response = response;
+  PostFunction(TID_UI, [nav] { commitPhase(nav); });
+}
+
+void finishLoad(NavPtr nav) {
+  if (alive(nav)) {
+    if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
+      h->OnLoadEnd(nav->browser.get(), nav->frame.get(), nav->page.status);
+  }
+  endNavigation(nav, true);
+}
+
+// TID_UI: the document arrives.
+void commitPhase(NavPtr nav) {
+  if (!alive(nav)) return endNavigation(nav, true);
+  Browser* b = nav->browser.get();
+  Frame* f = nav->frame.get();
+  const bool main = f->IsMain();
+  if (main) b->dropSubFrames();
+  f->setUrl(nav->url);
+  if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
+  b->committed(nav->url, main, nav->history_entry);
+  {
+    World& w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.loaded.push_back(nav->url);
+  }
+  CefRefPtr<CefDisplayHandler> display = b->handler(&CefClient::GetDisplayHandler);
+  CefRefPtr<CefLoadHandler> load = b->handler(&CefClient::GetLoadHandler);
+  CefRefPtr<CefRequestHandler> request = b->handler(&CefClient::GetRequestHandler);
+  if (display) display->OnAddressChange(b, f, nav->url);
+  if (load) load->OnLoadStart(b, f, nav->transition);
+  if (main && request) {
+    if (b->firstCommit()) request->OnRenderViewReady(b);
+    request->OnDocumentAvailableInMainFrame(b);
+  }
+  if (main && display) display->OnTitleChange(b, nav->page.title.empty() ? nav->url : nav->page.title);
+  const auto subs = nav->page.sub_frames;
+  if (subs.empty()) return finishLoad(nav);
+  auto pending = std::make_shared<size_t>(subs.size());
+  for (const auto& sub : subs) {
+    NavPtr child = std::make_shared<Navigation>();
+    child->browser = nav->browser;
+    child->frame = b->addFrame(sub.first, nav->frame);
+    child->url = sub.second;
+    child->transition = TT_AUTO_SUBFRAME;
+    child->user_gesture = false;
+    child->on_done = [nav, pending] {
+      if (--*pending == 0) finishLoad(nav);
+    };
+    BeginWork();
+    startNavigation(child);
+  }
+}
+
+// TID_UI: the load failed.
+void failPhase(NavPtr nav, int code, const std::string& text) {
+  if (alive(nav)) {
+    if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
+      h->OnLoadError(nav->browser.get(), nav->frame.get(), static_cast<cef_errorcode_t>(code), text, nav->url);
+  }
+  endNavigation(nav, true);
+}
+
+// Starts a navigation of frame f from any thread.
+void navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
+              bool gesture, bool history_entry = true, int history_index = -1) {
+  if (!b || !f || url.empty()) return;
+  NavPtr nav = std::make_shared<Navigation>();
+  nav->browser = b;
+  nav->frame = f;
+  nav->url = url;
+  nav->transition = tt;
+  nav->user_gesture = gesture;
+  nav->history_entry = history_entry;
+  nav->history_index = history_index;
+  BeginWork();
+  if (!PostFunction(TID_UI, [nav] { startNavigation(nav); })) EndWork();
+}
+
+void Frame::LoadURL(const CefString& url) {
+  Browser* b = browser();
+  if (!b) return;
+  navigate(b, this, url.ToString(), TT_EXPLICIT, false);
+}
+
+void Browser::goTo(int delta) {
+  std::string url;
+  int index;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    index = history_index_ + delta;
+    if (!valid_ || index < 0 || index >= static_cast<int>(history_.size())) return;
+    url = history_[static_cast<size_t>(index)];
+  }
+  navigate(this, mainFrame(), url, static_cast<cef_transition_type_t>(TT_EXPLICIT | TT_FORWARD_BACK_FLAG), false,
+           false, index);
+}
+
+void Browser::reload() {
+  CefRefPtr<Frame> main = mainFrame();
+  if (!main) return;
+  const std::string url = main->GetURL().ToString();
+  if (!url.empty()) navigate(this, main, url, TT_RELOAD, false, false);
+}
+
+void Browser::CloseBrowser(bool) {
+  if (!beginClose()) return;
+  CefRefPtr<Browser> self = this;
+  BeginWork();
+  if (!PostFunction(TID_UI, [self] {
+        CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler);
+        // DoClose true: the client closes the window itself, which ends the browser the same way.
+        if (life) life->DoClose(self.get());
+        if (life) life->OnBeforeClose(self.get());
+        self->finish();
+        EndWork();
+      })) {
+    EndWork();
+  }
+}
+
+CefRefPtr<Browser> makeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                               const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra,
+                               CefRefPtr<CefRequestContext> context, bool popup, CefWindowHandle opener) {
+  World& w = world();
+  CefRefPtr<Browser> b;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const int id = w.next_browser_id++;
+    b = new Browser(id, info, client, settings, extra, context, popup, opener);
+    w.browsers[id] = b;
+  }
+  b->init();
+  return b;
+}
+
+void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnAfterCreated(b.get());
+  if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
+}
+
+CefRefPtr<Browser> findBrowser(int id) {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  auto it = w.browsers.find(id);
+  return it == w.browsers.end() ? nullptr : it->second;
+}
+
+// Runs f on TID_UI as tracked work.
+bool onUi(std::function<void()> f) {
+  BeginWork();
+  if (PostFunction(TID_UI, [f] {
+        f();
+        EndWork();
+      }))
+    return true;
+  EndWork();
+  return false;
+}
+
+}  // namespace
+
+bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+                   const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra_info,
+                   CefRefPtr<CefRequestContext> request_context) {
+  if (!ThreadsRunning()) return false;
+  CefWindowInfo info = windowInfo;
+  CefBrowserSettings s = settings;
+  const std::string u = url.ToString();
+  return onUi([info, client, u, s, extra_info, request_context] {
+    afterCreated(makeBrowser(info, client, s, extra_info, request_context, false, nullptr), u);
+  });
+}
+
+CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                        const CefString& url, const CefBrowserSettings& settings,
+                                        CefRefPtr<CefDictionaryValue> extra_info,
+                                        CefRefPtr<CefRequestContext> request_context) {
+  if (!CurrentlyOn(TID_UI)) return nullptr;
+  CefRefPtr<Browser> b = makeBrowser(windowInfo, client, settings, extra_info, request_context, false, nullptr);
+  afterCreated(b, url.ToString());
+  return b.get();
+}
+
+CefRefPtr<CefRequestContext> GlobalRequestContext() {
+  std::lock_guard<std::mutex> lock(globalContextMutex);
+  if (!globalContext) globalContext = new RequestContext(true, CefString(), nullptr, std::make_shared<int>(0));
+  return globalContext.get();
+}
+
+CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSettings& settings,
+                                                  CefRefPtr<CefRequestContextHandler> handler) {
+  CefRefPtr<RequestContext> c = new RequestContext(false, CefString(&settings.cache_path), handler,
+                                                   std::make_shared<int>(0));
+  if (handler) {
+    CefRefPtr<CefRequestContext> ctx = c.get();
+    PostFunction(TID_UI, [handler, ctx] { handler->OnRequestContextInitialized(ctx); });
+  }
+  return c.get();
+}
+
+CefRefPtr<CefRequestContext> CreateSharedRequestContext(CefRefPtr<CefRequestContext> other,
+                                                        CefRefPtr<CefRequestContextHandler> handler) {
+  auto* o = dynamic_cast<RequestContext*>(other.get());
+  if (!o) return nullptr;
+  return new RequestContext(false, o->GetCachePath(), handler, o->storage());
+}
+
+void ShutdownBrowsers() {
+  std::map<int, CefRefPtr<Browser>> left;
+  {
+    World& w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    left = w.browsers;
+  }
+  for (auto& entry : left) entry.second->finish();
+  left.clear();
+  {
+    // A new initialisation counts browsers and frames from 1 again.
+    World& w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.next_browser_id = 1;
+    w.next_frame_id = 1;
+  }
+  CefRefPtr<RequestContext> global;
+  {
+    std::lock_guard<std::mutex> lock(globalContextMutex);
+    global.swap(globalContext);
+  }
+}
+
+namespace driver {
+
+void DefinePage(const std::string& url, const cef_test_driver::Page& page) {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.pages[url] = page;
+}
+
+void ClearPages() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.pages.clear();
+}
+
+bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  if (!f) return false;
+  navigate(b, f, url, f->IsMain() ? TT_LINK : TT_MANUAL_SUBFRAME, user_gesture);
+  return true;
+}
+
+bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& name,
+               cef_window_open_disposition_t disposition, bool user_gesture) {
+  CefRefPtr<Browser> opener = findBrowser(browser_id);
+  CefRefPtr<Frame> f = opener ? opener->frame(frame_id) : nullptr;
+  if (!f) return false;
+  return onUi([opener, f, url, name, disposition, user_gesture] {
+    if (!opener->IsValid()) return;
+    CefRefPtr<CefClient> client = opener->GetClient();
+    CefWindowInfo info;
+    info.SetAsPopup(opener->window(), name);
+    CefBrowserSettings settings = opener->settings();
+    CefRefPtr<CefDictionaryValue> extra;
+    CefPopupFeatures features;
+    bool no_javascript_access = false;
+    if (CefRefPtr<CefLifeSpanHandler> life = opener->handler(&CefClient::GetLifeSpanHandler)) {
+      if (life->OnBeforePopup(opener.get(), f.get(), url, name, disposition, user_gesture, features, info, client,
+                              settings, extra, &no_javascript_access))
+        return;
+    }
+    afterCreated(makeBrowser(info, client, settings, extra, opener->GetRequestContext(), true, opener->window()), url);
+  });
+}
+
+bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  if (!f || !msg) return false;
+  SealProcessMessage(msg);
+  return onUi([b, f, msg] {
+    CefRefPtr<CefClient> client = b->GetClient();
+    if (client && b->IsValid()) client->OnProcessMessageReceived(b.get(), f.get(), PID_RENDERER, msg);
+  });
+}
+
+bool CrashRenderProcess(int browser_id, cef_termination_status_t status) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  if (!b) return false;
+  return onUi([b, status] {
+    if (CefRefPtr<CefRequestHandler> h = b->handler(&CefClient::GetRequestHandler))
+      h->OnRenderProcessTerminated(b.get(), status);
+  });
+}
+
+std::vector<std::string> LoadedUrls() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.loaded;
+}
+
+std::vector<cef_test_driver::RenderMessage> MessagesToRenderer() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.to_renderer;
+}
+
+std::vector<cef_test_driver::ExecutedScript> ExecutedScripts() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.scripts;
+}
+
+void ClearRecords() {
+  std::vector<cef_test_driver::RenderMessage> old;
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.loaded.clear();
+  old.swap(w.to_renderer);
+  w.scripts.clear();
+}
+
+int LiveBrowserCount() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return static_cast<int>(w.browsers.size());
+}
+
+}  // namespace driver
+}  // namespace fpcef

@@ -1,0 +1,60 @@
+// Internals of the CEF runtime module shared by its parts.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "include/cef_app.h"
+#include "include/cef_task.h"
+#include "include/cef_values.h"
+
+namespace fpcef {
+
+// A task made from a function.
+class FunctionTask : public CefTask {
+ public:
+  explicit FunctionTask(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override {
+    if (f_) f_();
+  }
+
+ private:
+  std::function<void()> f_;
+  IMPLEMENT_REFCOUNTING(FunctionTask);
+};
+
+bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms = 0);
+
+// Threads and the UI message loop.
+bool StartThreads(CefRefPtr<CefApp> app, bool external_pump);
+void StopThreads();
+bool ThreadsRunning();
+bool CurrentlyOn(CefThreadId thread);
+bool PostTask(CefThreadId thread, CefRefPtr<CefTask> task, int64 delay_ms);
+void DoMessageLoopWork();
+void RunMessageLoop();
+void QuitMessageLoop();
+CefRefPtr<CefTaskRunner> TaskRunnerForThread(CefThreadId thread);
+CefRefPtr<CefTaskRunner> TaskRunnerForCurrentThread();
+// Runs due UI tasks until done() holds, waiting for posts in between; false on timeout.
+bool RunUiUntil(const std::function<bool()>& done, int timeout_ms);
+
+// The work the runtime has in flight (navigations, creations, closes): RunUntilIdle waits for it.
+void BeginWork();
+void EndWork();
+int WorkInFlight();
+
+// Values.
+CefRefPtr<CefValue> CreateValue();
+CefRefPtr<CefBinaryValue> CreateBinary(const void* data, size_t size);
+CefRefPtr<CefDictionaryValue> CreateDictionary();
+CefRefPtr<CefListValue> CreateList();
+CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
+// Makes the message and its argument list read-only (after sending or on receipt).
+void SealProcessMessage(CefRefPtr<CefProcessMessage> message);
+
+// Browsers: close what is left and drop the state (at shutdown).
+void ShutdownBrowsers();
+
+}  // namespace fpcef

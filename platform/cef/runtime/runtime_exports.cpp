@@ -1,0 +1,232 @@
+// The entries of the runtime module (see src/cef_runtime_exports.h).
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "runtime/runtime_browser.h"
+#include "runtime/runtime_core.h"
+#include "runtime/runtime_requests.h"
+#include "src/cef_runtime_exports.h"
+
+namespace fpcef {
+namespace {
+
+struct Runtime {
+  std::mutex mutex;
+  CefRefPtr<CefApp> app;
+  CefString user_agent;
+  std::map<std::string, std::vector<std::string>> js_inject;
+};
+
+Runtime& runtime() {
+  static Runtime* r = new Runtime();
+  return *r;
+}
+
+// The process's own arguments, as Windows' GetCommandLineW gives them to CEF.
+std::vector<std::string> processArgs() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string cur;
+  for (char c : all) {
+    if (c == '\0') {
+      args.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) args.push_back(cur);
+  return args;
+}
+
+void initGlobalCommandLine(bool use_process_args) {
+  std::vector<std::string> args = use_process_args ? processArgs() : std::vector<std::string>();
+  if (!use_process_args) {
+    std::vector<std::string> all = processArgs();
+    if (!all.empty()) args.push_back(all[0]);
+  }
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  SetGlobalCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+class SchemeRegistrar : public CefSchemeRegistrar {
+ public:
+  bool AddCustomScheme(const CefString& scheme_name, int) override {
+    if (scheme_name.empty()) return false;
+    return schemes_.insert(scheme_name.ToString()).second;
+  }
+
+ private:
+  std::set<std::string> schemes_;
+};
+
+}  // namespace
+}  // namespace fpcef
+
+using namespace fpcef;
+
+#define FP_CEF_ENTRY extern "C" CEF_EXPORT
+
+FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app, void*) {
+  initGlobalCommandLine(true);
+  CefRefPtr<CefCommandLine> cl = GetGlobalCommandLine();
+  const CefString type = cl ? cl->GetSwitchValue("type") : CefString();
+  if (type.empty()) return -1;  // the browser process: go on to CefInitialize
+  // Sub-processes (renderer and the others) are not run by this runtime yet.
+  if (app) app->OnBeforeCommandLineProcessing(type, cl->Copy());
+  return 0;
+}
+
+FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
+  if (ThreadsRunning()) return false;
+  initGlobalCommandLine(!settings.command_line_args_disabled);
+  if (app) {
+    // CEF hands the application a copy it may change before the global line is fixed.
+    CefRefPtr<CefCommandLine> cl = GetGlobalCommandLine()->Copy();
+    app->OnBeforeCommandLineProcessing(CefString(), cl);
+    SchemeRegistrar registrar;
+    app->OnRegisterCustomSchemes(&registrar);
+  }
+  {
+    Runtime& r = runtime();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.app = app;
+    r.user_agent = CefString(&settings.user_agent);
+  }
+  if (!StartThreads(app, settings.external_message_pump != 0)) return false;
+  CefRefPtr<CefBrowserProcessHandler> handler = app ? app->GetBrowserProcessHandler() : nullptr;
+  if (handler) PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
+  return true;
+}
+
+FP_CEF_ENTRY void fpcef_shutdown() {
+  if (!CurrentlyOn(TID_UI)) return;
+  ShutdownBrowsers();
+  StopThreads();
+  ClearGlobalCommandLine();
+  CefRefPtr<CefApp> app;
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  app.swap(r.app);
+  r.js_inject.clear();
+}
+
+FP_CEF_ENTRY void fpcef_do_message_loop_work() { DoMessageLoopWork(); }
+FP_CEF_ENTRY void fpcef_run_message_loop() { RunMessageLoop(); }
+FP_CEF_ENTRY void fpcef_quit_message_loop() { QuitMessageLoop(); }
+FP_CEF_ENTRY void fpcef_set_os_modal_loop(bool) {}
+FP_CEF_ENTRY void fpcef_enable_highdpi_support() {}
+FP_CEF_ENTRY bool fpcef_currently_on(CefThreadId t) { return CurrentlyOn(t); }
+FP_CEF_ENTRY bool fpcef_post_task(CefThreadId t, CefRefPtr<CefTask> task) { return PostTask(t, task, 0); }
+FP_CEF_ENTRY bool fpcef_post_delayed_task(CefThreadId t, CefRefPtr<CefTask> task, int64 ms) {
+  return PostTask(t, task, ms);
+}
+FP_CEF_ENTRY CefRefPtr<CefTaskRunner> fpcef_task_runner_for_current_thread() { return TaskRunnerForCurrentThread(); }
+FP_CEF_ENTRY CefRefPtr<CefTaskRunner> fpcef_task_runner_for_thread(CefThreadId t) { return TaskRunnerForThread(t); }
+
+FP_CEF_ENTRY CefRefPtr<CefValue> fpcef_value_create() { return CreateValue(); }
+FP_CEF_ENTRY CefRefPtr<CefBinaryValue> fpcef_binary_value_create(const void* d, size_t n) { return CreateBinary(d, n); }
+FP_CEF_ENTRY CefRefPtr<CefDictionaryValue> fpcef_dictionary_value_create() { return CreateDictionary(); }
+FP_CEF_ENTRY CefRefPtr<CefListValue> fpcef_list_value_create() { return CreateList(); }
+FP_CEF_ENTRY CefRefPtr<CefProcessMessage> fpcef_process_message_create(const CefString& name) {
+  return CreateProcessMessage(name);
+}
+FP_CEF_ENTRY CefRefPtr<CefCommandLine> fpcef_command_line_create() { return CreateCommandLine(); }
+FP_CEF_ENTRY CefRefPtr<CefCommandLine> fpcef_command_line_get_global() { return GetGlobalCommandLine(); }
+FP_CEF_ENTRY CefRefPtr<CefRequest> fpcef_request_create() { return CreateRequest(); }
+FP_CEF_ENTRY CefRefPtr<CefPostData> fpcef_post_data_create() { return CreatePostData(); }
+FP_CEF_ENTRY CefRefPtr<CefPostDataElement> fpcef_post_data_element_create() { return CreatePostDataElement(); }
+FP_CEF_ENTRY CefRefPtr<CefResponse> fpcef_response_create() { return CreateResponse(); }
+
+FP_CEF_ENTRY bool fpcef_browser_host_create_browser(const CefWindowInfo& w, CefRefPtr<CefClient> c, const CefString& u,
+                                                    const CefBrowserSettings& s, CefRefPtr<CefDictionaryValue> e,
+                                                    CefRefPtr<CefRequestContext> r) {
+  return CreateBrowser(w, c, u, s, e, r);
+}
+FP_CEF_ENTRY CefRefPtr<CefBrowser> fpcef_browser_host_create_browser_sync(const CefWindowInfo& w,
+                                                                          CefRefPtr<CefClient> c, const CefString& u,
+                                                                          const CefBrowserSettings& s,
+                                                                          CefRefPtr<CefDictionaryValue> e,
+                                                                          CefRefPtr<CefRequestContext> r) {
+  return CreateBrowserSync(w, c, u, s, e, r);
+}
+FP_CEF_ENTRY CefRefPtr<CefRequestContext> fpcef_request_context_get_global() { return GlobalRequestContext(); }
+FP_CEF_ENTRY CefRefPtr<CefRequestContext> fpcef_request_context_create(const CefRequestContextSettings& s,
+                                                                       CefRefPtr<CefRequestContextHandler> h) {
+  return CreateRequestContext(s, h);
+}
+FP_CEF_ENTRY CefRefPtr<CefRequestContext> fpcef_request_context_create_shared(CefRefPtr<CefRequestContext> o,
+                                                                              CefRefPtr<CefRequestContextHandler> h) {
+  return CreateSharedRequestContext(o, h);
+}
+// Cookies, menus and drag data get their runtime objects in a later step.
+FP_CEF_ENTRY CefRefPtr<CefCookieManager> fpcef_cookie_manager_get_global(CefRefPtr<CefCompletionCallback>) {
+  return nullptr;
+}
+FP_CEF_ENTRY CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate>) { return nullptr; }
+FP_CEF_ENTRY CefRefPtr<CefDragData> fpcef_drag_data_create() { return nullptr; }
+FP_CEF_ENTRY bool fpcef_register_scheme_handler_factory(const CefString& s, const CefString& d,
+                                                        CefRefPtr<CefSchemeHandlerFactory> f) {
+  return GlobalRequestContext()->RegisterSchemeHandlerFactory(s, d, f);
+}
+FP_CEF_ENTRY bool fpcef_clear_scheme_handler_factories() { return GlobalRequestContext()->ClearSchemeHandlerFactories(); }
+
+FP_CEF_ENTRY void fpcef_add_js_inject_info(const CefString& a, const CefString& b, const CefString& c,
+                                           const CefString& d, const CefString& e) {
+  if (a.empty() || b.empty() || c.empty() || d.empty() || e.empty()) return;
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.js_inject[a.ToString()] = {b.ToString(), c.ToString(), d.ToString(), e.ToString()};
+}
+FP_CEF_ENTRY void fpcef_remove_js_inject_info(const CefString& k) {
+  if (k.empty()) return;
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.js_inject.erase(k.ToString());
+}
+FP_CEF_ENTRY void fpcef_sync_js_inject_info() {}
+FP_CEF_ENTRY void fpcef_clear_all_js_inject_info() {
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.js_inject.clear();
+}
+FP_CEF_ENTRY CefString fpcef_get_user_agent() {
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.user_agent;
+}
+
+FP_CEF_ENTRY void fpcef_driver_define_page(const std::string& u, const cef_test_driver::Page& p) {
+  driver::DefinePage(u, p);
+}
+FP_CEF_ENTRY void fpcef_driver_clear_pages() { driver::ClearPages(); }
+FP_CEF_ENTRY bool fpcef_driver_navigate_frame(int b, int64 f, const std::string& u, bool g) {
+  return driver::NavigateFrame(b, f, u, g);
+}
+FP_CEF_ENTRY bool fpcef_driver_open_popup(int b, int64 f, const std::string& u, const std::string& n,
+                                          cef_window_open_disposition_t d, bool g) {
+  return driver::OpenPopup(b, f, u, n, d, g);
+}
+FP_CEF_ENTRY bool fpcef_driver_send_to_browser(int b, int64 f, CefRefPtr<CefProcessMessage> m) {
+  return driver::SendToBrowser(b, f, m);
+}
+FP_CEF_ENTRY bool fpcef_driver_crash_render_process(int b, cef_termination_status_t s) {
+  return driver::CrashRenderProcess(b, s);
+}
+FP_CEF_ENTRY std::vector<std::string> fpcef_driver_loaded_urls() { return driver::LoadedUrls(); }
+FP_CEF_ENTRY std::vector<cef_test_driver::RenderMessage> fpcef_driver_messages_to_renderer() {
+  return driver::MessagesToRenderer();
+}
+FP_CEF_ENTRY std::vector<cef_test_driver::ExecutedScript> fpcef_driver_executed_scripts() {
+  return driver::ExecutedScripts();
+}
+FP_CEF_ENTRY void fpcef_driver_clear_records() { driver::ClearRecords(); }
+FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
+  return RunUiUntil([] { return WorkInFlight() == 0; }, ms);
+}
+FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }

@@ -1,0 +1,23 @@
+// Requests, responses and command lines inside the runtime.
+#pragma once
+
+#include "include/cef_command_line.h"
+#include "include/cef_request.h"
+#include "include/cef_response.h"
+
+namespace fpcef {
+
+CefRefPtr<CefRequest> CreateRequest();
+CefRefPtr<CefPostData> CreatePostData();
+CefRefPtr<CefPostDataElement> CreatePostDataElement();
+CefRefPtr<CefResponse> CreateResponse();
+CefRefPtr<CefCommandLine> CreateCommandLine();
+CefRefPtr<CefRequest> CreateNavigationRequest(const CefString& url, cef_resource_type_t type,
+                                              cef_transition_type_t transition, uint64 identifier);
+void SetRequestReadOnly(CefRefPtr<CefRequest> request, bool read_only);
+void SetResponseReadOnly(CefRefPtr<CefResponse> response, bool read_only);
+void SetGlobalCommandLine(int argc, const char* const* argv);
+CefRefPtr<CefCommandLine> GetGlobalCommandLine();
+void ClearGlobalCommandLine();
+
+}  // namespace fpcef

@@ -1,0 +1,278 @@
+// CEF's named threads. TID_UI is the thread that called CefInitialize; its tasks run inside
+// CefRunMessageLoop and CefDoMessageLoopWork. The FILE threads, PROCESS_LAUNCHER and IO are
+// threads of their own. Tasks of one thread run in posting order (delayed ones when due); what is
+// still queued at shutdown is released without running.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runtime/runtime_core.h"
+
+namespace fpcef {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kThreadCount = TID_RENDERER;  // TID_UI .. TID_IO
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Ordered by due time, then by posting order.
+  std::map<std::pair<Clock::time_point, uint64_t>, CefRefPtr<CefTask>> tasks;
+  uint64_t next_seq = 0;
+  bool accepting = false;
+  bool quit = false;
+  std::thread::id owner;
+  std::thread thread;
+};
+
+struct State {
+  std::mutex mutex;  // guards running, app
+  bool running = false;
+  bool external_pump = false;
+  CefRefPtr<CefBrowserProcessHandler> process_handler;
+  Queue queues[kThreadCount];
+  std::atomic<int> work{0};
+};
+
+State& state() {
+  static State* s = new State();  // lives until process exit; threads may still look at it
+  return *s;
+}
+
+// Takes the first task that is due, or none.
+CefRefPtr<CefTask> takeDue(Queue& q, Clock::time_point now) {
+  if (q.tasks.empty() || q.tasks.begin()->first.first > now) return nullptr;
+  CefRefPtr<CefTask> task = std::move(q.tasks.begin()->second);
+  q.tasks.erase(q.tasks.begin());
+  return task;
+}
+
+void workerLoop(Queue& q) {
+  std::unique_lock<std::mutex> lock(q.mutex);
+  while (!q.quit) {
+    if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
+      lock.unlock();
+      task->Execute();
+      task = nullptr;  // released outside the lock: its destructor may post
+      lock.lock();
+      continue;
+    }
+    if (q.tasks.empty()) {
+      q.wake.wait(lock);
+    } else {
+      q.wake.wait_until(lock, q.tasks.begin()->first.first);
+    }
+  }
+}
+
+class TaskRunner : public CefTaskRunner {
+ public:
+  explicit TaskRunner(CefThreadId thread) : thread_(thread) {}
+  bool IsSame(CefRefPtr<CefTaskRunner> that) override { return that && that->BelongsToThread(thread_); }
+  bool BelongsToCurrentThread() override { return CurrentlyOn(thread_); }
+  bool BelongsToThread(CefThreadId thread) override { return thread == thread_; }
+  bool PostTask(CefRefPtr<CefTask> task) override { return fpcef::PostTask(thread_, task, 0); }
+  bool PostDelayedTask(CefRefPtr<CefTask> task, int64 delay_ms) override {
+    return fpcef::PostTask(thread_, task, delay_ms);
+  }
+
+ private:
+  CefThreadId thread_;
+  IMPLEMENT_REFCOUNTING(TaskRunner);
+};
+
+}  // namespace
+
+bool StartThreads(CefRefPtr<CefApp> app, bool external_pump) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.running) return false;
+  s.running = true;
+  s.external_pump = external_pump;
+  s.process_handler = app ? app->GetBrowserProcessHandler() : nullptr;
+  for (int i = 0; i < kThreadCount; ++i) {
+    Queue& q = s.queues[i];
+    std::lock_guard<std::mutex> qlock(q.mutex);
+    q.accepting = true;
+    q.quit = false;
+  }
+  s.queues[TID_UI].owner = std::this_thread::get_id();
+  for (int i = TID_UI + 1; i < kThreadCount; ++i) {
+    Queue& q = s.queues[i];
+    q.thread = std::thread([&q] { workerLoop(q); });
+    q.owner = q.thread.get_id();
+  }
+  return true;
+}
+
+void StopThreads() {
+  State& s = state();
+  std::vector<CefRefPtr<CefTask>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.running) return;
+    s.running = false;
+  }
+  // Stop accepting first everywhere, so no thread posts into a queue that is being drained.
+  for (int i = 0; i < kThreadCount; ++i) {
+    Queue& q = s.queues[i];
+    std::lock_guard<std::mutex> qlock(q.mutex);
+    q.accepting = false;
+    q.quit = true;
+    q.wake.notify_all();
+  }
+  for (int i = TID_UI + 1; i < kThreadCount; ++i) {
+    if (s.queues[i].thread.joinable()) s.queues[i].thread.join();
+    s.queues[i].owner = std::thread::id();
+  }
+  for (int i = 0; i < kThreadCount; ++i) {
+    Queue& q = s.queues[i];
+    std::lock_guard<std::mutex> qlock(q.mutex);
+    for (auto& entry : q.tasks) dropped.push_back(std::move(entry.second));
+    q.tasks.clear();
+  }
+  s.queues[TID_UI].owner = std::thread::id();
+  CefRefPtr<CefBrowserProcessHandler> handler;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    handler.swap(s.process_handler);
+  }
+  dropped.clear();  // released without running, outside every lock
+}
+
+bool ThreadsRunning() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.running;
+}
+
+bool CurrentlyOn(CefThreadId thread) {
+  if (thread < TID_UI || thread >= kThreadCount) return false;
+  Queue& q = state().queues[thread];
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.accepting && q.owner == std::this_thread::get_id();
+}
+
+bool PostTask(CefThreadId thread, CefRefPtr<CefTask> task, int64 delay_ms) {
+  if (!task || thread < TID_UI || thread >= kThreadCount) return false;
+  State& s = state();
+  Queue& q = s.queues[thread];
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (!q.accepting) return false;  // task released by the caller's reference going away
+    const auto due = Clock::now() + std::chrono::milliseconds(delay_ms > 0 ? delay_ms : 0);
+    q.tasks.emplace(std::make_pair(due, q.next_seq++), std::move(task));
+    q.wake.notify_all();
+  }
+  if (thread == TID_UI) {
+    CefRefPtr<CefBrowserProcessHandler> handler;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (s.external_pump) handler = s.process_handler;
+    }
+    if (handler) handler->OnScheduleMessagePumpWork(delay_ms > 0 ? delay_ms : 0);
+  }
+  return true;
+}
+
+bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms) {
+  return PostTask(thread, new FunctionTask(std::move(f)), delay_ms);
+}
+
+void DoMessageLoopWork() {
+  Queue& q = state().queues[TID_UI];
+  // One pass: the tasks that are due now, not those they post.
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (q.owner != std::this_thread::get_id()) return;
+  const auto now = Clock::now();
+  const uint64_t limit = q.next_seq;
+  while (!q.tasks.empty() && q.tasks.begin()->first.first <= now) {
+    if (q.tasks.begin()->first.second >= limit) break;
+    CefRefPtr<CefTask> task = takeDue(q, now);
+    lock.unlock();
+    task->Execute();
+    task = nullptr;
+    lock.lock();
+  }
+}
+
+void RunMessageLoop() {
+  Queue& q = state().queues[TID_UI];
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (q.owner != std::this_thread::get_id()) return;
+  q.quit = false;
+  while (!q.quit) {
+    if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
+      lock.unlock();
+      task->Execute();
+      task = nullptr;
+      lock.lock();
+      continue;
+    }
+    if (q.tasks.empty()) {
+      q.wake.wait(lock);
+    } else {
+      q.wake.wait_until(lock, q.tasks.begin()->first.first);
+    }
+  }
+  q.quit = false;
+}
+
+void QuitMessageLoop() {
+  Queue& q = state().queues[TID_UI];
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.quit = true;
+  q.wake.notify_all();
+}
+
+bool RunUiUntil(const std::function<bool()>& done, int timeout_ms) {
+  Queue& q = state().queues[TID_UI];
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::unique_lock<std::mutex> lock(q.mutex);
+  if (q.owner != std::this_thread::get_id()) return false;
+  for (;;) {
+    if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
+      lock.unlock();
+      task->Execute();
+      task = nullptr;
+      lock.lock();
+      continue;
+    }
+    lock.unlock();
+    const bool finished = done();
+    lock.lock();
+    if (finished && (q.tasks.empty() || q.tasks.begin()->first.first > Clock::now())) return true;
+    if (Clock::now() >= deadline) return false;
+    auto until = deadline;
+    if (!q.tasks.empty() && q.tasks.begin()->first.first < until) until = q.tasks.begin()->first.first;
+    // Work that finishes elsewhere posts its completion to TID_UI, which wakes this wait.
+    q.wake.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(50)));
+  }
+}
+
+CefRefPtr<CefTaskRunner> TaskRunnerForThread(CefThreadId thread) {
+  if (thread < TID_UI || thread >= kThreadCount || !ThreadsRunning()) return nullptr;
+  return new TaskRunner(thread);
+}
+
+CefRefPtr<CefTaskRunner> TaskRunnerForCurrentThread() {
+  for (int i = 0; i < kThreadCount; ++i) {
+    if (CurrentlyOn(static_cast<CefThreadId>(i))) return new TaskRunner(static_cast<CefThreadId>(i));
+  }
+  return nullptr;
+}
+
+void BeginWork() { state().work.fetch_add(1); }
+void EndWork() {
+  state().work.fetch_sub(1);
+  Queue& q = state().queues[TID_UI];
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.wake.notify_all();
+}
+int WorkInFlight() { return state().work.load(); }
+
+}  // namespace fpcef

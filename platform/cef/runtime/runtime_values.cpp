@@ -1,0 +1,597 @@
+// CEF's values. Data lives in nodes; a dictionary or list owns its children's nodes. Every object
+// handed out is a handle on a node: a root handle owns its tree, a view (a child handed out by its
+// parent) stays valid while its node is part of the tree and the root is alive. Removing or
+// replacing a child, or the root going away, invalidates the views into that part of the tree.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "include/cef_process_message.h"
+#include "runtime/runtime_core.h"
+
+namespace fpcef {
+namespace {
+
+struct Node;
+using NodePtr = std::shared_ptr<Node>;
+
+// What a handle knows about itself; nodes keep weak references to invalidate views.
+struct HandleState {
+  bool valid = true;
+  bool owned = false;
+  bool read_only = false;
+};
+
+struct Node {
+  cef_value_type_t type = VTYPE_NULL;
+  bool b = false;
+  int i = 0;
+  double d = 0;
+  std::u16string s;
+  std::vector<unsigned char> bytes;
+  std::map<std::u16string, NodePtr> dict;
+  std::vector<NodePtr> list;
+  std::vector<std::weak_ptr<HandleState>> views;
+
+  void watch(const std::shared_ptr<HandleState>& h) {
+    views.erase(std::remove_if(views.begin(), views.end(), [](const std::weak_ptr<HandleState>& w) { return w.expired(); }),
+                views.end());
+    views.push_back(h);
+  }
+};
+
+// Invalidates every view of node and of its descendants.
+void detach(const NodePtr& node) {
+  if (!node) return;
+  for (auto& w : node->views)
+    if (auto h = w.lock()) h->valid = false;
+  node->views.clear();
+  for (auto& entry : node->dict) detach(entry.second);
+  for (auto& child : node->list) detach(child);
+}
+
+NodePtr deepCopy(const NodePtr& n, bool exclude_empty_children) {
+  NodePtr c = std::make_shared<Node>();
+  c->type = n->type;
+  c->b = n->b;
+  c->i = n->i;
+  c->d = n->d;
+  c->s = n->s;
+  c->bytes = n->bytes;
+  for (auto& entry : n->dict) {
+    const NodePtr& v = entry.second;
+    if (exclude_empty_children && ((v->type == VTYPE_DICTIONARY && v->dict.empty()) ||
+                                   (v->type == VTYPE_LIST && v->list.empty())))
+      continue;
+    NodePtr child = deepCopy(v, exclude_empty_children);
+    if (exclude_empty_children && child->type == VTYPE_DICTIONARY && child->dict.empty()) continue;
+    c->dict.emplace(entry.first, child);
+  }
+  for (auto& v : n->list) c->list.push_back(deepCopy(v, exclude_empty_children));
+  return c;
+}
+
+bool equal(const NodePtr& a, const NodePtr& b) {
+  if (a == b) return true;
+  if (!a || !b || a->type != b->type) return false;
+  switch (a->type) {
+    case VTYPE_INVALID:
+    case VTYPE_NULL: return true;
+    case VTYPE_BOOL: return a->b == b->b;
+    case VTYPE_INT: return a->i == b->i;
+    case VTYPE_DOUBLE: return a->d == b->d;
+    case VTYPE_STRING: return a->s == b->s;
+    case VTYPE_BINARY: return a->bytes == b->bytes;
+    case VTYPE_DICTIONARY:
+      if (a->dict.size() != b->dict.size()) return false;
+      for (auto ia = a->dict.begin(), ib = b->dict.begin(); ia != a->dict.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !equal(ia->second, ib->second)) return false;
+      return true;
+    case VTYPE_LIST:
+      if (a->list.size() != b->list.size()) return false;
+      for (size_t k = 0; k < a->list.size(); ++k)
+        if (!equal(a->list[k], b->list[k])) return false;
+      return true;
+  }
+  return false;
+}
+
+// Resets node to an empty value of type t; its old children are detached.
+void reset(Node& n, cef_value_type_t t) {
+  for (auto& entry : n.dict) detach(entry.second);
+  for (auto& child : n.list) detach(child);
+  n.dict.clear();
+  n.list.clear();
+  n.bytes.clear();
+  n.s.clear();
+  n.type = t;
+}
+
+std::u16string key(const CefString& k) { return k.ToString16(); }
+
+// The common part of every handle: the node, its state and the tree's root (kept alive by views).
+class Handle {
+ public:
+  Handle(NodePtr node, bool owned, bool read_only, std::shared_ptr<void> root)
+      : node_(std::move(node)), state_(std::make_shared<HandleState>()), root_(std::move(root)) {
+    state_->owned = owned;
+    state_->read_only = read_only;
+    if (owned) node_->watch(state_);
+  }
+  bool valid() const { return state_->valid; }
+  bool writable() const { return state_->valid && !state_->read_only; }
+  const NodePtr& node() const { return node_; }
+  std::shared_ptr<void> rootToken() const { return root_; }
+  HandleState& state() { return *state_; }
+  // The root's tree is destroyed with it: views into it become invalid.
+  void destroyRoot() {
+    if (!state_->owned && state_->valid && !borrowed_) {
+      for (auto& entry : node_->dict) detach(entry.second);
+      for (auto& child : node_->list) detach(child);
+    }
+  }
+  // Gives the node away (it moves into another tree); this handle becomes invalid.
+  NodePtr release() {
+    state_->valid = false;
+    return node_;
+  }
+  void markReadOnly() { state_->read_only = true; }
+
+ protected:
+  NodePtr node_;
+  std::shared_ptr<HandleState> state_;
+  std::shared_ptr<void> root_;
+  bool borrowed_ = false;  // refers to another root's data (CefValue::SetDictionary and kin)
+};
+
+NodePtr adopt(Handle* h);
+
+class BinaryValue;
+class DictionaryValue;
+class ListValue;
+
+template <class I>
+Handle* handleOf(CefRefPtr<I> v);
+
+class BinaryValue : public CefBinaryValue, public Handle {
+ public:
+  using Handle::Handle;
+  ~BinaryValue() override { destroyRoot(); }
+  bool IsValid() override { return valid(); }
+  bool IsOwned() override { return valid() && state().owned; }
+  bool IsSame(CefRefPtr<CefBinaryValue> that) override;
+  bool IsEqual(CefRefPtr<CefBinaryValue> that) override;
+  CefRefPtr<CefBinaryValue> Copy() override {
+    if (!valid()) return nullptr;
+    return new BinaryValue(deepCopy(node_, false), false, false, nullptr);
+  }
+  const void* GetRawData() override { return valid() && !node_->bytes.empty() ? node_->bytes.data() : nullptr; }
+  size_t GetSize() override { return valid() ? node_->bytes.size() : 0; }
+  size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) override {
+    if (!valid() || !buffer || data_offset >= node_->bytes.size()) return 0;
+    const size_t n = std::min(buffer_size, node_->bytes.size() - data_offset);
+    std::memcpy(buffer, node_->bytes.data() + data_offset, n);
+    return n;
+  }
+  IMPLEMENT_REFCOUNTING(BinaryValue);
+};
+
+class DictionaryValue : public CefDictionaryValue, public Handle {
+ public:
+  DictionaryValue(NodePtr node, bool owned, bool read_only, std::shared_ptr<void> root)
+      : Handle(std::move(node), owned, read_only, root ? root : std::make_shared<int>(0)) {}
+  ~DictionaryValue() override { destroyRoot(); }
+
+  bool IsValid() override { return valid(); }
+  bool IsOwned() override { return valid() && state().owned; }
+  bool IsReadOnly() override { return state().read_only; }
+  bool IsSame(CefRefPtr<CefDictionaryValue> that) override;
+  bool IsEqual(CefRefPtr<CefDictionaryValue> that) override;
+  CefRefPtr<CefDictionaryValue> Copy(bool exclude_empty_children) override {
+    if (!valid()) return nullptr;
+    return new DictionaryValue(deepCopy(node_, exclude_empty_children), false, false, nullptr);
+  }
+  size_t GetSize() override { return valid() ? node_->dict.size() : 0; }
+  bool Clear() override {
+    if (!writable()) return false;
+    reset(*node_, VTYPE_DICTIONARY);
+    return true;
+  }
+  bool HasKey(const CefString& k) override { return valid() && node_->dict.count(key(k)); }
+  bool GetKeys(KeyList& keys) override {
+    if (!valid()) return false;
+    for (auto& entry : node_->dict) keys.push_back(CefString(entry.first));
+    return true;
+  }
+  bool Remove(const CefString& k) override {
+    if (!writable()) return false;
+    auto it = node_->dict.find(key(k));
+    if (it == node_->dict.end()) return false;
+    detach(it->second);
+    node_->dict.erase(it);
+    return true;
+  }
+  CefValueType GetType(const CefString& k) override {
+    NodePtr c = child(k);
+    return c ? c->type : VTYPE_INVALID;
+  }
+  CefRefPtr<CefValue> GetValue(const CefString& k) override;
+  bool GetBool(const CefString& k) override {
+    NodePtr c = child(k);
+    return c && c->type == VTYPE_BOOL && c->b;
+  }
+  int GetInt(const CefString& k) override {
+    NodePtr c = child(k);
+    return c && c->type == VTYPE_INT ? c->i : 0;
+  }
+  double GetDouble(const CefString& k) override {
+    NodePtr c = child(k);
+    if (!c) return 0;
+    return c->type == VTYPE_DOUBLE ? c->d : (c->type == VTYPE_INT ? c->i : 0);
+  }
+  CefString GetString(const CefString& k) override {
+    NodePtr c = child(k);
+    return c && c->type == VTYPE_STRING ? CefString(c->s) : CefString();
+  }
+  CefRefPtr<CefBinaryValue> GetBinary(const CefString& k) override;
+  CefRefPtr<CefDictionaryValue> GetDictionary(const CefString& k) override;
+  CefRefPtr<CefListValue> GetList(const CefString& k) override;
+  bool SetValue(const CefString& k, CefRefPtr<CefValue> value) override;
+  bool SetNull(const CefString& k) override { return put(k, scalar(VTYPE_NULL)); }
+  bool SetBool(const CefString& k, bool v) override {
+    NodePtr n = scalar(VTYPE_BOOL);
+    n->b = v;
+    return put(k, n);
+  }
+  bool SetInt(const CefString& k, int v) override {
+    NodePtr n = scalar(VTYPE_INT);
+    n->i = v;
+    return put(k, n);
+  }
+  bool SetDouble(const CefString& k, double v) override {
+    NodePtr n = scalar(VTYPE_DOUBLE);
+    n->d = v;
+    return put(k, n);
+  }
+  bool SetString(const CefString& k, const CefString& v) override {
+    NodePtr n = scalar(VTYPE_STRING);
+    n->s = v.ToString16();
+    return put(k, n);
+  }
+  bool SetBinary(const CefString& k, CefRefPtr<CefBinaryValue> v) override;
+  bool SetDictionary(const CefString& k, CefRefPtr<CefDictionaryValue> v) override;
+  bool SetList(const CefString& k, CefRefPtr<CefListValue> v) override;
+
+  static NodePtr scalar(cef_value_type_t t) {
+    NodePtr n = std::make_shared<Node>();
+    n->type = t;
+    return n;
+  }
+  NodePtr child(const CefString& k) {
+    if (!valid()) return nullptr;
+    auto it = node_->dict.find(key(k));
+    return it == node_->dict.end() ? nullptr : it->second;
+  }
+  bool put(const CefString& k, NodePtr n) {
+    if (!writable() || !n) return false;
+    NodePtr& slot = node_->dict[key(k)];
+    if (slot && slot != n) detach(slot);
+    slot = std::move(n);
+    return true;
+  }
+  // A container cannot take itself.
+  bool putComplex(const CefString& k, Handle* h) {
+    if (!writable() || !h || !h->valid() || h->node() == node_) return false;
+    return put(k, adopt(h));
+  }
+  IMPLEMENT_REFCOUNTING(DictionaryValue);
+};
+
+class ListValue : public CefListValue, public Handle {
+ public:
+  ListValue(NodePtr node, bool owned, bool read_only, std::shared_ptr<void> root)
+      : Handle(std::move(node), owned, read_only, root ? root : std::make_shared<int>(0)) {}
+  ~ListValue() override { destroyRoot(); }
+
+  bool IsValid() override { return valid(); }
+  bool IsOwned() override { return valid() && state().owned; }
+  bool IsReadOnly() override { return state().read_only; }
+  bool IsSame(CefRefPtr<CefListValue> that) override;
+  bool IsEqual(CefRefPtr<CefListValue> that) override;
+  CefRefPtr<CefListValue> Copy() override {
+    if (!valid()) return nullptr;
+    return new ListValue(deepCopy(node_, false), false, false, nullptr);
+  }
+  bool SetSize(size_t size) override {
+    if (!writable()) return false;
+    auto& l = node_->list;
+    for (size_t k = size; k < l.size(); ++k) detach(l[k]);
+    const size_t old = l.size();
+    l.resize(size);
+    for (size_t k = old; k < size; ++k) l[k] = DictionaryValue::scalar(VTYPE_NULL);
+    return true;
+  }
+  size_t GetSize() override { return valid() ? node_->list.size() : 0; }
+  bool Clear() override {
+    if (!writable()) return false;
+    reset(*node_, VTYPE_LIST);
+    return true;
+  }
+  bool Remove(size_t index) override {
+    if (!writable() || index >= node_->list.size()) return false;
+    detach(node_->list[index]);
+    node_->list.erase(node_->list.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+  }
+  CefValueType GetType(size_t index) override {
+    NodePtr c = child(index);
+    return c ? c->type : VTYPE_INVALID;
+  }
+  CefRefPtr<CefValue> GetValue(size_t index) override;
+  bool GetBool(size_t index) override {
+    NodePtr c = child(index);
+    return c && c->type == VTYPE_BOOL && c->b;
+  }
+  int GetInt(size_t index) override {
+    NodePtr c = child(index);
+    return c && c->type == VTYPE_INT ? c->i : 0;
+  }
+  double GetDouble(size_t index) override {
+    NodePtr c = child(index);
+    if (!c) return 0;
+    return c->type == VTYPE_DOUBLE ? c->d : (c->type == VTYPE_INT ? c->i : 0);
+  }
+  CefString GetString(size_t index) override {
+    NodePtr c = child(index);
+    return c && c->type == VTYPE_STRING ? CefString(c->s) : CefString();
+  }
+  CefRefPtr<CefBinaryValue> GetBinary(size_t index) override;
+  CefRefPtr<CefDictionaryValue> GetDictionary(size_t index) override;
+  CefRefPtr<CefListValue> GetList(size_t index) override;
+  bool SetValue(size_t index, CefRefPtr<CefValue> value) override;
+  bool SetNull(size_t index) override { return put(index, DictionaryValue::scalar(VTYPE_NULL)); }
+  bool SetBool(size_t index, bool v) override {
+    NodePtr n = DictionaryValue::scalar(VTYPE_BOOL);
+    n->b = v;
+    return put(index, n);
+  }
+  bool SetInt(size_t index, int v) override {
+    NodePtr n = DictionaryValue::scalar(VTYPE_INT);
+    n->i = v;
+    return put(index, n);
+  }
+  bool SetDouble(size_t index, double v) override {
+    NodePtr n = DictionaryValue::scalar(VTYPE_DOUBLE);
+    n->d = v;
+    return put(index, n);
+  }
+  bool SetString(size_t index, const CefString& v) override {
+    NodePtr n = DictionaryValue::scalar(VTYPE_STRING);
+    n->s = v.ToString16();
+    return put(index, n);
+  }
+  bool SetBinary(size_t index, CefRefPtr<CefBinaryValue> v) override;
+  bool SetDictionary(size_t index, CefRefPtr<CefDictionaryValue> v) override;
+  bool SetList(size_t index, CefRefPtr<CefListValue> v) override;
+
+  NodePtr child(size_t index) {
+    if (!valid() || index >= node_->list.size()) return nullptr;
+    return node_->list[index];
+  }
+  // Setting past the end grows the list with nulls, as CEF does.
+  bool put(size_t index, NodePtr n) {
+    if (!writable() || !n) return false;
+    auto& l = node_->list;
+    while (l.size() <= index) l.push_back(DictionaryValue::scalar(VTYPE_NULL));
+    if (l[index] != n) detach(l[index]);
+    l[index] = std::move(n);
+    return true;
+  }
+  // A container cannot take itself.
+  bool putComplex(size_t k, Handle* h) {
+    if (!writable() || !h || !h->valid() || h->node() == node_) return false;
+    return put(k, adopt(h));
+  }
+  IMPLEMENT_REFCOUNTING(ListValue);
+};
+
+// CefValue: a handle on a node of any type. A value made by Create owns its node; one handed out
+// by a container is a view on the container's child.
+class Value : public CefValue, public Handle {
+ public:
+  Value(NodePtr node, bool owned, bool read_only, std::shared_ptr<void> root)
+      : Handle(std::move(node), owned, read_only, root ? root : std::make_shared<int>(0)) {}
+  ~Value() override { destroyRoot(); }
+
+  bool IsValid() override { return valid(); }
+  bool IsOwned() override { return valid() && state().owned; }
+  bool IsReadOnly() override { return state().read_only; }
+  bool IsSame(CefRefPtr<CefValue> that) override {
+    Handle* h = handleOf(that);
+    return h && valid() && h->valid() && h->node() == node_;
+  }
+  bool IsEqual(CefRefPtr<CefValue> that) override {
+    Handle* h = handleOf(that);
+    return h && valid() && h->valid() && equal(node_, h->node());
+  }
+  CefRefPtr<CefValue> Copy() override {
+    if (!valid()) return nullptr;
+    return new Value(deepCopy(node_, false), false, false, nullptr);
+  }
+  CefValueType GetType() override { return valid() ? node_->type : VTYPE_INVALID; }
+  bool GetBool() override { return valid() && node_->type == VTYPE_BOOL && node_->b; }
+  int GetInt() override { return valid() && node_->type == VTYPE_INT ? node_->i : 0; }
+  double GetDouble() override {
+    if (!valid()) return 0;
+    return node_->type == VTYPE_DOUBLE ? node_->d : (node_->type == VTYPE_INT ? node_->i : 0);
+  }
+  CefString GetString() override { return valid() && node_->type == VTYPE_STRING ? CefString(node_->s) : CefString(); }
+  CefRefPtr<CefBinaryValue> GetBinary() override {
+    if (!valid() || node_->type != VTYPE_BINARY) return nullptr;
+    return new BinaryValue(node_, true, true, rootToken());
+  }
+  CefRefPtr<CefDictionaryValue> GetDictionary() override {
+    if (!valid() || node_->type != VTYPE_DICTIONARY) return nullptr;
+    return new DictionaryValue(node_, true, state().read_only, rootToken());
+  }
+  CefRefPtr<CefListValue> GetList() override {
+    if (!valid() || node_->type != VTYPE_LIST) return nullptr;
+    return new ListValue(node_, true, state().read_only, rootToken());
+  }
+  bool SetNull() override { return setScalar(VTYPE_NULL, [](Node&) {}); }
+  bool SetBool(bool v) override { return setScalar(VTYPE_BOOL, [v](Node& n) { n.b = v; }); }
+  bool SetInt(int v) override { return setScalar(VTYPE_INT, [v](Node& n) { n.i = v; }); }
+  bool SetDouble(double v) override { return setScalar(VTYPE_DOUBLE, [v](Node& n) { n.d = v; }); }
+  bool SetString(const CefString& v) override {
+    std::u16string s = v.ToString16();
+    return setScalar(VTYPE_STRING, [&s](Node& n) { n.s = s; });
+  }
+  bool SetBinary(CefRefPtr<CefBinaryValue> v) override { return share(handleOf(v)); }
+  bool SetDictionary(CefRefPtr<CefDictionaryValue> v) override { return share(handleOf(v)); }
+  bool SetList(CefRefPtr<CefListValue> v) override { return share(handleOf(v)); }
+
+ private:
+  template <class F>
+  bool setScalar(cef_value_type_t t, F fill) {
+    if (!writable()) return false;
+    reset(*node_, t);
+    fill(*node_);
+    return true;
+  }
+  // Refers to the other handle's data: changes through either are seen by both. A view into a
+  // container cannot re-point its slot, so there the data is copied in.
+  bool share(Handle* other) {
+    if (!writable() || !other || !other->valid()) return false;
+    if (state().owned) {
+      NodePtr copy = deepCopy(other->node(), false);
+      reset(*node_, copy->type);
+      *node_ = std::move(*copy);
+      return true;
+    }
+    destroyRoot();
+    node_ = other->node();
+    root_ = other->rootToken();
+    borrowed_ = true;
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(Value);
+};
+
+template <class I>
+Handle* handleOf(CefRefPtr<I> v) {
+  return v ? dynamic_cast<Handle*>(v.get()) : nullptr;
+}
+
+bool BinaryValue::IsSame(CefRefPtr<CefBinaryValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && h->node() == node_;
+}
+bool BinaryValue::IsEqual(CefRefPtr<CefBinaryValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && equal(node_, h->node());
+}
+bool DictionaryValue::IsSame(CefRefPtr<CefDictionaryValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && h->node() == node_;
+}
+bool DictionaryValue::IsEqual(CefRefPtr<CefDictionaryValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && equal(node_, h->node());
+}
+bool ListValue::IsSame(CefRefPtr<CefListValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && h->node() == node_;
+}
+bool ListValue::IsEqual(CefRefPtr<CefListValue> that) {
+  Handle* h = handleOf(that);
+  return h && valid() && h->valid() && equal(node_, h->node());
+}
+
+// The node a container takes for a complex value: an owned (view) value is copied; an unowned
+// one is moved in and its handle becomes invalid.
+NodePtr adopt(Handle* h) {
+  if (!h || !h->valid()) return nullptr;
+  if (h->state().owned) return deepCopy(h->node(), false);
+  return h->release();
+}
+
+// A CefValue's data: simple data is copied, complex data is referenced.
+NodePtr fromValue(CefRefPtr<CefValue> v) {
+  Handle* h = handleOf(v);
+  if (!h || !h->valid()) return nullptr;
+  const NodePtr& n = h->node();
+  if (n->type == VTYPE_BINARY || n->type == VTYPE_DICTIONARY || n->type == VTYPE_LIST) return n;
+  return deepCopy(n, false);
+}
+
+#define FP_CONTAINER_GETTERS(Class, Key)                                                          \
+  CefRefPtr<CefValue> Class::GetValue(Key k) {                                                    \
+    NodePtr c = child(k);                                                                         \
+    return c ? new Value(c, true, state().read_only, rootToken()) : nullptr;                      \
+  }                                                                                               \
+  CefRefPtr<CefBinaryValue> Class::GetBinary(Key k) {                                             \
+    NodePtr c = child(k);                                                                         \
+    return c && c->type == VTYPE_BINARY ? new BinaryValue(c, true, true, rootToken()) : nullptr;  \
+  }                                                                                               \
+  CefRefPtr<CefDictionaryValue> Class::GetDictionary(Key k) {                                     \
+    NodePtr c = child(k);                                                                         \
+    return c && c->type == VTYPE_DICTIONARY ? new DictionaryValue(c, true, state().read_only, rootToken()) : nullptr; \
+  }                                                                                               \
+  CefRefPtr<CefListValue> Class::GetList(Key k) {                                                 \
+    NodePtr c = child(k);                                                                         \
+    return c && c->type == VTYPE_LIST ? new ListValue(c, true, state().read_only, rootToken()) : nullptr; \
+  }                                                                                               \
+  bool Class::SetValue(Key k, CefRefPtr<CefValue> v) { return put(k, fromValue(v)); }             \
+  bool Class::SetBinary(Key k, CefRefPtr<CefBinaryValue> v) { return putComplex(k, handleOf(v)); }  \
+  bool Class::SetDictionary(Key k, CefRefPtr<CefDictionaryValue> v) { return putComplex(k, handleOf(v)); } \
+  bool Class::SetList(Key k, CefRefPtr<CefListValue> v) { return putComplex(k, handleOf(v)); }
+
+FP_CONTAINER_GETTERS(DictionaryValue, const CefString&)
+FP_CONTAINER_GETTERS(ListValue, size_t)
+#undef FP_CONTAINER_GETTERS
+
+class SharedMemoryRegionNone;
+
+class ProcessMessage : public CefProcessMessage {
+ public:
+  ProcessMessage(const CefString& name, CefRefPtr<CefListValue> args) : name_(name), args_(args) {}
+  bool IsValid() override { return args_->IsValid(); }
+  bool IsReadOnly() override { return args_->IsReadOnly(); }
+  CefRefPtr<CefProcessMessage> Copy() override { return new ProcessMessage(name_, args_->Copy()); }
+  CefString GetName() override { return name_; }
+  CefRefPtr<CefListValue> GetArgumentList() override { return args_; }
+  CefRefPtr<CefSharedMemoryRegion> GetSharedMemoryRegion() override { return nullptr; }
+  void seal() {
+    if (Handle* h = handleOf(args_)) h->markReadOnly();
+  }
+
+ private:
+  CefString name_;
+  CefRefPtr<CefListValue> args_;
+  IMPLEMENT_REFCOUNTING(ProcessMessage);
+};
+
+}  // namespace
+
+CefRefPtr<CefValue> CreateValue() { return new Value(DictionaryValue::scalar(VTYPE_NULL), false, false, nullptr); }
+CefRefPtr<CefBinaryValue> CreateBinary(const void* data, size_t size) {
+  if (!data || size == 0) return nullptr;
+  NodePtr n = DictionaryValue::scalar(VTYPE_BINARY);
+  n->bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+  return new BinaryValue(n, false, false, nullptr);
+}
+CefRefPtr<CefDictionaryValue> CreateDictionary() {
+  return new DictionaryValue(DictionaryValue::scalar(VTYPE_DICTIONARY), false, false, nullptr);
+}
+CefRefPtr<CefListValue> CreateList() { return new ListValue(DictionaryValue::scalar(VTYPE_LIST), false, false, nullptr); }
+CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name) {
+  if (name.empty()) return nullptr;
+  return new ProcessMessage(name, CreateList());
+}
+void SealProcessMessage(CefRefPtr<CefProcessMessage> message) {
+  if (auto* m = dynamic_cast<ProcessMessage*>(message.get())) m->seal();
+}
+
+}  // namespace fpcef

@@ -1,0 +1,141 @@
+// The import layer: CEF's global functions and static factories, each bound to the runtime
+// module "libcef.dll" at its first call through the delay-load helper. The helper asks the
+// module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
+// a structured exception when neither gives the runtime.
+#include <delayimp.h>
+
+#include "src/cef_runtime_exports.h"
+
+namespace {
+
+enum CefImportIndex {
+#define FP_CEF_INDEX(ret, name, params, args) k_##name,
+  FP_CEF_RUNTIME_ENTRIES(FP_CEF_INDEX)
+#undef FP_CEF_INDEX
+  kCefImportCount
+};
+
+const LPCSTR kCefImportNames[] = {
+#define FP_CEF_NAME(ret, name, params, args) #name,
+    FP_CEF_RUNTIME_ENTRIES(FP_CEF_NAME)
+#undef FP_CEF_NAME
+};
+
+HMODULE cefModule = nullptr;
+FARPROC cefImportTable[kCefImportCount] = {};
+
+const ImgDelayDescr cefDelayDescr = {1, FP_CEF_RUNTIME_NAME, &cefModule, cefImportTable, kCefImportNames,
+                                     kCefImportCount};
+
+FARPROC bind(CefImportIndex index) {
+  FARPROC* slot = &cefImportTable[index];
+  FARPROC entry = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+  return entry ? entry : __delayLoadHelper2(&cefDelayDescr, slot);
+}
+
+// One thunk per entry: binds on first use, then calls through the table.
+#define FP_CEF_THUNK(ret, name, params, args)                                  \
+  ret name params {                                                            \
+    typedef ret(*Entry) params;                                                \
+    typedef void (*Generic)();                                                 \
+    return reinterpret_cast<Entry>(reinterpret_cast<Generic>(bind(k_##name))) args; \
+  }
+FP_CEF_RUNTIME_ENTRIES(FP_CEF_THUNK)
+#undef FP_CEF_THUNK
+
+}  // namespace
+
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* sandbox) {
+  return fpcef_execute_process(args, app, sandbox);
+}
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> app, void* sandbox) {
+  return fpcef_initialize(args, settings, app, sandbox);
+}
+void CefShutdown() { fpcef_shutdown(); }
+void CefDoMessageLoopWork() { fpcef_do_message_loop_work(); }
+void CefRunMessageLoop() { fpcef_run_message_loop(); }
+void CefQuitMessageLoop() { fpcef_quit_message_loop(); }
+void CefSetOSModalLoop(bool on) { fpcef_set_os_modal_loop(on); }
+void CefEnableHighDPISupport() { fpcef_enable_highdpi_support(); }
+
+bool CefCurrentlyOn(CefThreadId t) { return fpcef_currently_on(t); }
+bool CefPostTask(CefThreadId t, CefRefPtr<CefTask> task) { return fpcef_post_task(t, task); }
+bool CefPostDelayedTask(CefThreadId t, CefRefPtr<CefTask> task, int64 ms) { return fpcef_post_delayed_task(t, task, ms); }
+CefRefPtr<CefTaskRunner> CefTaskRunner::GetForCurrentThread() { return fpcef_task_runner_for_current_thread(); }
+CefRefPtr<CefTaskRunner> CefTaskRunner::GetForThread(CefThreadId t) { return fpcef_task_runner_for_thread(t); }
+
+CefRefPtr<CefValue> CefValue::Create() { return fpcef_value_create(); }
+CefRefPtr<CefBinaryValue> CefBinaryValue::Create(const void* d, size_t n) { return fpcef_binary_value_create(d, n); }
+CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() { return fpcef_dictionary_value_create(); }
+CefRefPtr<CefListValue> CefListValue::Create() { return fpcef_list_value_create(); }
+CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name) { return fpcef_process_message_create(name); }
+CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() { return fpcef_command_line_create(); }
+CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() { return fpcef_command_line_get_global(); }
+CefRefPtr<CefRequest> CefRequest::Create() { return fpcef_request_create(); }
+CefRefPtr<CefPostData> CefPostData::Create() { return fpcef_post_data_create(); }
+CefRefPtr<CefPostDataElement> CefPostDataElement::Create() { return fpcef_post_data_element_create(); }
+CefRefPtr<CefResponse> CefResponse::Create() { return fpcef_response_create(); }
+
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& w, CefRefPtr<CefClient> c, const CefString& u,
+                                   const CefBrowserSettings& s, CefRefPtr<CefDictionaryValue> e,
+                                   CefRefPtr<CefRequestContext> r) {
+  return fpcef_browser_host_create_browser(w, c, u, s, e, r);
+}
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& w, CefRefPtr<CefClient> c,
+                                                        const CefString& u, const CefBrowserSettings& s,
+                                                        CefRefPtr<CefDictionaryValue> e,
+                                                        CefRefPtr<CefRequestContext> r) {
+  return fpcef_browser_host_create_browser_sync(w, c, u, s, e, r);
+}
+CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() { return fpcef_request_context_get_global(); }
+CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(const CefRequestContextSettings& s,
+                                                              CefRefPtr<CefRequestContextHandler> h) {
+  return fpcef_request_context_create(s, h);
+}
+CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(CefRefPtr<CefRequestContext> o,
+                                                              CefRefPtr<CefRequestContextHandler> h) {
+  return fpcef_request_context_create_shared(o, h);
+}
+CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefCompletionCallback> c) {
+  return fpcef_cookie_manager_get_global(c);
+}
+CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
+CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f) {
+  return fpcef_register_scheme_handler_factory(s, d, f);
+}
+bool CefClearSchemeHandlerFactories() { return fpcef_clear_scheme_handler_factories(); }
+bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
+
+extern "C" {
+void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
+                            const cef_string_t* d, const cef_string_t* e) {
+  fpcef_add_js_inject_info(CefString(a), CefString(b), CefString(c), CefString(d), CefString(e));
+}
+void cef_remove_js_inject_info(const cef_string_t* key) { fpcef_remove_js_inject_info(CefString(key)); }
+void cef_sync_js_inject_info(void) { fpcef_sync_js_inject_info(); }
+void cef_clear_all_js_inject_info(void) { fpcef_clear_all_js_inject_info(); }
+cef_string_userfree_t cef_get_user_agent(void) {
+  CefString agent = fpcef_get_user_agent();
+  return agent.DetachToUserFree();
+}
+}
+
+namespace cef_test_driver {
+void DefinePage(const std::string& url, const Page& page) { fpcef_driver_define_page(url, page); }
+void ClearPages() { fpcef_driver_clear_pages(); }
+bool NavigateFrame(int b, int64 f, const std::string& u, bool g) { return fpcef_driver_navigate_frame(b, f, u, g); }
+bool OpenPopup(int b, int64 f, const std::string& u, const std::string& n, cef_window_open_disposition_t d, bool g) {
+  return fpcef_driver_open_popup(b, f, u, n, d, g);
+}
+bool SendProcessMessageToBrowser(int b, int64 f, CefRefPtr<CefProcessMessage> m) {
+  return fpcef_driver_send_to_browser(b, f, m);
+}
+bool CrashRenderProcess(int b, cef_termination_status_t s) { return fpcef_driver_crash_render_process(b, s); }
+std::vector<std::string> LoadedUrls() { return fpcef_driver_loaded_urls(); }
+std::vector<RenderMessage> MessagesToRenderer() { return fpcef_driver_messages_to_renderer(); }
+std::vector<ExecutedScript> ExecutedScripts() { return fpcef_driver_executed_scripts(); }
+void ClearRecords() { fpcef_driver_clear_records(); }
+bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
+int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
+}  // namespace cef_test_driver

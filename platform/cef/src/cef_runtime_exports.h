@@ -1,0 +1,92 @@
+// The entries of the runtime module "libcef.dll": one table that both the import layer (which
+// binds each entry late) and the runtime (which defines them) expand. Objects cross as CefRefPtr
+// (one compiler, one ABI); reference-counted objects made in one module are used through their
+// virtual methods in the other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_command_line.h"
+#include "include/cef_cookie.h"
+#include "include/cef_drag_data.h"
+#include "include/cef_menu_model.h"
+#include "include/cef_process_message.h"
+#include "include/cef_request.h"
+#include "include/cef_request_context.h"
+#include "include/cef_response.h"
+#include "include/cef_scheme.h"
+#include "include/cef_task.h"
+#include "include/cef_values.h"
+#include "testing/cef_test_driver.h"
+
+#define FP_CEF_RUNTIME_NAME "libcef.dll"
+
+// X(result, entry name, parameter list, argument list)
+#define FP_CEF_RUNTIME_ENTRIES(X)                                                                              \
+  X(int, fpcef_execute_process, (const CefMainArgs& a, CefRefPtr<CefApp> app, void* sb), (a, app, sb))          \
+  X(bool, fpcef_initialize, (const CefMainArgs& a, const CefSettings& s, CefRefPtr<CefApp> app, void* sb),       \
+    (a, s, app, sb))                                                                                           \
+  X(void, fpcef_shutdown, (), ())                                                                              \
+  X(void, fpcef_do_message_loop_work, (), ())                                                                  \
+  X(void, fpcef_run_message_loop, (), ())                                                                      \
+  X(void, fpcef_quit_message_loop, (), ())                                                                     \
+  X(void, fpcef_set_os_modal_loop, (bool on), (on))                                                            \
+  X(void, fpcef_enable_highdpi_support, (), ())                                                                \
+  X(bool, fpcef_currently_on, (CefThreadId t), (t))                                                            \
+  X(bool, fpcef_post_task, (CefThreadId t, CefRefPtr<CefTask> task), (t, task))                                \
+  X(bool, fpcef_post_delayed_task, (CefThreadId t, CefRefPtr<CefTask> task, int64 ms), (t, task, ms))          \
+  X(CefRefPtr<CefTaskRunner>, fpcef_task_runner_for_current_thread, (), ())                                    \
+  X(CefRefPtr<CefTaskRunner>, fpcef_task_runner_for_thread, (CefThreadId t), (t))                              \
+  X(CefRefPtr<CefValue>, fpcef_value_create, (), ())                                                           \
+  X(CefRefPtr<CefBinaryValue>, fpcef_binary_value_create, (const void* d, size_t n), (d, n))                   \
+  X(CefRefPtr<CefDictionaryValue>, fpcef_dictionary_value_create, (), ())                                      \
+  X(CefRefPtr<CefListValue>, fpcef_list_value_create, (), ())                                                  \
+  X(CefRefPtr<CefProcessMessage>, fpcef_process_message_create, (const CefString& name), (name))               \
+  X(CefRefPtr<CefCommandLine>, fpcef_command_line_create, (), ())                                              \
+  X(CefRefPtr<CefCommandLine>, fpcef_command_line_get_global, (), ())                                          \
+  X(CefRefPtr<CefRequest>, fpcef_request_create, (), ())                                                       \
+  X(CefRefPtr<CefPostData>, fpcef_post_data_create, (), ())                                                    \
+  X(CefRefPtr<CefPostDataElement>, fpcef_post_data_element_create, (), ())                                     \
+  X(CefRefPtr<CefResponse>, fpcef_response_create, (), ())                                                     \
+  X(bool, fpcef_browser_host_create_browser,                                                                   \
+    (const CefWindowInfo& w, CefRefPtr<CefClient> c, const CefString& u, const CefBrowserSettings& s,          \
+     CefRefPtr<CefDictionaryValue> e, CefRefPtr<CefRequestContext> r),                                         \
+    (w, c, u, s, e, r))                                                                                        \
+  X(CefRefPtr<CefBrowser>, fpcef_browser_host_create_browser_sync,                                             \
+    (const CefWindowInfo& w, CefRefPtr<CefClient> c, const CefString& u, const CefBrowserSettings& s,          \
+     CefRefPtr<CefDictionaryValue> e, CefRefPtr<CefRequestContext> r),                                         \
+    (w, c, u, s, e, r))                                                                                        \
+  X(CefRefPtr<CefRequestContext>, fpcef_request_context_get_global, (), ())                                    \
+  X(CefRefPtr<CefRequestContext>, fpcef_request_context_create,                                                \
+    (const CefRequestContextSettings& s, CefRefPtr<CefRequestContextHandler> h), (s, h))                       \
+  X(CefRefPtr<CefRequestContext>, fpcef_request_context_create_shared,                                         \
+    (CefRefPtr<CefRequestContext> o, CefRefPtr<CefRequestContextHandler> h), (o, h))                           \
+  X(CefRefPtr<CefCookieManager>, fpcef_cookie_manager_get_global, (CefRefPtr<CefCompletionCallback> c), (c))   \
+  X(CefRefPtr<CefMenuModel>, fpcef_menu_model_create, (CefRefPtr<CefMenuModelDelegate> d), (d))                \
+  X(CefRefPtr<CefDragData>, fpcef_drag_data_create, (), ())                                                    \
+  X(bool, fpcef_register_scheme_handler_factory,                                                               \
+    (const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f), (s, d, f))                 \
+  X(bool, fpcef_clear_scheme_handler_factories, (), ())                                                        \
+  X(void, fpcef_add_js_inject_info, (const CefString& a, const CefString& b, const CefString& c,               \
+                                     const CefString& d, const CefString& e), (a, b, c, d, e))                 \
+  X(void, fpcef_remove_js_inject_info, (const CefString& k), (k))                                              \
+  X(void, fpcef_sync_js_inject_info, (), ())                                                                   \
+  X(void, fpcef_clear_all_js_inject_info, (), ())                                                              \
+  X(CefString, fpcef_get_user_agent, (), ())                                                                   \
+  X(void, fpcef_driver_define_page, (const std::string& u, const cef_test_driver::Page& p), (u, p))             \
+  X(void, fpcef_driver_clear_pages, (), ())                                                                    \
+  X(bool, fpcef_driver_navigate_frame, (int b, int64 f, const std::string& u, bool g), (b, f, u, g))           \
+  X(bool, fpcef_driver_open_popup,                                                                             \
+    (int b, int64 f, const std::string& u, const std::string& n, cef_window_open_disposition_t d, bool g),     \
+    (b, f, u, n, d, g))                                                                                        \
+  X(bool, fpcef_driver_send_to_browser, (int b, int64 f, CefRefPtr<CefProcessMessage> m), (b, f, m))           \
+  X(bool, fpcef_driver_crash_render_process, (int b, cef_termination_status_t s), (b, s))                      \
+  X(std::vector<std::string>, fpcef_driver_loaded_urls, (), ())                                                \
+  X(std::vector<cef_test_driver::RenderMessage>, fpcef_driver_messages_to_renderer, (), ())                    \
+  X(std::vector<cef_test_driver::ExecutedScript>, fpcef_driver_executed_scripts, (), ())                       \
+  X(void, fpcef_driver_clear_records, (), ())                                                                  \
+  X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
+  X(int, fpcef_driver_live_browser_count, (), ())

@@ -1,0 +1,390 @@
+// Browsers: creation, a navigation's handler sequence, popups, messages, crashes and closing.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cef_fixture.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+
+namespace {
+
+using cef_test_driver::Page;
+
+// Records every event it gets as text, and answers as the test sets it up.
+class RecordingClient : public CefClient,
+                        public CefLifeSpanHandler,
+                        public CefLoadHandler,
+                        public CefDisplayHandler,
+                        public CefRequestHandler,
+                        public CefResourceRequestHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, const CefString& url, const CefString& name,
+                     cef_window_open_disposition_t, bool, const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>& client,
+                     CefBrowserSettings&, CefRefPtr<CefDictionaryValue>&, bool*) override {
+    add("popup " + url.ToString() + " " + name.ToString() + (frame->IsMain() ? " main" : " sub"));
+    if (popup_client) client = popup_client;
+    return cancel_popup;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
+    add("created " + std::to_string(b->GetIdentifier()));
+    browser = b;
+  }
+  bool DoClose(CefRefPtr<CefBrowser>) override {
+    add("doclose");
+    return false;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    add("beforeclose");
+    browser = nullptr;
+  }
+  void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool back, bool) override {
+    add(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : ""));
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, TransitionType) override {
+    add("start " + where(f));
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, int status) override {
+    add("end " + where(f) + " " + std::to_string(status));
+  }
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, ErrorCode code, const CefString&,
+                   const CefString& url) override {
+    add("error " + where(f) + " " + std::to_string(code) + " " + url.ToString());
+  }
+  void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, const CefString& url) override {
+    add("address " + url.ToString() + (f->IsMain() ? "" : " sub"));
+  }
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override { add("title " + title.ToString()); }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r, bool,
+                      bool redirect) override {
+    const std::string url = r->GetURL().ToString();
+    add("browse " + url + (redirect ? " redirect" : "") + (f->IsMain() ? "" : " sub"));
+    if (!CefCurrentlyOn(TID_UI)) add("browse off the UI thread");
+    r->SetURL("http://changed/");  // the request is read-only here
+    if (r->GetURL().ToString() != url) add("request was writable");
+    return url == cancel_url;
+  }
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                                 CefRefPtr<CefRequest> r, bool nav, bool, const CefString&,
+                                                                 bool&) override {
+    if (!CefCurrentlyOn(TID_IO)) add("resource handler off the IO thread");
+    if (!nav) add("not a navigation");
+    if (!resource_events) return nullptr;
+    add("resource " + r->GetURL().ToString());
+    return this;
+  }
+  ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> r,
+                                   CefRefPtr<CefRequestCallback> callback) override {
+    r->SetHeaderByName("X-Custom", "on", true);
+    add("beforeload " + r->GetHeaderByName("X-Custom").ToString());
+    if (async_callback) {
+      pending = callback;
+      return RV_CONTINUE_ASYNC;
+    }
+    return block_resources ? RV_CANCEL : RV_CONTINUE;
+  }
+  void OnResourceRedirect(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, CefRefPtr<CefResponse>,
+                          CefString& new_url) override {
+    add("redirect " + new_url.ToString());
+  }
+  void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>,
+                              CefRefPtr<CefResponse> response, URLRequestStatus status, int64) override {
+    add("complete " + std::to_string(response->GetStatus()) + (status == UR_SUCCESS ? " ok" : " failed"));
+  }
+  void OnRenderViewReady(CefRefPtr<CefBrowser>) override { add("viewready"); }
+  void OnDocumentAvailableInMainFrame(CefRefPtr<CefBrowser>) override { add("document"); }
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, TerminationStatus status) override {
+    add("terminated " + std::to_string(status));
+  }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, CefProcessId source,
+                                CefRefPtr<CefProcessMessage> m) override {
+    add("message " + m->GetName().ToString() + " " + std::to_string(m->GetArgumentList()->GetInt(0)) +
+        (source == PID_RENDERER ? " from renderer" : "") + (m->IsReadOnly() ? " readonly" : "") + " " + where(f));
+    return true;
+  }
+
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    out.swap(events_);
+    return out;
+  }
+
+  CefRefPtr<CefBrowser> browser;
+  std::string cancel_url;
+  bool cancel_popup = false;
+  bool resource_events = false;
+  bool block_resources = false;
+  bool async_callback = false;
+  CefRefPtr<CefRequestCallback> pending;
+  CefRefPtr<CefClient> popup_client;
+
+ private:
+  static std::string where(CefRefPtr<CefFrame> f) { return f->IsMain() ? "main" : "sub:" + f->GetName().ToString(); }
+  void add(const std::string& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(e);
+  }
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+  IMPLEMENT_REFCOUNTING(RecordingClient);
+};
+
+class BrowserTest : public CefProcessTest {
+ protected:
+  void SetUp() override {
+    CefProcessTest::SetUp();
+    client_ = new RecordingClient();
+    Page blank;
+    blank.title = "Start";
+    cef_test_driver::DefinePage("http://start/", blank);
+  }
+  void TearDown() override {
+    if (client_->browser) {
+      client_->browser->GetHost()->CloseBrowser(true);
+      EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    }
+    EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
+    CefProcessTest::TearDown();
+    EXPECT_TRUE(client_->HasOneRef()) << "the runtime still holds the client";
+  }
+  // Creates a browser on http://start/ and forgets its events.
+  CefRefPtr<CefBrowser> open() {
+    CefWindowInfo info;
+    CefBrowserSettings settings;
+    EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client_.get(), "http://start/", settings, nullptr, nullptr));
+    EXPECT_FALSE(client_->browser) << "OnAfterCreated comes later, on TID_UI";
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    client_->take();
+    return client_->browser;
+  }
+  std::vector<std::string> navigate(const std::string& url) {
+    client_->browser->GetMainFrame()->LoadURL(url);
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    return client_->take();
+  }
+
+  CefRefPtr<RecordingClient> client_;
+};
+
+TEST_F(BrowserTest, CreationGivesIdsFromOneAndAMainFrame) {
+  CefRefPtr<CefBrowser> b = open();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetIdentifier(), 1);
+  EXPECT_FALSE(b->IsPopup());
+  EXPECT_TRUE(b->GetMainFrame()->IsMain());
+  EXPECT_GT(b->GetMainFrame()->GetIdentifier(), 0);
+  EXPECT_EQ(b->GetMainFrame()->GetURL().ToString(), "http://start/");
+  EXPECT_TRUE(b->GetHost()->GetWindowHandle());
+  EXPECT_TRUE(b->GetHost()->GetClient() == client_);
+
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  CefRefPtr<RecordingClient> other = new RecordingClient();
+  CefRefPtr<CefBrowser> second = CefBrowserHost::CreateBrowserSync(info, other.get(), "", settings, nullptr, nullptr);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->GetIdentifier(), 2);
+  EXPECT_EQ(other->take(), std::vector<std::string>{"created 2"});  // synchronously, no navigation
+  EXPECT_NE(second->GetHost()->GetWindowHandle(), b->GetHost()->GetWindowHandle());
+  second->GetHost()->CloseBrowser(false);
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(other->take(), (std::vector<std::string>{"doclose", "beforeclose"}));
+  EXPECT_FALSE(second->IsValid());
+}
+
+struct NavigationCase {
+  const char* name;
+  std::string url;
+  Page page;
+  std::string cancel_url;
+  std::vector<std::string> expected;
+  bool defined = true;  // false: no page has the URL
+};
+
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+
+class NavigationTest : public BrowserTest, public ::testing::WithParamInterface<NavigationCase> {};
+
+Page pageWith(int status, const std::string& title, const std::string& redirect = "", int error = 0) {
+  Page p;
+  p.status = status;
+  p.title = title;
+  p.redirect_to = redirect;
+  p.error_code = error;
+  return p;
+}
+
+TEST_P(NavigationTest, HandlerSequence) {
+  const NavigationCase& c = GetParam();
+  open();
+  if (c.defined) cef_test_driver::DefinePage(c.url, c.page);
+  cef_test_driver::DefinePage("http://target/", pageWith(200, "Target"));
+  client_->cancel_url = c.cancel_url;
+  EXPECT_EQ(navigate(c.url), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationTest,
+    ::testing::Values(
+        NavigationCase{"Allowed", "http://a/", pageWith(200, "A"), "",
+                       {"browse http://a/", "loading 1", "address http://a/", "start main", "document",
+                        "title A", "end main 200", "loading 0 back"}},
+        NavigationCase{"Cancelled", "http://a/", pageWith(200, "A"), "http://a/", {"browse http://a/"}},
+        NavigationCase{"Redirected", "http://a/", pageWith(200, "A", "http://target/"), "",
+                       {"browse http://a/", "loading 1", "browse http://target/ redirect", "address http://target/",
+                        "start main", "document", "title Target", "end main 200", "loading 0 back"}},
+        NavigationCase{"RedirectCancelled", "http://a/", pageWith(200, "A", "http://target/"), "http://target/",
+                       {"browse http://a/", "loading 1", "browse http://target/ redirect", "loading 0"}},
+        NavigationCase{"Failed", "http://a/", pageWith(0, "", "", ERR_CONNECTION_REFUSED), "",
+                       {"browse http://a/", "loading 1", "error main -102 http://a/", "loading 0"}},
+        NavigationCase{"Unknown", "http://nowhere/", Page(), "", {"browse http://nowhere/", "loading 1",
+                       "error main -105 http://nowhere/", "loading 0"}, false}),
+    [](const ::testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserTest, SubFramesLoadBeforeTheMainFrameEnds) {
+  open();
+  Page page = pageWith(200, "Outer");
+  page.sub_frames = {{"left", "http://left/"}, {"right", "http://right/"}};
+  cef_test_driver::DefinePage("http://outer/", page);
+  cef_test_driver::DefinePage("http://left/", pageWith(200, "L"));
+  cef_test_driver::DefinePage("http://right/", pageWith(404, "R"));
+  client_->cancel_url = "http://right/";
+  const std::vector<std::string> expected = {
+      "browse http://outer/", "loading 1", "address http://outer/", "start main", "document", "title Outer",
+      "browse http://left/ sub", "browse http://right/ sub", "address http://left/ sub", "start sub:left",
+      "end sub:left 200", "end main 200", "loading 0 back"};
+  EXPECT_EQ(navigate("http://outer/"), expected);
+  CefRefPtr<CefBrowser> b = client_->browser;
+  EXPECT_EQ(b->GetFrameCount(), 3u);
+  CefRefPtr<CefFrame> left = b->GetFrame("left");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->GetParent()->GetIdentifier(), b->GetMainFrame()->GetIdentifier());
+
+  // The page navigates its sub-frame itself.
+  ASSERT_TRUE(cef_test_driver::NavigateFrame(b->GetIdentifier(), left->GetIdentifier(), "http://target/", true));
+  cef_test_driver::DefinePage("http://target/", pageWith(200, "T"));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), (std::vector<std::string>{"browse http://target/ sub", "loading 1 back",
+                                                       "address http://target/ sub", "start sub:left",
+                                                       "end sub:left 200", "loading 0 back"}));
+  // A new main document drops the old sub-frames.
+  navigate("http://start/");
+  EXPECT_FALSE(left->IsValid());
+  EXPECT_EQ(b->GetFrameCount(), 1u);
+}
+
+TEST_F(BrowserTest, ResourceRequestHandlerRunsOnIo) {
+  open();
+  client_->resource_events = true;
+  cef_test_driver::DefinePage("http://a/", pageWith(201, "A", "http://target/"));
+  cef_test_driver::DefinePage("http://target/", pageWith(200, "T"));
+  const auto events = navigate("http://a/");
+  const std::vector<std::string> expected = {
+      "browse http://a/", "loading 1", "resource http://a/", "beforeload on", "redirect http://target/",
+      "complete 302 ok", "browse http://target/ redirect", "resource http://target/", "beforeload on",
+      "complete 200 ok", "address http://target/", "start main", "document", "title T", "end main 200",
+      "loading 0 back"};
+  EXPECT_EQ(events, expected);
+
+  client_->block_resources = true;
+  const auto blocked = navigate("http://target/");
+  ASSERT_EQ(blocked.size(), 6u);
+  EXPECT_EQ(blocked[4], "error main -3 http://target/");
+}
+
+TEST_F(BrowserTest, AsynchronousResourceLoadWaitsForTheCallback) {
+  open();
+  client_->resource_events = true;
+  client_->async_callback = true;
+  cef_test_driver::DefinePage("http://a/", pageWith(200, "A"));
+  client_->browser->GetMainFrame()->LoadURL("http://a/");
+  EXPECT_FALSE(cef_test_driver::RunUntilIdle(200)) << "the load waits for the callback";
+  CefRefPtr<CefRequestCallback> callback;
+  callback.swap(client_->pending);
+  ASSERT_TRUE(callback);
+  callback->Continue(true);
+  callback = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take().back(), "loading 0 back");
+  EXPECT_EQ(client_->browser->GetMainFrame()->GetURL().ToString(), "http://a/");
+}
+
+TEST_F(BrowserTest, PopupsGoThroughOnBeforePopup) {
+  CefRefPtr<CefBrowser> opener = open();
+  const int64 main = opener->GetMainFrame()->GetIdentifier();
+  client_->cancel_popup = true;
+  ASSERT_TRUE(cef_test_driver::OpenPopup(1, main, "http://start/", "win", WOD_NEW_POPUP, true));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), std::vector<std::string>{"popup http://start/ win main"});
+  EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 1);
+
+  CefRefPtr<RecordingClient> popupClient = new RecordingClient();
+  client_->cancel_popup = false;
+  client_->popup_client = popupClient.get();
+  ASSERT_TRUE(cef_test_driver::OpenPopup(1, main, "http://start/", "win", WOD_NEW_POPUP, true));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  ASSERT_TRUE(popupClient->browser);
+  EXPECT_TRUE(popupClient->browser->IsPopup());
+  EXPECT_EQ(popupClient->browser->GetHost()->GetOpenerWindowHandle(), opener->GetHost()->GetWindowHandle());
+  const auto events = popupClient->take();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "created 2");
+  popupClient->browser->GetHost()->CloseBrowser(true);
+  client_->popup_client = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_TRUE(popupClient->HasOneRef());
+}
+
+TEST_F(BrowserTest, ProcessMessagesCrashesAndScripts) {
+  CefRefPtr<CefBrowser> b = open();
+  CefRefPtr<CefFrame> main = b->GetMainFrame();
+  CefRefPtr<CefProcessMessage> out = CefProcessMessage::Create("ToRenderer");
+  out->GetArgumentList()->SetString(0, "x");
+  main->SendProcessMessage(PID_RENDERER, out);
+  EXPECT_TRUE(out->IsReadOnly());
+  const auto sent = cef_test_driver::MessagesToRenderer();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].browser_id, 1);
+  EXPECT_EQ(sent[0].frame_id, main->GetIdentifier());
+  EXPECT_EQ(sent[0].message.get(), out.get());
+
+  main->ExecuteJavaScript("doSomething()", "http://start/", 3);
+  const auto scripts = cef_test_driver::ExecutedScripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].code, "doSomething()");
+  EXPECT_EQ(scripts[0].start_line, 3);
+
+  CefRefPtr<CefProcessMessage> in = CefProcessMessage::Create("FromRenderer");
+  in->GetArgumentList()->SetInt(0, 7);
+  ASSERT_TRUE(cef_test_driver::SendProcessMessageToBrowser(1, main->GetIdentifier(), in));
+  ASSERT_TRUE(cef_test_driver::CrashRenderProcess(1, TS_PROCESS_CRASHED));
+  EXPECT_FALSE(cef_test_driver::CrashRenderProcess(99, TS_PROCESS_CRASHED));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(),
+            (std::vector<std::string>{"message FromRenderer 7 from renderer readonly main", "terminated 2"}));
+}
+
+TEST_F(BrowserTest, HistoryAndReload) {
+  CefRefPtr<CefBrowser> b = open();
+  cef_test_driver::DefinePage("http://a/", pageWith(200, "A"));
+  navigate("http://a/");
+  EXPECT_TRUE(b->CanGoBack());
+  b->GoBack();
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(b->GetMainFrame()->GetURL().ToString(), "http://start/");
+  EXPECT_TRUE(b->CanGoForward());
+  EXPECT_FALSE(b->CanGoBack());
+  client_->take();
+  b->Reload();
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take().front(), "browse http://start/");
+  const auto loaded = cef_test_driver::LoadedUrls();
+  EXPECT_EQ(loaded, (std::vector<std::string>{"http://start/", "http://a/", "http://start/", "http://start/"}));
+}
+
+}  // namespace

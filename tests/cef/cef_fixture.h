@@ -1,0 +1,46 @@
+// A browser process for a test: CEF initialised on the test thread (which becomes TID_UI) and
+// shut down afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "include/cef_app.h"
+#include "include/cef_task.h"
+#include "testing/cef_test_driver.h"
+
+class CefProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CefMainArgs args;
+    ASSERT_TRUE(CefInitialize(args, settings_, app_, nullptr));
+    cef_test_driver::ClearPages();
+    cef_test_driver::ClearRecords();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    CefShutdown();
+  }
+
+  CefSettings settings_;
+  CefRefPtr<CefApp> app_;
+};
+
+// A task made from a function.
+class LambdaTask : public CefTask {
+ public:
+  explicit LambdaTask(std::function<void()> f, std::atomic<int>* alive = nullptr) : f_(std::move(f)), alive_(alive) {
+    if (alive_) ++*alive_;
+  }
+  ~LambdaTask() override {
+    if (alive_) --*alive_;
+  }
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+  std::atomic<int>* alive_;
+  IMPLEMENT_REFCOUNTING(LambdaTask);
+};

@@ -1,0 +1,131 @@
+// CEF's threads: per-thread order, delays, shutdown, task runners and the external pump.
+#include <mutex>
+#include <vector>
+
+#include "cef_fixture.h"
+
+namespace {
+
+using ThreadsTest = CefProcessTest;
+
+TEST_F(ThreadsTest, TasksRunInOrderOnTheirThread) {
+  const CefThreadId threads[] = {TID_FILE_BACKGROUND, TID_FILE_USER_VISIBLE, TID_FILE_USER_BLOCKING,
+                                 TID_PROCESS_LAUNCHER, TID_IO};
+  constexpr int kPerThread = 200;
+  std::mutex mutex;
+  std::vector<std::vector<int>> seen(6);
+  std::atomic<int> wrongThread{0};
+  std::atomic<int> finished{0};
+  EXPECT_TRUE(CefCurrentlyOn(TID_UI));
+  for (int i = 0; i < kPerThread; ++i) {
+    for (CefThreadId t : threads) {
+      ASSERT_TRUE(CefPostTask(t, new LambdaTask([&, t, i] {
+        if (!CefCurrentlyOn(t) || CefCurrentlyOn(TID_UI)) ++wrongThread;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          seen[t].push_back(i);
+        }
+        if (i == kPerThread - 1 && ++finished == 5) CefPostTask(TID_UI, new LambdaTask([] { CefQuitMessageLoop(); }));
+      })));
+    }
+  }
+  CefRunMessageLoop();
+  EXPECT_EQ(wrongThread, 0);
+  for (CefThreadId t : threads) {
+    ASSERT_EQ(seen[t].size(), size_t(kPerThread));
+    for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
+  }
+  EXPECT_FALSE(CefPostTask(TID_RENDERER, new LambdaTask([] {})));  // no render thread in this process
+}
+
+TEST_F(ThreadsTest, DelayedTaskRunsAfterLaterImmediateOnes) {
+  std::vector<std::string> order;
+  CefPostDelayedTask(TID_UI, new LambdaTask([&] {
+                       order.push_back("delayed");
+                       CefQuitMessageLoop();
+                     }),
+                     30);
+  CefPostTask(TID_UI, new LambdaTask([&] { order.push_back("first"); }));
+  CefPostTask(TID_UI, new LambdaTask([&] { order.push_back("second"); }));
+  CefRunMessageLoop();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "delayed"}));
+}
+
+TEST_F(ThreadsTest, DoMessageLoopWorkRunsWhatIsDueOnly) {
+  int ran = 0;
+  CefPostTask(TID_UI, new LambdaTask([&] {
+    ++ran;
+    CefPostTask(TID_UI, new LambdaTask([&] { ++ran; }));  // next pass
+  }));
+  CefDoMessageLoopWork();
+  EXPECT_EQ(ran, 1);
+  CefDoMessageLoopWork();
+  EXPECT_EQ(ran, 2);
+}
+
+TEST_F(ThreadsTest, TaskRunnersAndDeleteOnThread) {
+  CefRefPtr<CefTaskRunner> io = CefTaskRunner::GetForThread(TID_IO);
+  ASSERT_TRUE(io);
+  EXPECT_TRUE(io->BelongsToThread(TID_IO));
+  EXPECT_FALSE(io->BelongsToCurrentThread());
+  EXPECT_TRUE(CefTaskRunner::GetForCurrentThread()->BelongsToThread(TID_UI));
+  bool onIo = false;
+  io->PostTask(new LambdaTask([&] {
+    onIo = CefTaskRunner::GetForCurrentThread()->IsSame(CefTaskRunner::GetForThread(TID_IO));
+    CefPostTask(TID_UI, new LambdaTask([] { CefQuitMessageLoop(); }));
+  }));
+  CefRunMessageLoop();
+  EXPECT_TRUE(onIo);
+}
+
+TEST(ThreadsShutdown, QueuedTasksAreReleasedWithoutRunning) {
+  CefMainArgs args;
+  CefSettings settings;
+  ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+  std::atomic<int> alive{0};
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(CefPostDelayedTask(TID_IO, new LambdaTask([&] { ran = true; }, &alive), 60000));
+  ASSERT_TRUE(CefPostTask(TID_UI, new LambdaTask([&] { ran = true; }, &alive)));
+  EXPECT_EQ(alive, 2);
+  CefShutdown();
+  EXPECT_EQ(alive, 0);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(CefPostTask(TID_IO, new LambdaTask([&] { ran = true; }, &alive)));
+  EXPECT_EQ(alive, 0);  // refused and released at once
+}
+
+class PumpHandler : public CefApp, public CefBrowserProcessHandler {
+ public:
+  CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
+  void OnContextInitialized() override { ++initialized; }
+  void OnScheduleMessagePumpWork(int64 delay_ms) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    delays.push_back(delay_ms);
+  }
+  std::mutex mutex;
+  std::vector<int64> delays;
+  int initialized = 0;
+  IMPLEMENT_REFCOUNTING(PumpHandler);
+};
+
+TEST(ThreadsExternalPump, PostsScheduleThePump) {
+  CefRefPtr<PumpHandler> app = new PumpHandler();
+  CefMainArgs args;
+  CefSettings settings;
+  settings.external_message_pump = 1;
+  ASSERT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  CefPostDelayedTask(TID_UI, new LambdaTask([] {}), 25);
+  {
+    std::lock_guard<std::mutex> lock(app->mutex);
+    // OnContextInitialized was posted first, then the delayed task.
+    ASSERT_EQ(app->delays.size(), 2u);
+    EXPECT_EQ(app->delays[0], 0);
+    EXPECT_EQ(app->delays[1], 25);
+  }
+  CefDoMessageLoopWork();
+  EXPECT_EQ(app->initialized, 1);
+  CefShutdown();
+  EXPECT_TRUE(app->HasOneRef());  // the runtime let go of the application
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Value semantics the wrappers rely on: ownership, views into a parent, read-only values,
+// IsSame/IsEqual and Copy.
+#include <gtest/gtest.h>
+
+#include "include/cef_process_message.h"
+#include "include/cef_values.h"
+
+namespace {
+
+TEST(ValuesTest, ChildIsAViewIntoItsParent) {
+  CefRefPtr<CefDictionaryValue> root = CefDictionaryValue::Create();
+  CefRefPtr<CefDictionaryValue> child = CefDictionaryValue::Create();
+  child->SetString("k", "v");
+  ASSERT_TRUE(root->SetDictionary("child", child));
+  // An unowned value moves into the parent: the old reference is invalid.
+  EXPECT_FALSE(child->IsValid());
+  EXPECT_FALSE(child->SetInt("x", 1));
+
+  CefRefPtr<CefDictionaryValue> view = root->GetDictionary("child");
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->IsOwned());
+  EXPECT_EQ(view->GetString("k").ToString(), "v");
+  view->SetInt("n", 5);
+  EXPECT_EQ(root->GetDictionary("child")->GetInt("n"), 5);
+  EXPECT_TRUE(view->IsSame(root->GetDictionary("child")));
+
+  // Removing the child, or the parent going away, ends the view.
+  CefRefPtr<CefListValue> list = CefListValue::Create();
+  root->SetList("list", list);
+  CefRefPtr<CefListValue> listView = root->GetList("list");
+  EXPECT_TRUE(root->Remove("child"));
+  EXPECT_FALSE(view->IsValid());
+  EXPECT_TRUE(listView->IsValid());
+  root = nullptr;
+  EXPECT_FALSE(listView->IsValid());
+}
+
+TEST(ValuesTest, OwnedValueIsCopiedWhenSetElsewhere) {
+  CefRefPtr<CefDictionaryValue> a = CefDictionaryValue::Create();
+  a->SetDictionary("inner", CefDictionaryValue::Create());
+  CefRefPtr<CefDictionaryValue> inner = a->GetDictionary("inner");
+  inner->SetBool("flag", true);
+  CefRefPtr<CefListValue> b = CefListValue::Create();
+  ASSERT_TRUE(b->SetDictionary(0, inner));
+  EXPECT_TRUE(inner->IsValid());
+  EXPECT_TRUE(b->GetDictionary(0)->IsEqual(inner));
+  EXPECT_FALSE(b->GetDictionary(0)->IsSame(inner));
+  inner->SetBool("flag", false);
+  EXPECT_TRUE(b->GetDictionary(0)->GetBool("flag"));
+  EXPECT_FALSE(a->SetDictionary("self", a));  // a container cannot take itself
+}
+
+TEST(ValuesTest, CopyCanExcludeEmptyChildren) {
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+  d->SetDictionary("empty", CefDictionaryValue::Create());
+  d->SetList("emptyList", CefListValue::Create());
+  CefRefPtr<CefDictionaryValue> nested = CefDictionaryValue::Create();
+  nested->SetDictionary("alsoEmpty", CefDictionaryValue::Create());
+  d->SetDictionary("onlyEmpty", nested);
+  d->SetInt("n", 1);
+
+  CefRefPtr<CefDictionaryValue> all = d->Copy(false);
+  EXPECT_EQ(all->GetSize(), 4u);
+  EXPECT_TRUE(all->IsEqual(d));
+  EXPECT_FALSE(all->IsOwned());
+  CefRefPtr<CefDictionaryValue> trimmed = d->Copy(true);
+  CefDictionaryValue::KeyList keys;
+  trimmed->GetKeys(keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].ToString(), "n");
+}
+
+TEST(ValuesTest, TypesAndDefaults) {
+  CefRefPtr<CefListValue> l = CefListValue::Create();
+  EXPECT_TRUE(l->SetInt(2, 7));  // grows with nulls
+  EXPECT_EQ(l->GetSize(), 3u);
+  EXPECT_EQ(l->GetType(0), VTYPE_NULL);
+  EXPECT_EQ(l->GetType(5), VTYPE_INVALID);
+  EXPECT_EQ(l->GetDouble(2), 7.0);  // an int reads as a double
+  EXPECT_EQ(l->GetString(2).ToString(), "");
+  const unsigned char bytes[] = {1, 2, 3};
+  l->SetBinary(0, CefBinaryValue::Create(bytes, sizeof(bytes)));
+  unsigned char out[2] = {};
+  EXPECT_EQ(l->GetBinary(0)->GetData(out, sizeof(out), 1), 2u);
+  EXPECT_EQ(out[1], 3);
+  EXPECT_FALSE(CefBinaryValue::Create(nullptr, 0));
+}
+
+TEST(ValuesTest, CefValueReferencesComplexData) {
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+  CefRefPtr<CefValue> v = CefValue::Create();
+  EXPECT_EQ(v->GetType(), VTYPE_NULL);
+  ASSERT_TRUE(v->SetDictionary(d));
+  v->GetDictionary()->SetInt("seen", 3);
+  EXPECT_EQ(d->GetInt("seen"), 3);
+
+  // Into a container, simple data is copied and complex data referenced.
+  CefRefPtr<CefDictionaryValue> holder = CefDictionaryValue::Create();
+  CefRefPtr<CefValue> s = CefValue::Create();
+  s->SetString("text");
+  holder->SetValue("s", s);
+  s->SetString("changed");
+  EXPECT_EQ(holder->GetString("s").ToString(), "text");
+  // A value got from a container is a view on the entry.
+  holder->GetValue("s")->SetInt(9);
+  EXPECT_EQ(holder->GetType("s"), VTYPE_INT);
+}
+
+TEST(ValuesTest, SentProcessMessageIsReadOnly) {
+  CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("Ping");
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(CefProcessMessage::Create(""));
+  m->GetArgumentList()->SetInt(0, 1);
+  CefRefPtr<CefProcessMessage> copy = m->Copy();
+  EXPECT_EQ(copy->GetName().ToString(), "Ping");
+  EXPECT_TRUE(copy->GetArgumentList()->IsEqual(m->GetArgumentList()));
+  EXPECT_FALSE(copy->GetArgumentList()->IsSame(m->GetArgumentList()));
+  EXPECT_FALSE(m->IsReadOnly());
+}
+
+}  // namespace
