@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "core/XJSBroserManager.h"
 #include "core/interfaces/XJCXS_RefCountWarp.h"
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_service.h"
-#include "core/XJSBroserManager.h"
 #include "include/cef_base.h"
 
 class XFrameportEx;
@@ -22,94 +22,131 @@ class XFrameport : public IJSApiCefService {
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
-  // IJSApiCefService, by slot.
-  int ExecuteProcess(const JSApiCefMainArgs* mainArgs, IJSApiCefApp* app, void* windowsSandboxInfo) override;  // 3
-  bool Initialize(const JSApiCefMainArgs* mainArgs, const JSApiCefSettings* settings, IJSApiCefApp* app, void* windowsSandboxInfo) override;  // 4
-  HRESULT Shutdown() override;  // 5
-  HRESULT DoMessageLoopWork() override;  // 6
-  HRESULT RunMessageLoop() override;  // 7
-  HRESULT QuitMessageLoop() override;  // 8
-  HRESULT SetOSModalLoop(bool osModalLoop) override;  // 9
-  HRESULT EnableHighDPISupport() override;  // 10
-  HRESULT CreateV8Undefined(IJSApiCefV8Value** out) override;  // 11
-  HRESULT CreateV8Null(IJSApiCefV8Value** out) override;  // 12
-  HRESULT CreateV8Bool(bool value, IJSApiCefV8Value** out) override;  // 13
-  HRESULT CreateV8Int(int32_t value, IJSApiCefV8Value** out) override;  // 14
-  HRESULT CreateV8UInt(uint32_t value, IJSApiCefV8Value** out) override;  // 15
-  HRESULT CreateV8Double(double value, IJSApiCefV8Value** out) override;  // 16
-  HRESULT CreateV8Date(const JSApiCefTime* date, IJSApiCefV8Value** out) override;  // 17
-  HRESULT CreateV8CefString(_cef_string_utf16_t value, IJSApiCefV8Value** out) override;  // 18
-  HRESULT CreateV8String(const QString& text, IJSApiCefV8Value** out) override;  // 19
-  HRESULT CreateV8Object(IUnknown* accessor, IUnknown* interceptor, IJSApiCefV8Value** out) override;  // 20
-  HRESULT CreateV8ObjectEx(IJSApiCefV8InterceptorEx* interceptor, IJSApiCefV8Value** out) override;  // 21
-  HRESULT CreateV8Array(int32_t length, IJSApiCefV8Value** out) override;  // 22
-  HRESULT CreateV8ArrayBuffer(void* buffer, size_t length, IJSApiCefV8ArrayBufferReleaseCallback* release, IJSApiCefV8Value** out) override;  // 23
-  HRESULT CreateV8Function(const QString& name, IJSApiCefV8Handler* handler, IJSApiCefV8Value** out) override;  // 24
-  HRESULT CreateV8Promise(IJSApiCefV8Value** out) override;  // 25
-  HRESULT GetCurrentV8Context(IJSApiCefV8Context** out) override;  // 26
-  HRESULT GetEnteredV8Context(IJSApiCefV8Context** out) override;  // 27
-  bool InV8Context() override;  // 28
-  bool CreateBrowserWithRenderInitData(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client, const QString& url, const JSApiCefBrowserSettings* settings, const JSApiRenderInitData* initData, IJSApiCefRequestContext* requestContext, int32_t reserved) override;  // 29
-  bool CreateBrowser(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client, const QString& url, const JSApiCefBrowserSettings* settings, IJSApiCefDictionaryValue* extraInfo, IJSApiCefRequestContext* requestContext) override;  // 30
-  HRESULT CreateBrowserSync(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client, const QString& url, const JSApiCefBrowserSettings* settings, IJSApiCefDictionaryValue* extraInfo, IJSApiCefRequestContext* requestContext, IJSApiCefBrowser** out) override;  // 31
-  HRESULT GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner** out) override;  // 32
-  HRESULT GetTaskRunnerForThread(int threadId, IJSApiCefTaskRunner** out) override;  // 33
-  bool CurrentlyOn(int threadId) override;  // 34
-  bool PostTask(int threadId, IJSApiCefTask* task) override;  // 35
-  bool PostDelayedTask(int threadId, IJSApiCefTask* task, int64_t delayMs) override;  // 36
-  HRESULT GetGlobalCookieManager(IJSApiCefCompletionCallback* callback, IJSApiCefCookieManager** out) override;  // 37
-  HRESULT CreateCommandLine(IJSApiCefCommandLine** out) override;  // 38
-  HRESULT GetGlobalCommandLine(IJSApiCefCommandLine** out) override;  // 39
-  HRESULT CreateAccountRenderHandler(IJSApiCefAccountHandler** out) override;  // 40
-  HRESULT CreateDragData(IJSApiCefDragData** out) override;  // 41
-  HRESULT CreateStreamResourceHandlerEx(int32_t statusCode, const QString& statusText, const QString& mimeType, const std::multimap<QString, QString>& headers, IJSApiCefStreamReader* stream, IJSApiCefResourceHandler** out) override;  // 42
-  HRESULT CreateStreamResourceHandler(const QString& mimeType, IJSApiCefStreamReader* stream, IJSApiCefResourceHandler** out) override;  // 43
-  HRESULT CreatePostDataElement(IJSApiCefPostDataElement** out) override;  // 44
-  HRESULT CreatePostData(IJSApiCefPostData** out) override;  // 45
-  HRESULT CreateRequest(IJSApiCefRequest** out) override;  // 46
-  HRESULT CreateBinaryValue(const void* data, size_t size, IJSApiCefBinaryValue** out) override;  // 47
-  HRESULT CreateListValue(IJSApiCefListValue** out) override;  // 48
-  HRESULT CreateDictionaryValue(IJSApiCefDictionaryValue** out) override;  // 49
-  HRESULT CreateValue(IJSApiCefValue** out) override;  // 50
-  HRESULT CreateProcessMessage(const QString& name, IJSApiCefProcessMessage** out) override;  // 51
-  HRESULT CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig* config, IJSApiCefMessageRouterBrowserSide** out) override;  // 52
-  HRESULT CreateMessageRouterRendererSide(const JSApiCefMessageRouterConfig* config, IJSApiCefMessageRouterRendererSide** out) override;  // 53
-  QString WriteJSON(IJSApiCefValue* value, int32_t options) override;  // 54
-  HRESULT GetGlobalRequestContext(IJSApiCefRequestContext** out) override;  // 55
-  HRESULT CreateContextShared(IJSApiCefRequestContext* other, IJSApiCefRequestContextHandler* handler, IJSApiCefRequestContext** out) override;  // 56
-  HRESULT CreateRequestContext(const JSApiCefRequestContextSettings* settings, IJSApiCefRequestContextHandler* handler, IJSApiCefRequestContext** out) override;  // 57
-  int32_t TimeToTimet(const JSApiCefTime* time, int64_t* timet) override;  // 58
-  int32_t TimeFromTimet(int64_t timet, JSApiCefTime* time) override;  // 59
-  int32_t TimeToDoublet(const JSApiCefTime* time, double* timet) override;  // 60
-  int32_t TimeFromDoublet(double timet, JSApiCefTime* time) override;  // 61
-  int32_t TimeNow(JSApiCefTime* time) override;  // 62
-  int32_t TimeDelta(const JSApiCefTime* from, const JSApiCefTime* to, int64_t* deltaMs) override;  // 63
-  HRESULT CreateStreamWriterForFile(const QString& fileName, IJSApiCefStreamWriter** out) override;  // 64
-  HRESULT CreateStreamReaderForFile(const QString& fileName, IJSApiCefStreamReader** out) override;  // 65
-  HRESULT CreateStreamReaderForData(void* data, size_t size, IJSApiCefStreamReader** out) override;  // 66
-  HRESULT CreateStreamWriterForHandler(IJSApiCefWriteHandler* handler, IJSApiCefStreamWriter** out) override;  // 67
-  HRESULT CreateStreamReaderForHandler(IJSApiCefReadHandler* handler, IJSApiCefStreamReader** out) override;  // 68
-  QString GetMimeType(const QString& extension) override;  // 69
-  HRESULT CreateLock(IJSApiLock** out) override;  // 70
-  HRESULT GetBrowser(int browserId, IJSApiCefBrowser** out) override;  // 71
-  HRESULT CreateDeleteOnThread(int threadId, IUnknown* object, IJSApiCefDeleteOnThread** out) override;  // 72
-  HRESULT IsInitialized() override;  // 73
-  HRESULT IsReady() override;  // 74
-  HWND CreateHiddenWindow() override;  // 75
-  HRESULT GetInitTimes(int64_t* before, int64_t* after) override;  // 76
-  HRESULT AddJsInjectInfo(const QString& first, const QString& second, const QString& third, const QString& fourth, const QString& fifth) override;  // 77
-  HRESULT RemoveJsInjectInfo(const QString& key) override;  // 78
-  HRESULT SyncJsInjectInfo() override;  // 79
-  HRESULT ClearAllJsInjectInfo() override;  // 80
-  QString GetUserAgent() override;  // 81
-  HRESULT Reserved1(int32_t unused) override;  // 82
-  IJSApiRenderMessageService* GetRenderMessageService() override;  // 83
-  IJSApiCefServiceEx* GetServiceEx() override;  // 84
-  IJSApiBrowserSideCefService* GetBrowserSideService() override;  // 85
-  HRESULT Reserved2() override;  // 86
-  bool GetStartupFlag() override;  // 87
-  HRESULT AddWebExtensionUrl(const QString& url) override;  // 88
-  HRESULT SetIpcBrowserServiceMgr(IJSApiIpcBrowserServiceMgr* mgr) override;  // 89
+  // IJSApiCefService, in slot order from slot 3.
+  // Lifecycle.
+  int ExecuteProcess(const JSApiCefMainArgs* mainArgs, IJSApiCefApp* app, void* windowsSandboxInfo) override;
+  bool Initialize(const JSApiCefMainArgs* mainArgs, const JSApiCefSettings* settings, IJSApiCefApp* app,
+                  void* windowsSandboxInfo) override;
+  HRESULT Shutdown() override;
+  HRESULT DoMessageLoopWork() override;
+  HRESULT RunMessageLoop() override;
+  HRESULT QuitMessageLoop() override;
+  HRESULT SetOSModalLoop(bool osModalLoop) override;
+  HRESULT EnableHighDPISupport() override;
+
+  // V8 values and contexts.
+  HRESULT CreateV8Undefined(IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Null(IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Bool(bool value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Int(int32_t value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8UInt(uint32_t value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Double(double value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Date(const JSApiCefTime* date, IJSApiCefV8Value** out) override;
+  // Takes the string over: it is cleared (its destructor function runs) once the value exists.
+  HRESULT CreateV8CefString(_cef_string_utf16_t value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8String(const QString& text, IJSApiCefV8Value** out) override;
+  // The accessor and interceptor are accepted and not used.
+  HRESULT CreateV8Object(IUnknown* accessor, IUnknown* interceptor, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8ObjectEx(IJSApiCefV8InterceptorEx* interceptor, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Array(int32_t length, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8ArrayBuffer(void* buffer, size_t length, IJSApiCefV8ArrayBufferReleaseCallback* release,
+                              IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Function(const QString& name, IJSApiCefV8Handler* handler, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8Promise(IJSApiCefV8Value** out) override;
+  HRESULT GetCurrentV8Context(IJSApiCefV8Context** out) override;
+  HRESULT GetEnteredV8Context(IJSApiCefV8Context** out) override;
+  bool InV8Context() override;
+
+  // Browsers.
+  bool CreateBrowserWithRenderInitData(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client,
+                                       const QString& url, const JSApiCefBrowserSettings* settings,
+                                       const JSApiRenderInitData* initData, IJSApiCefRequestContext* requestContext,
+                                       int32_t reserved) override;
+  bool CreateBrowser(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client, const QString& url,
+                     const JSApiCefBrowserSettings* settings, IJSApiCefDictionaryValue* extraInfo,
+                     IJSApiCefRequestContext* requestContext) override;
+  HRESULT CreateBrowserSync(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client, const QString& url,
+                            const JSApiCefBrowserSettings* settings, IJSApiCefDictionaryValue* extraInfo,
+                            IJSApiCefRequestContext* requestContext, IJSApiCefBrowser** out) override;
+
+  // Threads and tasks; thread numbers 1 to 6 are CEF's, every other number is the UI thread.
+  HRESULT GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner** out) override;
+  HRESULT GetTaskRunnerForThread(int threadId, IJSApiCefTaskRunner** out) override;
+  bool CurrentlyOn(int threadId) override;
+  bool PostTask(int threadId, IJSApiCefTask* task) override;
+  bool PostDelayedTask(int threadId, IJSApiCefTask* task, int64_t delayMs) override;
+
+  // Factories and CEF's global objects.
+  HRESULT GetGlobalCookieManager(IJSApiCefCompletionCallback* callback, IJSApiCefCookieManager** out) override;
+  HRESULT CreateCommandLine(IJSApiCefCommandLine** out) override;
+  HRESULT GetGlobalCommandLine(IJSApiCefCommandLine** out) override;
+  HRESULT CreateAccountRenderHandler(IJSApiCefAccountHandler** out) override;
+  HRESULT CreateDragData(IJSApiCefDragData** out) override;
+  HRESULT CreateStreamResourceHandlerEx(int32_t statusCode, const QString& statusText, const QString& mimeType,
+                                        const std::multimap<QString, QString>& headers, IJSApiCefStreamReader* stream,
+                                        IJSApiCefResourceHandler** out) override;
+  HRESULT CreateStreamResourceHandler(const QString& mimeType, IJSApiCefStreamReader* stream,
+                                      IJSApiCefResourceHandler** out) override;
+  HRESULT CreatePostDataElement(IJSApiCefPostDataElement** out) override;
+  HRESULT CreatePostData(IJSApiCefPostData** out) override;
+  HRESULT CreateRequest(IJSApiCefRequest** out) override;
+  HRESULT CreateBinaryValue(const void* data, size_t size, IJSApiCefBinaryValue** out) override;
+  HRESULT CreateListValue(IJSApiCefListValue** out) override;
+  HRESULT CreateDictionaryValue(IJSApiCefDictionaryValue** out) override;
+  HRESULT CreateValue(IJSApiCefValue** out) override;
+  HRESULT CreateProcessMessage(const QString& name, IJSApiCefProcessMessage** out) override;
+  HRESULT CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig* config,
+                                         IJSApiCefMessageRouterBrowserSide** out) override;
+  HRESULT CreateMessageRouterRendererSide(const JSApiCefMessageRouterConfig* config,
+                                          IJSApiCefMessageRouterRendererSide** out) override;
+  QString WriteJSON(IJSApiCefValue* value, int32_t options) override;
+  HRESULT GetGlobalRequestContext(IJSApiCefRequestContext** out) override;
+  HRESULT CreateContextShared(IJSApiCefRequestContext* other, IJSApiCefRequestContextHandler* handler,
+                              IJSApiCefRequestContext** out) override;
+  HRESULT CreateRequestContext(const JSApiCefRequestContextSettings* settings, IJSApiCefRequestContextHandler* handler,
+                               IJSApiCefRequestContext** out) override;
+
+  // Time conversions: CEF's results (1 success, 0 failure), E_FAIL when not ready.
+  int32_t TimeToTimet(const JSApiCefTime* time, int64_t* timet) override;
+  int32_t TimeFromTimet(int64_t timet, JSApiCefTime* time) override;
+  int32_t TimeToDoublet(const JSApiCefTime* time, double* timet) override;
+  int32_t TimeFromDoublet(double timet, JSApiCefTime* time) override;
+  int32_t TimeNow(JSApiCefTime* time) override;
+  int32_t TimeDelta(const JSApiCefTime* from, const JSApiCefTime* to, int64_t* deltaMs) override;
+
+  // Streams.
+  HRESULT CreateStreamWriterForFile(const QString& fileName, IJSApiCefStreamWriter** out) override;
+  HRESULT CreateStreamReaderForFile(const QString& fileName, IJSApiCefStreamReader** out) override;
+  HRESULT CreateStreamReaderForData(void* data, size_t size, IJSApiCefStreamReader** out) override;
+  HRESULT CreateStreamWriterForHandler(IJSApiCefWriteHandler* handler, IJSApiCefStreamWriter** out) override;
+  HRESULT CreateStreamReaderForHandler(IJSApiCefReadHandler* handler, IJSApiCefStreamReader** out) override;
+
+  QString GetMimeType(const QString& extension) override;
+  HRESULT CreateLock(IJSApiLock** out) override;
+  HRESULT GetBrowser(int browserId, IJSApiCefBrowser** out) override;
+  HRESULT CreateDeleteOnThread(int threadId, IUnknown* object, IJSApiCefDeleteOnThread** out) override;
+  HRESULT IsInitialized() override;
+  HRESULT IsReady() override;
+  HWND CreateHiddenWindow() override;
+  HRESULT GetInitTimes(int64_t* before, int64_t* after) override;
+
+  // The JavaScript injection list of the suite's CEF build.
+  HRESULT AddJsInjectInfo(const QString& first, const QString& second, const QString& third, const QString& fourth,
+                          const QString& fifth) override;
+  HRESULT RemoveJsInjectInfo(const QString& key) override;
+  HRESULT SyncJsInjectInfo() override;
+  HRESULT ClearAllJsInjectInfo() override;
+  QString GetUserAgent() override;
+
+  HRESULT Reserved1(int32_t unused) override;
+  IJSApiRenderMessageService* GetRenderMessageService() override;
+  IJSApiCefServiceEx* GetServiceEx() override;
+  IJSApiBrowserSideCefService* GetBrowserSideService() override;
+  HRESULT Reserved2() override;
+  bool GetStartupFlag() override;
+  HRESULT AddWebExtensionUrl(const QString& url) override;
+  HRESULT SetIpcBrowserServiceMgr(IJSApiIpcBrowserServiceMgr* mgr) override;
+
   // The registry, with one more reference.
   CefRefPtr<XJSBroserManager> GetBrowserManager() const;
   // Borrowed; never null.

@@ -4,7 +4,9 @@
 #include "include/internal/cef_string_types.h"
 
 int XFrameport::ExecuteProcess(const JSApiCefMainArgs*, IJSApiCefApp*, void*) { XFRAMEPORT_PENDING(); }
-bool XFrameport::Initialize(const JSApiCefMainArgs*, const JSApiCefSettings*, IJSApiCefApp*, void*) { XFRAMEPORT_PENDING(); }
+bool XFrameport::Initialize(const JSApiCefMainArgs*, const JSApiCefSettings*, IJSApiCefApp*, void*) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::Shutdown() { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::DoMessageLoopWork() { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::RunMessageLoop() { XFRAMEPORT_PENDING(); }
@@ -23,27 +25,48 @@ HRESULT XFrameport::CreateV8String(const QString&, IJSApiCefV8Value**) { XFRAMEP
 HRESULT XFrameport::CreateV8Object(IUnknown*, IUnknown*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8ObjectEx(IJSApiCefV8InterceptorEx*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Array(int32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8ArrayBuffer(void*, size_t, IJSApiCefV8ArrayBufferReleaseCallback*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateV8ArrayBuffer(void*, size_t, IJSApiCefV8ArrayBufferReleaseCallback*, IJSApiCefV8Value**) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::CreateV8Function(const QString&, IJSApiCefV8Handler*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetCurrentV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetEnteredV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::InV8Context() { XFRAMEPORT_PENDING(); }
-bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&, const JSApiCefBrowserSettings*, const JSApiRenderInitData*, IJSApiCefRequestContext*, int32_t) { XFRAMEPORT_PENDING(); }
-bool XFrameport::CreateBrowser(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&, const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*, IJSApiCefRequestContext*) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateBrowserSync(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&, const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*, IJSApiCefRequestContext*, IJSApiCefBrowser**) { XFRAMEPORT_PENDING(); }
+bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
+                                                 const JSApiCefBrowserSettings*, const JSApiRenderInitData*,
+                                                 IJSApiCefRequestContext*, int32_t) {
+  XFRAMEPORT_PENDING();
+}
+bool XFrameport::CreateBrowser(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
+                               const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*, IJSApiCefRequestContext*) {
+  XFRAMEPORT_PENDING();
+}
+HRESULT XFrameport::CreateBrowserSync(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
+                                      const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*,
+                                      IJSApiCefRequestContext*, IJSApiCefBrowser**) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetTaskRunnerForThread(int, IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::CurrentlyOn(int) { XFRAMEPORT_PENDING(); }
 bool XFrameport::PostTask(int, IJSApiCefTask*) { XFRAMEPORT_PENDING(); }
 bool XFrameport::PostDelayedTask(int, IJSApiCefTask*, int64_t) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetGlobalCookieManager(IJSApiCefCompletionCallback*, IJSApiCefCookieManager**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::GetGlobalCookieManager(IJSApiCefCompletionCallback*, IJSApiCefCookieManager**) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::CreateCommandLine(IJSApiCefCommandLine**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetGlobalCommandLine(IJSApiCefCommandLine**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateAccountRenderHandler(IJSApiCefAccountHandler**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDragData(IJSApiCefDragData**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateStreamResourceHandlerEx(int32_t, const QString&, const QString&, const std::multimap<QString, QString>&, IJSApiCefStreamReader*, IJSApiCefResourceHandler**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateStreamResourceHandler(const QString&, IJSApiCefStreamReader*, IJSApiCefResourceHandler**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateStreamResourceHandlerEx(int32_t, const QString&, const QString&,
+                                                  const std::multimap<QString, QString>&, IJSApiCefStreamReader*,
+                                                  IJSApiCefResourceHandler**) {
+  XFRAMEPORT_PENDING();
+}
+HRESULT XFrameport::CreateStreamResourceHandler(const QString&, IJSApiCefStreamReader*, IJSApiCefResourceHandler**) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::CreatePostDataElement(IJSApiCefPostDataElement**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreatePostData(IJSApiCefPostData**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateRequest(IJSApiCefRequest**) { XFRAMEPORT_PENDING(); }
@@ -52,12 +75,24 @@ HRESULT XFrameport::CreateListValue(IJSApiCefListValue**) { XFRAMEPORT_PENDING()
 HRESULT XFrameport::CreateDictionaryValue(IJSApiCefDictionaryValue**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateValue(IJSApiCefValue**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateProcessMessage(const QString&, IJSApiCefProcessMessage**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig*, IJSApiCefMessageRouterBrowserSide**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateMessageRouterRendererSide(const JSApiCefMessageRouterConfig*, IJSApiCefMessageRouterRendererSide**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig*,
+                                                   IJSApiCefMessageRouterBrowserSide**) {
+  XFRAMEPORT_PENDING();
+}
+HRESULT XFrameport::CreateMessageRouterRendererSide(const JSApiCefMessageRouterConfig*,
+                                                    IJSApiCefMessageRouterRendererSide**) {
+  XFRAMEPORT_PENDING();
+}
 QString XFrameport::WriteJSON(IJSApiCefValue*, int32_t) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetGlobalRequestContext(IJSApiCefRequestContext**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateContextShared(IJSApiCefRequestContext*, IJSApiCefRequestContextHandler*, IJSApiCefRequestContext**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateRequestContext(const JSApiCefRequestContextSettings*, IJSApiCefRequestContextHandler*, IJSApiCefRequestContext**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateContextShared(IJSApiCefRequestContext*, IJSApiCefRequestContextHandler*,
+                                        IJSApiCefRequestContext**) {
+  XFRAMEPORT_PENDING();
+}
+HRESULT XFrameport::CreateRequestContext(const JSApiCefRequestContextSettings*, IJSApiCefRequestContextHandler*,
+                                         IJSApiCefRequestContext**) {
+  XFRAMEPORT_PENDING();
+}
 int32_t XFrameport::TimeToTimet(const JSApiCefTime*, int64_t*) { XFRAMEPORT_PENDING(); }
 int32_t XFrameport::TimeFromTimet(int64_t, JSApiCefTime*) { XFRAMEPORT_PENDING(); }
 int32_t XFrameport::TimeToDoublet(const JSApiCefTime*, double*) { XFRAMEPORT_PENDING(); }
@@ -67,13 +102,19 @@ int32_t XFrameport::TimeDelta(const JSApiCefTime*, const JSApiCefTime*, int64_t*
 HRESULT XFrameport::CreateStreamWriterForFile(const QString&, IJSApiCefStreamWriter**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateStreamReaderForFile(const QString&, IJSApiCefStreamReader**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateStreamReaderForData(void*, size_t, IJSApiCefStreamReader**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateStreamWriterForHandler(IJSApiCefWriteHandler*, IJSApiCefStreamWriter**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCefStreamReader**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateStreamWriterForHandler(IJSApiCefWriteHandler*, IJSApiCefStreamWriter**) {
+  XFRAMEPORT_PENDING();
+}
+HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCefStreamReader**) {
+  XFRAMEPORT_PENDING();
+}
 QString XFrameport::GetMimeType(const QString&) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateLock(IJSApiLock**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetBrowser(int, IJSApiCefBrowser**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDeleteOnThread(int, IUnknown*, IJSApiCefDeleteOnThread**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) {
+  XFRAMEPORT_PENDING();
+}
 HRESULT XFrameport::RemoveJsInjectInfo(const QString&) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::SyncJsInjectInfo() { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::ClearAllJsInjectInfo() { XFRAMEPORT_PENDING(); }

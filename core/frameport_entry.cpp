@@ -23,10 +23,12 @@ HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* se
     return E_FAIL;
   }
   // The QLibrary object goes away at the end; the module stays loaded for the rest of the process.
-  const auto create = reinterpret_cast<CreateIpcBrowserServiceMgrFunction>(library.resolve("CreateIpcBrowserServiceMgr"));
+  const auto create =
+      reinterpret_cast<CreateIpcBrowserServiceMgrFunction>(library.resolve("CreateIpcBrowserServiceMgr"));
   if (!create) {
-    logWarning(logName(), formatLogText(L"CreateBrowserIpcMgr",
-                                        L"Resolve CreateIpcBrowserServiceMgr function from frameportipc module failed!"));
+    logWarning(logName(),
+               formatLogText(L"CreateBrowserIpcMgr",
+                             L"Resolve CreateIpcBrowserServiceMgr function from frameportipc module failed!"));
     return E_FAIL;
   }
   return create(service, out);

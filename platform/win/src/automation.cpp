@@ -12,13 +12,30 @@ struct BstrHeader {
   DWORD byteLength;
 };
 
-BstrHeader* headerOf(BSTR text) { return reinterpret_cast<BstrHeader*>(reinterpret_cast<char*>(text) - sizeof(BstrHeader)); }
+BstrHeader* headerOf(BSTR text) {
+  return reinterpret_cast<BstrHeader*>(reinterpret_cast<char*>(text) - sizeof(BstrHeader));
+}
 
 bool isScalar(VARTYPE vt) {
   switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
-    case VT_ERROR: case VT_BOOL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8:
-    case VT_INT: case VT_UINT:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
       return true;
     default:
       return false;
@@ -27,23 +44,49 @@ bool isScalar(VARTYPE vt) {
 
 ULONG elementSize(VARTYPE vt) {
   switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_R4: case VT_ERROR: case VT_INT: case VT_UINT: return 4;
-    case VT_R8: case VT_CY: case VT_DATE: case VT_I8: case VT_UI8: return 8;
-    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH: return sizeof(void*);
-    case VT_VARIANT: return sizeof(VARIANT);
-    default: return 0;
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_ERROR:
+    case VT_INT:
+    case VT_UINT:
+      return 4;
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_I8:
+    case VT_UI8:
+      return 8;
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+      return sizeof(void*);
+    case VT_VARIANT:
+      return sizeof(VARIANT);
+    default:
+      return 0;
   }
 }
 
 USHORT featuresOf(VARTYPE vt) {
   switch (vt) {
-    case VT_BSTR: return FADF_BSTR | FADF_HAVEVARTYPE;
-    case VT_UNKNOWN: return FADF_UNKNOWN | FADF_HAVEVARTYPE;
-    case VT_DISPATCH: return FADF_DISPATCH | FADF_HAVEVARTYPE;
-    case VT_VARIANT: return FADF_VARIANT | FADF_HAVEVARTYPE;
-    default: return FADF_HAVEVARTYPE;
+    case VT_BSTR:
+      return FADF_BSTR | FADF_HAVEVARTYPE;
+    case VT_UNKNOWN:
+      return FADF_UNKNOWN | FADF_HAVEVARTYPE;
+    case VT_DISPATCH:
+      return FADF_DISPATCH | FADF_HAVEVARTYPE;
+    case VT_VARIANT:
+      return FADF_VARIANT | FADF_HAVEVARTYPE;
+    default:
+      return FADF_HAVEVARTYPE;
   }
 }
 
@@ -84,13 +127,18 @@ bool cellOf(const SAFEARRAY* array, const LONG* indices, ULONG* cell) {
 
 void releaseElement(VARTYPE vt, void* element) {
   switch (vt) {
-    case VT_BSTR: SysFreeString(*static_cast<BSTR*>(element)); break;
+    case VT_BSTR:
+      SysFreeString(*static_cast<BSTR*>(element));
+      break;
     case VT_UNKNOWN:
     case VT_DISPATCH:
       if (IUnknown* object = *static_cast<IUnknown**>(element)) object->Release();
       break;
-    case VT_VARIANT: VariantClear(static_cast<VARIANT*>(element)); break;
-    default: break;
+    case VT_VARIANT:
+      VariantClear(static_cast<VARIANT*>(element));
+      break;
+    default:
+      break;
   }
 }
 
@@ -259,8 +307,8 @@ HRESULT WINAPI SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy) {
   const auto* from = static_cast<const unsigned char*>(array->pvData);
   auto* to = static_cast<unsigned char*>(result->pvData);
   for (ULONG i = 0; i < count; ++i) {
-    const HRESULT hr = copyElement(vt, to + size_t(i) * array->cbElements, from + size_t(i) * array->cbElements,
-                                   array->cbElements);
+    const HRESULT hr =
+        copyElement(vt, to + size_t(i) * array->cbElements, from + size_t(i) * array->cbElements, array->cbElements);
     if (FAILED(hr)) {
       SafeArrayDestroy(result);
       return hr;
@@ -312,7 +360,8 @@ HRESULT WINAPI SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value)
   if (!value && vt != VT_BSTR && vt != VT_UNKNOWN && vt != VT_DISPATCH) return E_INVALIDARG;
   unsigned char fresh[sizeof(VARIANT)] = {};
   // BSTR and object elements are passed as the pointer itself.
-  const void* source = (vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH) ? static_cast<const void*>(&value) : value;
+  const void* source =
+      (vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH) ? static_cast<const void*>(&value) : value;
   const HRESULT hr = copyElement(vt, fresh, source, array->cbElements);
   if (FAILED(hr)) return hr;
   releaseElement(vt, element);
