@@ -42,9 +42,12 @@ std::wstring widenConversions(const wchar_t* format) {
 }
 
 // The number of wide characters the format produces, or -1 when it cannot be formatted. glibc's
-// vswprintf has no counting mode (it fails alike for a short buffer and a bad format), so the measure
-// writes to a wide memory stream, which grows as needed.
+// vswprintf has no counting mode (it fails alike for a short buffer and a bad format), so there the
+// measure writes to a wide memory stream, which grows as needed.
 int measure(const wchar_t* format, va_list args) {
+#if defined(_WIN32)
+  return _vscwprintf(format, args);
+#else
   wchar_t* text = nullptr;
   size_t size = 0;
   FILE* stream = open_wmemstream(&text, &size);
@@ -53,6 +56,7 @@ int measure(const wchar_t* format, va_list args) {
   std::fclose(stream);
   std::free(text);
   return count;
+#endif
 }
 
 const std::wstring& levelInfo() {
