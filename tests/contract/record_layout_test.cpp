@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/cookie_api.h"
 #include "core/interfaces/jsapi_records.h"
+#include "core/interfaces/jsapi_render_init.h"
+#include "core/interfaces/jsapi_variant.h"
 
 namespace {
 
@@ -71,6 +74,46 @@ TEST(contractRecordLayout, LibraryMadeBrowserSettingsVerifyByDefault) {
   EXPECT_FALSE(settings.reserved_last_flag);
   EXPECT_EQ(settings.default_font_size, 0);
   EXPECT_TRUE(settings.standard_font_family.isEmpty());
+}
+
+TEST(contractRecordLayout, VariantIsThePlatformVariantThenItsStringOwner) {
+  EXPECT_EQ(sizeof(VARIANT), 16u);
+  EXPECT_EQ(offsetof(JSApiVariant, variant), 0u);
+  EXPECT_EQ(offsetof(JSApiVariant, stringOwner), sizeof(VARIANT));
+}
+
+TEST(contractRecordLayout, RenderInitListItemsFollowThreeWordsAfterTheInterfacePointer) {
+  // The library reads a host list's items through its layout: interface pointer, three 32-bit
+  // members, then the vector (at the next pointer boundary).
+  struct HostList final : JSApiRenderInitListObject {
+    int32_t QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+  } list;
+  const IJSApiRenderInitList* asInterface = &list;
+  const size_t items = size_t(reinterpret_cast<const char*>(&list.items) - reinterpret_cast<const char*>(asInterface));
+  EXPECT_GE(items, sizeof(void*) + 3 * sizeof(int32_t));
+  EXPECT_LT(items, sizeof(void*) + 3 * sizeof(int32_t) + alignof(std::vector<JSApiVariant>));
+}
+
+TEST(contractRecordLayout, RenderInitDataKeepsItsUnreadFields) {
+  EXPECT_EQ(offsetof(JSApiRenderInitData, reserved1), sizeof(QString));
+  EXPECT_EQ(offsetof(JSApiRenderInitData, secondText), 2 * sizeof(QString));
+  EXPECT_EQ(offsetof(JSApiRenderInitData, reserved2), 4 * sizeof(QString));
+  EXPECT_EQ(offsetof(JSApiRenderInitData, firstFlag), 4 * sizeof(QString) + 8);
+  EXPECT_EQ(sizeof(JSApiRenderInitState), 16u);
+  EXPECT_EQ(offsetof(JSApiRenderInitState, second), 8u);
+}
+
+TEST(contractRecordLayout, CookieTimesAreEightIntegersInPlace) {
+  EXPECT_EQ(offsetof(JSApiCefCookie, secure), 4 * sizeof(QString));
+  EXPECT_EQ(offsetof(JSApiCefCookie, creation), 4 * sizeof(QString) + 8);
+  EXPECT_EQ(offsetof(JSApiCefCookie, has_expires), 4 * sizeof(QString) + 8 + 2 * sizeof(JSApiCefTime));
+  EXPECT_EQ(offsetof(JSApiCefCookie, priority), offsetof(JSApiCefCookie, same_site) + 4);
+  const JSApiCefCookie cookie;
+  EXPECT_TRUE(cookie.name.isEmpty());
+  EXPECT_EQ(cookie.expires.year, 0);
+  EXPECT_EQ(cookie.same_site, 0);
 }
 
 }  // namespace
