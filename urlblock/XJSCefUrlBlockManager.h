@@ -74,6 +74,7 @@ class XJSCefUrlBlockManager {
   // The borrowing walk of IsFrameBlocked/IsFrameRestricted: a decision of the browser for the host,
   // copied under frameId. Null when the browser has none.
   const UrlBlockDecision* borrowDecision(int browserId, qint64 frameId, const QString& host);
+  void keepReplacedDecision(const UrlBlockDecision& decision);
 
   QThread worker_;
   UrlBlockRulesManager* rulesManager_ = nullptr;
@@ -83,7 +84,7 @@ class XJSCefUrlBlockManager {
   QStringList webExtensionHosts_;
 
   HostRuleIndex hostRuleIndex_;
-  bool rulesLoaded_ = false;
+  std::once_flag rulesOnce_;
   // Decisions that a later navigation of their frame replaced, per browser and lower-case host. A frame
   // whose new navigation never commits still shows the page they judged, so the borrowing walk keeps
   // finding them until the browser closes.

@@ -1,0 +1,314 @@
+// The block decision: the table, the URL kinds, the allow-lists, decisions per frame and their borrowing.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "core/interfaces/jsapi_export.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
+#include "urlblock/url_allow_lists.h"
+#include "urlblock_test_support.h"
+
+JSAPI_EXPORT void SetIntranet(bool intranet);
+
+using namespace urlblock_test;
+
+namespace {
+
+// One suite install for the whole process: the allow-lists read its folders once.
+fpsuite::SuiteInstall* g_suite = nullptr;
+
+QString home() { return g_suite->tempDir() + QStringLiteral("/home"); }
+
+class SuiteEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_suite = new fpsuite::SuiteInstall(suiteOptions());
+    ASSERT_TRUE(g_suite->isValid()) << g_suite->errorString().toStdString();
+    installNetworkModule(*g_suite);
+    g_suite->setConfig(QStringLiteral("dirs/launch"), g_suite->root());
+    g_suite->setConfig(QStringLiteral("dirs/corvaneHome"), home());
+    g_suite->setConfig(QStringLiteral("dirs/officeData"), home() + QStringLiteral("/officedata"));
+    g_suite->setConfig(QStringLiteral("addins/addin.example"), QStringList{QStringLiteral("*")});
+    g_suite->setConfig(QStringLiteral("addins/appaddin.example"), QStringList{QStringLiteral("myapp")});
+    for (const char* folder : {"/tilo/webaddons", "/tilo/webaddons2", "/tilo/jsaddons", "/pdf/jsaddons",
+                               "/tilo/addons/pool/win-i386"}) {
+      QDir().mkpath(home() + QString::fromUtf8(folder));
+    }
+    ASSERT_TRUE(writeFile(g_suite->xblockhostDir() + QStringLiteral("/xblockhost.ini"),
+                          signRules("[level0]\n"
+                                    "trusted.example=1\n"
+                                    ".corp.example=1\n"
+                                    "addin.example=1\n"
+                                    "xn--bcher-kva.example=1\n"
+                                    "127.0.0.1=1\n"
+                                    "[level1]\n"
+                                    "low.example=1\n"
+                                    ".corp.example=1\n"
+                                    "[webextesion]\n"
+                                    "Shapes.Example=1\n")));
+  }
+  void TearDown() override {
+    delete g_suite;
+    g_suite = nullptr;
+  }
+};
+
+class DecisionTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetIntranet(false); }
+
+  int check(int level, const QString& url, int64_t frameId = 1, bool main = true, const QString& appId = QString(),
+            int browserId = 1) {
+    FakeFrame frame(frameId);
+    return manager_.CheckUrl(level, url, browserId, &frame, main, appId);
+  }
+
+  XJSCefUrlBlockManager manager_;
+};
+
+// Host levels by host (unruled hosts answer "unknown": no check service is configured).
+constexpr const char* kHostOfLevel[] = {"https://trusted.example/", "https://low.example/", "https://unknown.example/"};
+
+TEST(DecisionTableTest, ReasonByLevelAndHostLevel) {
+  struct Row {
+    int level;
+    int hostLevel;
+    bool main;
+    const char* appId;
+    int reason;
+  } rows[] = {
+      {0, 0, true, "", 0},           {0, 1, true, "", 2},          {0, 1, false, "", 0},
+      {0, 2, true, "", 2},           {0, 2, true, "xjsribbon", 0}, {0, 2, true, "XJSRIBBON", 2},
+      {0, 2, true, "xloginwebviewcontainer", 3},                   {0, 3, true, "", 4},
+      {0, -1, true, "", 4},          {0, 6, false, "", 4},         {1, 0, true, "", 0},
+      {1, 1, true, "", 0},           {1, 2, true, "", 2},          {1, 2, false, "xwebshapecefhandler", 3},
+      {1, 3, true, "", 4},           {1, 9, true, "", 4},          {2, 0, true, "", 0},
+      {2, 1, true, "", 0},           {2, 2, true, "", 3},          {2, 3, true, "", 4},
+      {2, -5, true, "", 4},          {3, 0, true, "", 3},          {3, 1, false, "", 3},
+      {3, 2, true, "", 3},           {3, 3, true, "", 4},          {3, 7, true, "", 3},
+      {5, 0, true, "", 2},           {-1, 1, true, "", 2},         {4, 2, true, "xloginwebviewcontainer", 2},
+      {5, 3, true, "", 4},           {5, 8, true, "", 2},
+  };
+  for (const Row& row : rows) {
+    const QString appId = QString::fromUtf8(row.appId);
+    EXPECT_EQ(urlBlockReasonFor(row.level, row.hostLevel, row.main, appId, isRestrictedContainer(appId)), row.reason)
+        << "level " << row.level << " host level " << row.hostLevel << " main " << row.main << " app " << row.appId;
+  }
+}
+
+TEST_F(DecisionTest, HostLevelsComeFromTheRulesAndTheDecisionIsRecorded) {
+  struct Case {
+    int level;
+    int hostLevel;
+    bool main;
+    int reason;
+  } cases[] = {{0, 0, true, 0}, {0, 1, true, 2}, {0, 1, false, 0}, {0, 2, true, 2},
+               {1, 1, true, 0}, {1, 2, true, 2}, {2, 2, true, 3}, {3, 0, true, 3}, {5, 0, true, 2}};
+  int64_t frame = 10;
+  for (const Case& c : cases) {
+    ++frame;
+    EXPECT_EQ(check(c.level, QString::fromUtf8(kHostOfLevel[c.hostLevel]), frame, c.main), c.reason)
+        << "level " << c.level << " host level " << c.hostLevel;
+    EXPECT_EQ(manager_.GetFrameBlockReason(1, frame), c.reason);
+  }
+  // A domain pattern covers the bare domain; level0 wins over level1 for the same pattern.
+  EXPECT_EQ(check(0, QStringLiteral("https://corp.example/"), 40), 0);
+  EXPECT_EQ(check(0, QStringLiteral("https://deep.a.corp.example/"), 41), 0);
+  EXPECT_EQ(check(0, QStringLiteral("https://notcorp.example/"), 42), 2);
+}
+
+TEST_F(DecisionTest, AddinTrustExemptsWithoutRecording) {
+  EXPECT_EQ(check(3, QStringLiteral("https://addin.example/"), 7), 0);
+  EXPECT_EQ(check(3, QStringLiteral("https://appaddin.example/"), 8, true, QStringLiteral("myapp")), 0);
+  EXPECT_EQ(check(3, QStringLiteral("https://appaddin.example/"), 9, true, QStringLiteral("other")), 3);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 7), 0);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 8), 0);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 9), 3);
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 7, QStringLiteral("addin.example")));
+}
+
+TEST_F(DecisionTest, UrlKinds) {
+  const QString inside = QUrl::fromLocalFile(home() + QStringLiteral("/tilo/webaddons/page.html")).toString();
+  struct Case {
+    QString url;
+    int reason;
+  } cases[] = {
+      {QStringLiteral("VRAPDF:open?x=1"), 0},
+      {QStringLiteral("devtools://devtools/inspector.html"), 0},
+      {QStringLiteral("about:blank"), 6},
+      {QStringLiteral("javascript:alert(1)"), 6},
+      {QStringLiteral("ftp://trusted.example/"), 6},
+      {QStringLiteral("HTTPS://TRUSTED.EXAMPLE/"), 0},
+      {QStringLiteral("hTTp://trusted.example:8080/x"), 0},
+      {QStringLiteral("http://[::1"), 1},
+      {QStringLiteral("https://exa mple.com/"), 1},
+      {QStringLiteral("vrapdf://[bad"), 0},
+      {inside, 0},
+      {QUrl::fromLocalFile(home() + QStringLiteral("/tilo/webaddons/../../secret.txt")).toString(), 4},
+      {QStringLiteral("file:///etc/passwd"), 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(0, c.url, 5), c.reason) << c.url.toStdString();
+}
+
+TEST_F(DecisionTest, FileRootsNeedASeparatorAndAnEmptyRootAllowsNothing) {
+  struct Case {
+    QString path;
+    bool allowed;
+  } cases[] = {
+      {home() + QStringLiteral("/tilo/webaddons"), true},
+      {home() + QStringLiteral("/tilo/webaddons/a/b.html"), true},
+      {home() + QStringLiteral("/TILO/WebAddons/x.html"), true},
+      {home() + QStringLiteral("/tilo/webaddons2/x.html"), false},
+      {home() + QStringLiteral("/tilo/webaddons.html"), false},
+      {home() + QStringLiteral("/tilo/jsaddons/x.js"), true},
+      {home() + QStringLiteral("/pdf/jsaddons/x.js"), false},  // the cloud switch is off
+      {home() + QStringLiteral("/tilo/addons/pool/win-i386/a/index.html"), true},
+      {home() + QStringLiteral("/officedata/page.html"), true},
+      {g_suite->root() + QStringLiteral("/res/page.html"), true},
+      {home() + QStringLiteral("/other/x.html"), false},
+      {QStringLiteral("/"), false},
+      {QString(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isAllowedFilePath(c.path), c.allowed) << c.path.toStdString();
+  EXPECT_FALSE(pathIsUnderRoot(QStringLiteral("/anything"), QString()));
+  EXPECT_TRUE(pathIsUnderRoot(QStringLiteral("/a/b"), QStringLiteral("/")));
+  EXPECT_EQ(pluginPlatformProductName(), QStringLiteral("tilo"));
+}
+
+TEST_F(DecisionTest, TrickyUrlsAreJudgedByTheHostTheBrowserLoads) {
+  struct Case {
+    const char* url;
+    int reason;
+  } cases[] = {
+      {"https://TrUsTeD.ExAmPlE/", 0},
+      {"https://trusted.example./", 2},                // a trailing dot is another host name
+      {"https://user:pw@trusted.example/", 0},
+      {"https://trusted.example@evil.example/", 2},    // user info is not the host
+      {"https://evil.example\\@trusted.example/", 2},  // the browser reads "\" as "/"
+      {"https://trusted.example\\path", 0},
+      {"https://%74rusted.example/", 0},               // percent-encoded host
+      {"https://trusted.example:443/", 0},
+      {"https://trusted.example.evil.example/", 2},
+      {"https://b\xC3\xBC" "cher.example/", 0},          // IDN and its punycode form are one host
+      {"https://xn--bcher-kva.example/", 0},
+      {"http://127.0.0.1/", 0},
+      {"http://0x7f.0.0.1/", 0},
+      {"http://[::1]/", 2},
+      {"https://trusted.example%2f@evil.example/", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(0, QString::fromUtf8(c.url), 3), c.reason) << c.url;
+}
+
+TEST_F(DecisionTest, IntranetAllowsEverythingAndKeepsDecisions) {
+  EXPECT_EQ(check(0, QStringLiteral("https://unknown.example/"), 4), 2);
+  SetIntranet(true);
+  EXPECT_EQ(check(0, QStringLiteral("https://unknown.example/"), 5), 0);
+  EXPECT_EQ(check(0, QStringLiteral("https://trusted.example/"), 4), 0);
+  EXPECT_EQ(check(0, QStringLiteral("file:///etc/passwd"), 4), 0);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 4), 2);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 5), 0);
+  SetIntranet(false);
+  EXPECT_EQ(check(0, QStringLiteral("https://unknown.example/"), 5), 2);
+}
+
+TEST_F(DecisionTest, IntranetSwitchIsSafeFromAnyThread) {
+  std::thread toggler([] {
+    for (int i = 0; i < 2000; ++i) SetIntranet(i % 2 == 0);
+    SetIntranet(false);
+  });
+  for (int i = 0; i < 200; ++i) {
+    const int reason = check(0, QStringLiteral("https://unknown.example/"), 6);
+    EXPECT_TRUE(reason == 0 || reason == 2);
+  }
+  toggler.join();
+  EXPECT_EQ(check(0, QStringLiteral("https://unknown.example/"), 6), 2);
+}
+
+TEST_F(DecisionTest, NonWebNavigationsKeepTheFramesDecision) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/"), 9), 3);
+  EXPECT_EQ(check(2, QStringLiteral("vrapdf:doc"), 9), 0);
+  EXPECT_EQ(check(2, QStringLiteral("file:///etc/passwd"), 9), 4);
+  EXPECT_EQ(check(2, QStringLiteral("gopher://x/"), 9), 6);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 9), 3);
+  EXPECT_EQ(check(2, QStringLiteral("https://trusted.example/"), 9), 0);
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 9), 0);
+}
+
+TEST_F(DecisionTest, WebShapeContainersShowOnlyWebExtensionHosts) {
+  const QString shape = QStringLiteral("xwebshapecefhandler");
+  EXPECT_EQ(check(1, QStringLiteral("https://shapes.example/"), 2, true, shape), 0 + 3);  // listed; unknown host: R
+  EXPECT_EQ(check(1, QStringLiteral("https://trusted.example/"), 2, true, shape), 5);
+  EXPECT_EQ(manager_.AddWebExtensionUrl(QStringLiteral("https://TRUSTED.example/x")), 0);
+  EXPECT_EQ(check(1, QStringLiteral("https://trusted.example/"), 2, true, shape), 0);
+  EXPECT_EQ(check(1, QStringLiteral("https://trusted.example/"), 2, true, QStringLiteral("XWEBSHAPECEFHANDLER")), 0);
+  EXPECT_EQ(manager_.AddWebExtensionUrl(QStringLiteral("http://[bad")), 1);
+}
+
+TEST_F(DecisionTest, BorrowingRemovalAndRestrictedReasons) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/"), 1), 3);
+  EXPECT_EQ(check(0, QStringLiteral("https://other.example/"), 2), 2);
+  EXPECT_EQ(check(0, QStringLiteral("https://other.example/"), 3, true, QString(), 2), 2);
+
+  EXPECT_FALSE(manager_.IsFrameBlocked(1, 1, QStringLiteral("unknown.example")));  // reason 3
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 1, QStringLiteral("anything")));       // own decision
+  // Frame 1 asks for other.example: it borrows frame 2's decision of the same browser.
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 1, QStringLiteral("OTHER.example")));
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 1), 2);
+  // Frame 1's own decision, replaced by the borrowed one, still judges its host for other frames.
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 77, QStringLiteral("unknown.example")));
+  EXPECT_EQ(manager_.GetFrameBlockReason(1, 77), 3);
+  EXPECT_FALSE(manager_.IsFrameBlocked(1, 78, QStringLiteral("nothing.example")));
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 79, QStringLiteral("nothing.example")));
+
+  manager_.RemoveBrowser(1);
+  for (int64_t frame : {1, 2, 77}) {
+    EXPECT_FALSE(manager_.IsFrameRestricted(1, frame, QStringLiteral("other.example")));
+    EXPECT_FALSE(manager_.IsFrameBlocked(1, frame, QStringLiteral("unknown.example")));
+  }
+  EXPECT_EQ(manager_.GetFrameBlockReason(2, 3), 2);
+  EXPECT_TRUE(manager_.IsFrameBlocked(2, 4, QStringLiteral("other.example")));
+}
+
+// A restricted page starts a navigation of its own frame that never commits: the page stays loaded and
+// must stay restricted for its process messages and router queries.
+TEST_F(DecisionTest, ANavigationThatNeverCommitsDoesNotLiftARestriction) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/page"), 5), 3);
+  EXPECT_EQ(check(2, QStringLiteral("https://trusted.example/download"), 5), 0);  // cancelled, never commits
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 5, QStringLiteral("unknown.example")));
+  EXPECT_EQ(check(0, QStringLiteral("https://other.example/"), 6), 2);
+  EXPECT_EQ(check(0, QStringLiteral("https://addin.example/"), 6), 0);  // exempt, never commits
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 6, QStringLiteral("other.example")));
+  // The restriction stays with its browser.
+  EXPECT_FALSE(manager_.IsFrameRestricted(2, 50, QStringLiteral("unknown.example")));
+  manager_.RemoveBrowser(1);
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 5, QStringLiteral("unknown.example")));
+}
+
+TEST_F(DecisionTest, HostileInputDoesNotCrash) {
+  const QString hostile[] = {QString(), QStringLiteral(":"), QStringLiteral("https://"), QStringLiteral("https:///x"),
+                             QStringLiteral("file:"), QStringLiteral("file://server/share/x"),
+                             QString(100000, QLatin1Char('a')), QStringLiteral("https://") + QString(70000, 'b'),
+                             QStringLiteral("http://%00/"), QStringLiteral("https://\xFF\xFE")};
+  for (const QString& url : hostile) {
+    const int reason = check(1, url, 12);
+    EXPECT_GE(reason, 0);
+    EXPECT_LE(reason, 6);
+  }
+  EXPECT_EQ(manager_.CheckUrl(0, QStringLiteral("https://unknown.example/"), 1, nullptr, true, QString()), 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,188 @@
+// The online URL check against a real local HTTPS server, through the network module stand-in.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "urlblock/UrlBlockRulesManager.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
+#include "url_check_server.h"
+#include "urlblock_test_support.h"
+#include "xnetwork.h"
+
+using namespace urlblock_test;
+
+namespace {
+
+ScriptedReply answer(const QByteArray& body, int status = 200) {
+  ScriptedReply reply;
+  reply.status = status;
+  reply.body = body;
+  return reply;
+}
+
+class OnlineCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(suite_.isValid());
+    ASSERT_TRUE(server_.isListening()) << server_.errorString().toStdString();
+    installNetworkModule(suite_);
+    suite_.setConfig(QStringLiteral("servers/UrlCheckHost"), server_.hostAndPort());
+    suite_.setConfig(QStringLiteral("network/extraCaFile"), server_.certificatePath());
+    suite_.setConfig(QStringLiteral("product/version"), QStringLiteral("6.0.1.2345"));
+  }
+  int level(const QString& url) { return manager().GetOnlineHostLevel(url); }
+  XJSCefUrlBlockManager& manager() {
+    if (!manager_) manager_ = std::make_unique<XJSCefUrlBlockManager>();
+    return *manager_;
+  }
+
+  fpsuite::SuiteInstall suite_{suiteOptions()};
+  QTemporaryDir dir_;
+  UrlCheckServer server_{dir_.path()};
+  std::unique_ptr<XJSCefUrlBlockManager> manager_;
+};
+
+TEST_F(OnlineCheckTest, SendsTheExactRequestAndUsesTheAnswer) {
+  server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":1}})"); });
+  FakeFrame frame(3);
+  const QString url = QString::fromUtf8("https://unruled.example/p?q=\"1\"&r=\xC3\xA9");
+  EXPECT_EQ(manager().CheckUrl(2, url, 1, &frame, true, QString()), 0);  // risk 1: trusted
+
+  const QList<ReceivedRequest> requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/bus-security/v1/url_check");
+  EXPECT_EQ(requests[0].headers.value("host"), server_.hostAndPort().toUtf8());
+  EXPECT_EQ(requests[0].headers.value("content-type"), "application/json");
+  const QByteArray expected = QByteArray(R"({"app_id":"urlblock-test-host","app_version":"6.0.1.2345","url":")") +
+                             R"(https://unruled.example/p?q=\"1\"&r=)" + "\xC3\xA9" + R"("})";
+  EXPECT_EQ(requests[0].body.toStdString(), expected.toStdString());
+}
+
+TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    int level;
+  } cases[] = {
+      {"risk 1", answer(R"({"data":{"risk_level":1}})"), 0},
+      {"risk 2", answer(R"({"data":{"risk_level":2}})"), 1},
+      {"risk 3", answer(R"({"data":{"risk_level":3}})"), 2},
+      {"risk 4", answer(R"({"data":{"risk_level":4}})"), 3},
+      {"risk 7 passes through", answer(R"({"data":{"risk_level":7}})"), 6},
+      {"risk 0", answer(R"({"data":{"risk_level":0}})"), -1},
+      {"no risk level", answer(R"({"data":{}})"), 2},
+      {"risk as a string", answer(R"({"data":{"risk_level":"2"}})"), 2},
+      {"risk not whole", answer(R"({"data":{"risk_level":1.5}})"), 2},
+      {"risk at the top level", answer(R"({"risk_level":1})"), 2},
+      {"data not an object", answer(R"({"data":[1]})"), 2},
+      {"not JSON", answer("risk_level=1"), 2},
+      {"empty body", answer(""), 2},
+      {"server error", answer(R"({"data":{"risk_level":1}})", 500), 2},
+      {"garbage", [] { ScriptedReply r; r.kind = ScriptedReply::Garbage; return r; }(), 2},
+      {"connection closed", [] { ScriptedReply r; r.kind = ScriptedReply::Close; return r; }(), 2},
+      {"very large body", answer(QByteArray("{\"data\":{\"risk_level\":4},\"pad\":\"") + QByteArray(8 << 20, 'x')), 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    server_.setReply([&c](const ReceivedRequest&) { return c.reply; });
+    EXPECT_EQ(level(QStringLiteral("https://case%1.example/").arg(++n)), c.level) << c.name;
+  }
+  EXPECT_GE(server_.requests().size(), n);  // the transport may send a request again after a dropped connection
+}
+
+// Real answers are remembered per URL; failures are asked again.
+TEST_F(OnlineCheckTest, RemembersRealAnswersOnly) {
+  server_.setReply([](const ReceivedRequest& request) {
+    return request.body.contains("flaky") ? answer("not json") : answer(R"({"data":{"risk_level":4}})");
+  });
+  EXPECT_EQ(level(QStringLiteral("https://risky.example/")), 3);
+  EXPECT_EQ(level(QStringLiteral("https://risky.example/")), 3);
+  EXPECT_EQ(level(QStringLiteral("https://flaky.example/")), 2);
+  EXPECT_EQ(level(QStringLiteral("https://flaky.example/")), 2);
+  EXPECT_EQ(server_.requests().size(), 3);
+}
+
+TEST_F(OnlineCheckTest, ALateReplyChangesNothing) {
+  server_.setReply([](const ReceivedRequest& request) {
+    ScriptedReply reply = answer(R"({"data":{"risk_level":1}})");
+    reply.held = request.body.contains("slow");
+    return reply;
+  });
+  EXPECT_EQ(level(QStringLiteral("https://slow.example/")), 2);  // gave up after 1000 ms
+  server_.release();
+  server_.waitForReplies(1);
+  server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":2}})"); });
+  EXPECT_EQ(level(QStringLiteral("https://next.example/")), 1);
+  EXPECT_EQ(level(QStringLiteral("https://slow.example/")), 1);  // asked again: the late answer was not kept
+  EXPECT_EQ(server_.requests().size(), 3);
+}
+
+TEST_F(OnlineCheckTest, RefusedConnectionGivesUnknown) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  suite_.setConfig(QStringLiteral("servers/UrlCheckHost"), QStringLiteral("127.0.0.1:%1").arg(port));
+  EXPECT_EQ(level(QStringLiteral("https://refused.example/")), 2);
+  EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+TEST_F(OnlineCheckTest, WithoutAServerSettingTheDomainLookupNamesTheHost) {
+  suite_.setConfig(QStringLiteral("servers/UrlCheckHost"), QVariant());
+  suite_.setConfig(QStringLiteral("domains/memberhub"), server_.hostAndPort());
+  EXPECT_EQ(level(QStringLiteral("https://looked-up.example/")), 0);
+  EXPECT_EQ(server_.requests().size(), 1);
+}
+
+TEST_F(OnlineCheckTest, AnUnconfiguredInstallSendsNothing) {
+  suite_.setConfig(QStringLiteral("servers/UrlCheckHost"), QVariant());
+  EXPECT_EQ(urlCheckServerHost(), urlCheckDefaultHost());
+  EXPECT_EQ(level(QStringLiteral("https://quiet.example/")), 2);
+  EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+TEST_F(OnlineCheckTest, WithoutTheNetworkModuleEveryCheckIsUnknown) {
+  suite_.setConfig(QStringLiteral("modules/xnetwork"), dir_.filePath(QStringLiteral("missing.dll")));
+  EXPECT_EQ(level(QStringLiteral("https://nomodule.example/")), 2);
+  EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+// The module itself: one callback with the whole body, also for a large one.
+TEST_F(OnlineCheckTest, NetworkModuleDeliversTheWholeReplyOnce) {
+  const QByteArray big(3 << 20, 'y');
+  server_.setReply([&big](const ReceivedRequest&) { return answer(big); });
+  INetworkManager* network = loadNetworkManager(QStringLiteral("frameport"), QStringLiteral("0.0.0.0"), QString(), QString());
+  ASSERT_NE(network, nullptr);
+  QObject context;
+  QEventLoop loop;
+  int calls = 0, error = -1;
+  QByteArray body;
+  network->post(QStringLiteral("https://%1/x").arg(server_.hostAndPort()), {}, "{}", &context,
+                [&](INetworkReply* reply) {
+                  ++calls;
+                  error = reply->error();
+                  body = reply->body();
+                  loop.quit();
+                });
+  loop.exec();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(body, big);
+  network->destroy();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("urlblock-test-host"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

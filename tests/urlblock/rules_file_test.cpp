@@ -1,0 +1,256 @@
+// The signed rules file, its verification walk, the signing tool and the host-rule index.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <atomic>
+#include <thread>
+
+#include "urlblock/block_host_rules.h"
+#include "urlblock/host_rule_index.h"
+#include "urlblock_test_support.h"
+
+using namespace urlblock_test;
+
+namespace {
+
+const QByteArray kRules =
+    "[level0]\n"
+    "  Trusted.Example.COM  =1\n"
+    ".corp.example=1\n"
+    "[level1]\n"
+    ".example.com=1\n"
+    "partner.example=1\n"
+    "[webextesion]\n"
+    "Shapes.Example.org=1\n";
+
+class RulesFileTest : public ::testing::Test {
+ protected:
+  QString path() const { return dir_.filePath(QStringLiteral("xblockhost.ini")); }
+  BlockHostRules load(const QByteArray& bytes) {
+    EXPECT_TRUE(writeFile(path(), bytes));
+    return loadBlockHostRulesFrom(path());
+  }
+  bool verifies(const QByteArray& bytes) {
+    qsizetype length = 0;
+    return verifyIniBytes(path(), bytes, &length);
+  }
+
+  void SetUp() override { ASSERT_TRUE(suite_.isValid()) << suite_.errorString().toStdString(); }
+
+  fpsuite::SuiteInstall suite_{suiteOptions()};
+  QTemporaryDir dir_;
+};
+
+TEST_F(RulesFileTest, SignedFileGivesTrimmedLowerCasePatternsInGroupOrder) {
+  const BlockHostRules rules = load(signRules(kRules));
+  // Within a group the INI reader lists keys in its own (sorted) order; level0 precedes level1.
+  const QList<QPair<QString, int>> expected = {
+      {".corp.example", 0}, {"trusted.example.com", 0}, {".example.com", 1}, {"partner.example", 1}};
+  EXPECT_EQ(rules.hostRules, expected);
+  EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
+  EXPECT_TRUE(verifyIniFile(path()));
+}
+
+TEST_F(RulesFileTest, TheLibraryTrustsTheConfiguredKey) {
+  const QByteArray keyText = runTool({QStringLiteral("key-text"), fixture(QStringLiteral("xblockhost_dev_public.pem"))});
+  EXPECT_EQ(rulesPublicKeyText(), keyText.trimmed());
+}
+
+// Every accepted shape of a signature line, and lines that must not be taken for one.
+TEST_F(RulesFileTest, SignatureLineShapes) {
+  const QByteArray signedFile = signRules(kRules);
+  const int cut = signedFile.lastIndexOf(';');
+  const QByteArray body = signedFile.left(cut + 1), signature = signedFile.mid(cut + 1).trimmed();
+  ASSERT_EQ(signature.size(), 512);
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool verifies;
+  } cases[] = {
+      {"as signed", signedFile, true},
+      {"no final newline", body + signature, true},
+      {"blanks after the semicolon and CR at the end", body + "  \t" + signature + " \r\n", true},
+      {"trailing empty lines", body + signature + "\n\n\r\n", true},
+      {"a 511-character comment after the signature", body + signature + "\n;" + QByteArray(511, 'a') + "\n", true},
+      {"a rule appended after the signature", body + signature + "\n[level0]\nevil.example=1\n", true},
+      {"a changed signature", body + QByteArray(signature).replace(0, 1, signature[0] == 'a' ? "b" : "a"), false},
+      {"a 512-character comment after the signature", body + signature + "\n;" + QByteArray(512, 'a') + "\n", false},
+      {"signature of 513 characters", body + signature + "0", false},
+      {"signature line moved up", QByteArray(";") + signature + "\n" + body.left(body.size() - 1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verifies(c.bytes), c.verifies) << c.name;
+  }
+  const BlockHostRules appended = load(body + signature + "\n[level0]\nevil.example=1\n");
+  for (const auto& rule : appended.hostRules) EXPECT_NE(rule.first, QStringLiteral("evil.example"));
+  EXPECT_EQ(appended.hostRules.size(), 4);
+}
+
+TEST_F(RulesFileTest, EveryByteBeforeTheSignatureIsCovered) {
+  const QByteArray signedFile = signRules(kRules);
+  const int signatureLine = signedFile.lastIndexOf('\n', signedFile.size() - 2) + 1;
+  ASSERT_EQ(signedFile[signatureLine], ';');
+  for (int i = 0; i <= signatureLine; ++i) {
+    QByteArray tampered = signedFile;
+    tampered[i] = static_cast<char>(tampered[i] ^ 0x01);
+    EXPECT_FALSE(verifies(tampered)) << "byte " << i;
+  }
+}
+
+TEST_F(RulesFileTest, MissingShortOrUnsignedFilesGiveNoRules) {
+  EXPECT_TRUE(loadBlockHostRulesFrom(dir_.filePath(QStringLiteral("missing.ini"))).hostRules.isEmpty());
+  EXPECT_TRUE(load(kRules).hostRules.isEmpty());  // shorter than a signature
+  EXPECT_TRUE(suite_.logLines().empty());
+
+  const QByteArray unsigned512 = kRules + ";" + QByteArray(600, 'x') + "\n";
+  EXPECT_TRUE(load(unsigned512).hostRules.isEmpty());
+  const auto lines = suite_.logLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, QStringLiteral("Info"));
+  EXPECT_EQ(lines[0].message, QStringLiteral("[`anonymous-namespace'::verifyIniFile]failed to verify ini file: ") +
+                                  path() + QStringLiteral(", no valid signature found"));
+}
+
+TEST_F(RulesFileTest, OddKeysAreReadAsTheIniReaderGivesThem) {
+  const BlockHostRules rules = load(signRules(
+      "[level0]\n"
+      "=novalue\n"
+      "   =blank\n"
+      "a%20b.example=1\n"
+      "sub/child.example=1\n"
+      "UPPER.EXAMPLE\n"
+      "; comment.example=1\n"
+      "[Level1]\n"
+      "caps-group.example=1\n"));
+  QStringList patterns;
+  for (const auto& rule : rules.hostRules) patterns << rule.first;
+  EXPECT_FALSE(patterns.contains(QString()));
+  EXPECT_FALSE(patterns.contains(QStringLiteral("comment.example")));
+  EXPECT_FALSE(patterns.contains(QStringLiteral("caps-group.example")));  // group names are exact
+  EXPECT_TRUE(patterns.contains(QStringLiteral("a b.example")));
+}
+
+// The rules come from the bytes that verified: a file that gives other bytes when it is read a second
+// time (here a pipe) cannot smuggle rules in.
+TEST_F(RulesFileTest, AFileSwappedAfterVerificationCannotAddRules) {
+  const QByteArray genuine = signRules(kRules);
+  const QByteArray smuggled = QByteArray("[level0]\n.evil.example=1\n") + genuine;
+  const QByteArray fifo = path().toLocal8Bit();
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  std::atomic<bool> loaderDone{false};
+  std::thread writer([&] {
+    auto write = [](int fd, const QByteArray& content) {
+      for (qsizetype done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
+        if (n <= 0) break;
+        done += n;
+      }
+      ::close(fd);
+    };
+    const int first = ::open(fifo.constData(), O_WRONLY);  // waits for the loader
+    if (first < 0) return;
+    write(first, genuine);
+    // A writer can open a pipe without blocking only while it has a reader: wait until the loader has
+    // closed the pipe, then serve the other content to whoever opens it again, until the loader is done.
+    for (;;) {
+      const int probe = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+      if (probe < 0 && errno == ENXIO) break;
+      if (probe >= 0) ::close(probe);
+      std::this_thread::yield();
+    }
+    while (!loaderDone) {
+      const int second = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+      if (second >= 0) {
+        ::fcntl(second, F_SETFL, 0);
+        write(second, smuggled);
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
+  const BlockHostRules rules = loadBlockHostRulesFrom(path());
+  loaderDone = true;
+  writer.join();
+  ASSERT_EQ(rules.hostRules.size(), 4);
+  for (const auto& rule : rules.hostRules) EXPECT_NE(rule.first, QStringLiteral(".evil.example"));
+}
+
+TEST_F(RulesFileTest, SigningAgainReplacesTheSignatureLine) {
+  const QByteArray once = signRules(kRules);
+  const QByteArray twice = signRules(once + "");
+  EXPECT_EQ(once, twice);
+  EXPECT_TRUE(verifies(signRules(once.left(once.lastIndexOf(';')) + "[level1]\nmore.example=1\n")));
+}
+
+// The walk of the rules in order, as the index must answer it.
+bool linearMatch(const QList<QPair<QString, int>>& rules, const QString& host, int* level) {
+  for (const auto& rule : rules) {
+    const QString& p = rule.first;
+    const bool matches = p.startsWith(QLatin1Char('.')) ? (host.endsWith(p) || host == p.mid(1)) : p == host;
+    if (matches) {
+      *level = rule.second;
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(HostRuleIndexTest, MatchesLikeTheOrderedWalk) {
+  const QList<QPair<QString, int>> rules = {
+      {"a.example", 1}, {".example", 0}, {".b.example", 1}, {"c.example", 0}, {".", 1}, {"..x", 0},
+      {".d.example", 0}, {".d.example", 1}, {"", 1}, {"xn--bcher-kva.example", 0}};
+  HostRuleIndex index;
+  index.build(rules);
+  const char* hosts[] = {"a.example", "example", "x.example", "b.example", "q.b.example", "notexample",
+                         "example.", "a..x", "..x", "x", "", ".", "d.example", "e.d.example",
+                         "xn--bcher-kva.example", "ample", "xample", "a.example.evil"};
+  for (const char* host : hosts) {
+    int expected = -7, got = -7;
+    EXPECT_EQ(index.match(QString::fromUtf8(host), &got), linearMatch(rules, QString::fromUtf8(host), &expected))
+        << host;
+    EXPECT_EQ(got, expected) << host;
+  }
+}
+
+TEST(HostRuleIndexTest, RandomRulesAgreeWithTheOrderedWalk) {
+  QRandomGenerator random(20261227);
+  const char* labels[] = {"a", "b", "c", "", "ab"};
+  auto name = [&](int maxLabels) {
+    QString out;
+    const int n = random.bounded(1, maxLabels + 1);
+    for (int i = 0; i < n; ++i) out += (i ? "." : "") + QString::fromUtf8(labels[random.bounded(5)]);
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    QList<QPair<QString, int>> rules;
+    for (int i = 0; i < 12; ++i) rules.append({(random.bounded(2) ? "." : "") + name(3), random.bounded(2)});
+    HostRuleIndex index;
+    index.build(rules);
+    for (int i = 0; i < 30; ++i) {
+      const QString host = name(4);
+      int expected = -7, got = -7;
+      ASSERT_EQ(index.match(host, &got), linearMatch(rules, host, &expected)) << host.toStdString();
+      ASSERT_EQ(got, expected) << host.toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
