@@ -83,7 +83,8 @@ class RecordingClient : public CefClient,
     r->SetHeaderByName("X-Custom", "on", true);
     add("beforeload " + r->GetHeaderByName("X-Custom").ToString());
     if (async_callback) {
-      pending = callback;
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_ = callback;
       return RV_CONTINUE_ASYNC;
     }
     return block_resources ? RV_CANCEL : RV_CONTINUE;
@@ -108,6 +109,14 @@ class RecordingClient : public CefClient,
     return true;
   }
 
+  // The callback of an asynchronous resource load, taken on the test thread.
+  CefRefPtr<CefRequestCallback> takePending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CefRefPtr<CefRequestCallback> p;
+    p.swap(pending_);
+    return p;
+  }
+
   std::vector<std::string> take() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
@@ -121,7 +130,6 @@ class RecordingClient : public CefClient,
   bool resource_events = false;
   bool block_resources = false;
   bool async_callback = false;
-  CefRefPtr<CefRequestCallback> pending;
   CefRefPtr<CefClient> popup_client;
 
  private:
@@ -132,6 +140,7 @@ class RecordingClient : public CefClient,
   }
   std::mutex mutex_;
   std::vector<std::string> events_;
+  CefRefPtr<CefRequestCallback> pending_;
   IMPLEMENT_REFCOUNTING(RecordingClient);
 };
 
@@ -304,8 +313,7 @@ TEST_F(BrowserTest, AsynchronousResourceLoadWaitsForTheCallback) {
   cef_test_driver::DefinePage("http://a/", pageWith(200, "A"));
   client_->browser->GetMainFrame()->LoadURL("http://a/");
   EXPECT_FALSE(cef_test_driver::RunUntilIdle(200)) << "the load waits for the callback";
-  CefRefPtr<CefRequestCallback> callback;
-  callback.swap(client_->pending);
+  CefRefPtr<CefRequestCallback> callback = client_->takePending();
   ASSERT_TRUE(callback);
   callback->Continue(true);
   callback = nullptr;

@@ -45,6 +45,17 @@ TEST(CefStringTest, ReferenceWritesIntoTheStructure) {
   EXPECT_EQ(field.str, nullptr);
 }
 
+TEST(CefStringTest, MovingAReferenceCopiesTheText) {
+  cef_string_t field = {};
+  CefString{&field} = "kept";
+  CefString moved{CefString{&field}};
+  CefString assigned;
+  assigned = CefString{&field};
+  cef_string_utf16_clear(&field);  // the structure's owner frees its text
+  EXPECT_EQ(moved.ToString(), "kept");
+  EXPECT_EQ(assigned.ToString(), "kept");
+}
+
 TEST(CefStringTest, UserFreeStringsChangeHands) {
   CefString s("handed out");
   cef_string_userfree_t out = s.DetachToUserFree();

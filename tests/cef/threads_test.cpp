@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "cef_fixture.h"
+#include "include/base/cef_ref_counted.h"
+#include "include/wrapper/cef_helpers.h"
 
 namespace {
 
@@ -76,6 +78,28 @@ TEST_F(ThreadsTest, TaskRunnersAndDeleteOnThread) {
   }));
   CefRunMessageLoop();
   EXPECT_TRUE(onIo);
+}
+
+// Released anywhere, deleted on TID_IO.
+class IoBound : public base::RefCountedThreadSafe<IoBound, CefDeleteOnIOThread> {
+ public:
+  explicit IoBound(std::atomic<bool>* deletedOnIo) : deletedOnIo_(deletedOnIo) {}
+  ~IoBound() {
+    *deletedOnIo_ = CefCurrentlyOn(TID_IO);
+    CefPostTask(TID_UI, new LambdaTask([] { CefQuitMessageLoop(); }));
+  }
+
+ private:
+  std::atomic<bool>* deletedOnIo_;
+};
+
+TEST_F(ThreadsTest, DeleteOnThreadDeletesThere) {
+  std::atomic<bool> deletedOnIo{false};
+  {
+    CefRefPtr<IoBound> object = new IoBound(&deletedOnIo);
+  }
+  CefRunMessageLoop();
+  EXPECT_TRUE(deletedOnIo);
 }
 
 TEST(ThreadsShutdown, QueuedTasksAreReleasedWithoutRunning) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "include/internal/cef_string_types.h"
 
@@ -16,9 +17,14 @@ class CefString {
 
   CefString() : string_(nullptr), owner_(false) {}
   CefString(const CefString& s) : CefString() { FromString16(s.c_str(), s.length()); }
-  CefString(CefString&& s) noexcept : string_(s.string_), owner_(s.owner_) {
-    s.string_ = nullptr;
-    s.owner_ = false;
+  // Moving takes over owned text; text that s only refers to is copied.
+  CefString(CefString&& s) noexcept : CefString() {
+    if (s.owner_) {
+      std::swap(string_, s.string_);
+      std::swap(owner_, s.owner_);
+    } else {
+      FromString16(s.c_str(), s.length());
+    }
   }
   CefString(const std::string& s) : CefString() { FromString(s); }
   CefString(const char* s) : CefString() {
@@ -43,8 +49,9 @@ class CefString {
   }
   CefString& operator=(CefString&& s) noexcept {
     if (this != &s) {
-      if (string_ && !owner_) {
-        // A reference keeps referring: move the text into the referred structure.
+      if ((string_ && !owner_) || !s.owner_) {
+        // A reference keeps referring (the text goes into the referred structure), and text that
+        // s only refers to is copied.
         FromString16(s.c_str(), s.length());
       } else {
         ClearAndFree();
