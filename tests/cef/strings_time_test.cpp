@@ -48,7 +48,8 @@ TEST(CefStringTest, ReferenceWritesIntoTheStructure) {
 TEST(CefStringTest, MovingAReferenceCopiesTheText) {
   cef_string_t field = {};
   CefString{&field} = "kept";
-  CefString moved{CefString{&field}};
+  CefString ref(&field);
+  CefString moved(std::move(ref));
   CefString assigned;
   assigned = CefString{&field};
   cef_string_utf16_clear(&field);  // the structure's owner frees its text
