@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 
+#include "runtime/runtime_cookies.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_requests.h"
 
@@ -68,7 +69,7 @@ bool pageFor(const std::string& url, cef_test_driver::Page& page) {
 class RequestContext : public CefRequestContext {
  public:
   RequestContext(bool global, const CefString& cache_path, CefRefPtr<CefRequestContextHandler> handler,
-                 std::shared_ptr<int> storage)
+                 std::shared_ptr<CookieStore> storage)
       : global_(global), cache_path_(cache_path), handler_(handler), storage_(std::move(storage)) {}
   bool IsSame(CefRefPtr<CefRequestContext> other) override { return other.get() == this; }
   bool IsSharingWith(CefRefPtr<CefRequestContext> other) override {
@@ -78,7 +79,11 @@ class RequestContext : public CefRequestContext {
   bool IsGlobal() override { return global_; }
   CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
   CefString GetCachePath() override { return cache_path_; }
-  CefRefPtr<CefCookieManager> GetCookieManager(CefRefPtr<CefCompletionCallback>) override { return nullptr; }
+  CefRefPtr<CefCookieManager> GetCookieManager(CefRefPtr<CefCompletionCallback> callback) override {
+    // The store is ready at once; the callback still comes later, on TID_UI.
+    if (callback) PostFunction(TID_UI, [callback] { callback->OnComplete(); });
+    return CookieManagerFor(storage_);
+  }
   bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
                                     CefRefPtr<CefSchemeHandlerFactory> factory) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -91,13 +96,13 @@ class RequestContext : public CefRequestContext {
     old.swap(factories_);
     return true;
   }
-  std::shared_ptr<int> storage() const { return storage_; }
+  std::shared_ptr<CookieStore> storage() const { return storage_; }
 
  private:
   bool global_;
   CefString cache_path_;
   CefRefPtr<CefRequestContextHandler> handler_;
-  std::shared_ptr<int> storage_;
+  std::shared_ptr<CookieStore> storage_;
   std::mutex mutex_;
   std::map<std::string, CefRefPtr<CefSchemeHandlerFactory>> factories_;
   IMPLEMENT_REFCOUNTING(RequestContext);
@@ -857,14 +862,14 @@ CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefP
 
 CefRefPtr<CefRequestContext> GlobalRequestContext() {
   std::lock_guard<std::mutex> lock(globalContextMutex);
-  if (!globalContext) globalContext = new RequestContext(true, CefString(), nullptr, std::make_shared<int>(0));
+  if (!globalContext) globalContext = new RequestContext(true, CefString(), nullptr, CreateCookieStore());
   return globalContext.get();
 }
 
 CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSettings& settings,
                                                   CefRefPtr<CefRequestContextHandler> handler) {
   CefRefPtr<RequestContext> c = new RequestContext(false, CefString(&settings.cache_path), handler,
-                                                   std::make_shared<int>(0));
+                                                   CreateCookieStore());
   if (handler) {
     CefRefPtr<CefRequestContext> ctx = c.get();
     PostFunction(TID_UI, [handler, ctx] { handler->OnRequestContextInitialized(ctx); });
