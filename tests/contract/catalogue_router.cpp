@@ -2,6 +2,7 @@
 #include "interface_catalogue.h"
 
 #include "bridge/message_router_api.h"
+#include "bridge/message_router_internal_api.h"
 
 REGISTER_CATALOGUE(
   INTERFACE_WITH_IID(IJSApiCefMessageRouterBrowserSide, "529B0FEC-B073-4C73-B3CC-743FB04BD3A3",
@@ -27,6 +28,7 @@ REGISTER_CATALOGUE(
   INTERFACE_WITH_IID(IJSApiCefMessageRouterBrowserSideCallback, "4ACA3522-9743-47B0-B6B6-8890F4F68381",
     SLOT(IJSApiCefMessageRouterBrowserSideCallback, Success),
     SLOT(IJSApiCefMessageRouterBrowserSideCallback, Failure)),
+  INTERNAL_INTERFACE(IXJSCefMessageRouterBrowserSideCallback, CefMessageRouterBrowserSideCallback, "A2794A38-64FF-4190-A919-B2F537662F20"),
 
   INTERFACE_WITHOUT_IID(IJSApiCefMessageRouterBrowserSideHandler,
     SLOT(IJSApiCefMessageRouterBrowserSideHandler, OnQuery),
