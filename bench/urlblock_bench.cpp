@@ -26,8 +26,8 @@ namespace {
 QString sourceDir() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("..")); }
 QString binaryDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/.."); }
 
-QList<QPair<QString, int>> makeRules(int count) {
-  QList<QPair<QString, int>> rules;
+HostRuleList makeRules(int count) {
+  HostRuleList rules;
   rules.reserve(count);
   for (int i = 0; i < count; ++i) {
     rules.append({(i % 2 ? QStringLiteral(".site%1.example") : QStringLiteral("host%1.example")).arg(i), i % 2});

@@ -78,7 +78,7 @@ class XJSCefUrlBlockManager {
 
   QThread worker_;
   UrlBlockRulesManager* rulesManager_ = nullptr;
-  QList<QPair<QString, int>> hostRules_;
+  HostRuleList hostRules_;
   std::map<qint64, UrlBlockDecision> decisions_;
   std::mutex mutex_;
   QStringList webExtensionHosts_;

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "urlblock/host_rule_index.h"
+
 struct BlockHostRules {
   QStringList webExtensionHosts;
-  QList<QPair<QString, int>> hostRules;  // "level0" patterns (level 0), then "level1" patterns (level 1)
+  HostRuleList hostRules;  // "level0" patterns (level 0), then "level1" patterns (level 1)
 };
 
 // Locates, verifies and reads the file of the plug-in "xblockhost"; empty lists when it is missing or
@@ -25,7 +27,9 @@ bool verifyIniFile(const QString& path);
 // Verifies bytes read from path (path is only named in the log). On success *signedLength is the offset
 // of the signature line: the rules are the bytes before it.
 bool verifyIniBytes(const QString& path, const QByteArray& bytes, qsizetype* signedLength);
-// The rules of an INI text (what precedes the signature line).
+// The rules of an INI text (what precedes the signature line). Plain texts are read directly; anything
+// else goes through the settings library's INI reader, which both give the same answer for.
 BlockHostRules parseBlockHostRules(const QByteArray& iniText);
+BlockHostRules parseBlockHostRulesWithSettings(const QByteArray& iniText);
 // The trusted key's text, built from the scrambled bytes.
 QByteArray rulesPublicKeyText();

@@ -6,7 +6,7 @@ void HostRuleIndex::clear() {
   patterns_.clear();
 }
 
-void HostRuleIndex::build(const QList<QPair<QString, int>>& rules) {
+void HostRuleIndex::build(const HostRuleList& rules) {
   clear();
   // The views in the tables point into patterns_, so it must not reallocate after they are taken.
   patterns_.reserve(static_cast<size_t>(rules.size()));

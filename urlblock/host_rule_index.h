@@ -7,14 +7,18 @@
 #include <QPair>
 #include <QString>
 #include <QStringView>
+#include <QVector>
 
 #include <vector>
+
+// Host rules in order: (pattern, level).
+using HostRuleList = QVector<QPair<QString, int>>;
 
 class HostRuleIndex {
  public:
   // rules: (pattern, level) in order. A pattern beginning with "." covers the bare domain and every host
   // ending with the pattern; any other pattern names one host. Matching is exact.
-  void build(const QList<QPair<QString, int>>& rules);
+  void build(const HostRuleList& rules);
   void clear();
   bool empty() const { return patterns_.empty(); }
 

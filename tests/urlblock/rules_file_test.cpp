@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "urlblock/block_host_rules.h"
@@ -55,7 +56,7 @@ class RulesFileTest : public ::testing::Test {
 TEST_F(RulesFileTest, SignedFileGivesTrimmedLowerCasePatternsInGroupOrder) {
   const BlockHostRules rules = load(signRules(kRules));
   // Within a group the INI reader lists keys in its own (sorted) order; level0 precedes level1.
-  const QList<QPair<QString, int>> expected = {
+  const HostRuleList expected = {
       {".corp.example", 0}, {"trusted.example.com", 0}, {".example.com", 1}, {"partner.example", 1}};
   EXPECT_EQ(rules.hostRules, expected);
   EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
@@ -194,8 +195,35 @@ TEST_F(RulesFileTest, SigningAgainReplacesTheSignatureLine) {
   EXPECT_TRUE(verifies(signRules(once.left(once.lastIndexOf(';')) + "[level1]\nmore.example=1\n")));
 }
 
+// The direct reader of plain texts and the settings library's INI reader give the same rules.
+TEST(RulesIniReaderTest, PlainTextsReadAsTheSettingsLibraryReadsThem) {
+  QRandomGenerator random(4242);
+  const char* groups[] = {"[level0]", "[level1]", "[webextesion]", "[Level0]", "[other]", " [level1] ", "[level0]x",
+                          "[general]"};
+  // The first eleven pieces keep a text plain; every other round uses only those.
+  const char* pieces[] = {"a", "B", ".", "-", "_", " ", "\t", "host", ".example", "x=y", "0", "=", "%41", "/",
+                          "\\", "\"", "#", ";", "[", "]", "\xC3\xA9", "\r", "=1"};
+  for (int round = 0; round < 300; ++round) {
+    QByteArray text;
+    for (int line = 0; line < 12; ++line) {
+      if (random.bounded(4) == 0) {
+        text += groups[random.bounded(int(std::size(groups)))];
+      } else {
+        const int n = random.bounded(1, 6);
+        const int choices = round % 2 ? 11 : int(std::size(pieces));
+        for (int i = 0; i < n; ++i) text += pieces[random.bounded(choices)];
+        if (random.bounded(3)) text += "=1";
+      }
+      text += random.bounded(8) ? "\n" : "\r\n";
+    }
+    const BlockHostRules direct = parseBlockHostRules(text), reference = parseBlockHostRulesWithSettings(text);
+    ASSERT_EQ(direct.hostRules, reference.hostRules) << text.toStdString();
+    ASSERT_EQ(direct.webExtensionHosts, reference.webExtensionHosts) << text.toStdString();
+  }
+}
+
 // The walk of the rules in order, as the index must answer it.
-bool linearMatch(const QList<QPair<QString, int>>& rules, const QString& host, int* level) {
+bool linearMatch(const HostRuleList& rules, const QString& host, int* level) {
   for (const auto& rule : rules) {
     const QString& p = rule.first;
     const bool matches = p.startsWith(QLatin1Char('.')) ? (host.endsWith(p) || host == p.mid(1)) : p == host;
@@ -208,7 +236,7 @@ bool linearMatch(const QList<QPair<QString, int>>& rules, const QString& host, i
 }
 
 TEST(HostRuleIndexTest, MatchesLikeTheOrderedWalk) {
-  const QList<QPair<QString, int>> rules = {
+  const HostRuleList rules = {
       {"a.example", 1}, {".example", 0}, {".b.example", 1}, {"c.example", 0}, {".", 1}, {"..x", 0},
       {".d.example", 0}, {".d.example", 1}, {"", 1}, {"xn--bcher-kva.example", 0}};
   HostRuleIndex index;
@@ -234,7 +262,7 @@ TEST(HostRuleIndexTest, RandomRulesAgreeWithTheOrderedWalk) {
     return out;
   };
   for (int round = 0; round < 200; ++round) {
-    QList<QPair<QString, int>> rules;
+    HostRuleList rules;
     for (int i = 0; i < 12; ++i) rules.append({(random.bounded(2) ? "." : "") + name(3), random.bounded(2)});
     HostRuleIndex index;
     index.build(rules);
