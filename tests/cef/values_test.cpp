@@ -2,6 +2,7 @@
 // IsSame/IsEqual and Copy.
 #include <gtest/gtest.h>
 
+#include "include/cef_parser.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
 
@@ -116,6 +117,59 @@ TEST(ValuesTest, SentProcessMessageIsReadOnly) {
   EXPECT_TRUE(copy->GetArgumentList()->IsEqual(m->GetArgumentList()));
   EXPECT_FALSE(copy->GetArgumentList()->IsSame(m->GetArgumentList()));
   EXPECT_FALSE(m->IsReadOnly());
+}
+
+struct JsonCase {
+  const char* input;
+  const char* written;  // null: the input does not parse
+  int parser_options;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.input; }
+
+class JsonTest : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonTest, ParsesAndWritesBack) {
+  const JsonCase& c = GetParam();
+  CefString error;
+  CefRefPtr<CefValue> v =
+      CefParseJSONAndReturnError(c.input, static_cast<cef_json_parser_options_t>(c.parser_options), error);
+  if (!c.written) {
+    EXPECT_FALSE(v);
+    EXPECT_FALSE(error.empty());
+    return;
+  }
+  ASSERT_TRUE(v) << error.ToString();
+  EXPECT_EQ(CefWriteJSON(v, JSON_WRITER_DEFAULT).ToString(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonTest,
+    ::testing::Values(JsonCase{R"({"b":[1,2.5,true,null],"a":"x<y\u00e9"})", "{\"a\":\"x\\u003Cy\xC3\xA9\",\"b\":[1,2.5,true,null]}", 0},
+                      JsonCase{"[3000000000, 2.0, -0.5e1]", "[3000000000.0,2.0,-5.0]", 0},
+                      JsonCase{"\"\\ud83d\\ude00\"", "\"\xF0\x9F\x98\x80\"", 0},
+                      JsonCase{"[1,]", nullptr, 0}, JsonCase{"[1,]", "[1]", JSON_PARSER_ALLOW_TRAILING_COMMAS},
+                      JsonCase{"{\"a\":1} x", nullptr, 0}, JsonCase{"[01]", nullptr, 0},
+                      JsonCase{"\"tab\tinside\"", nullptr, 0}));
+
+TEST(JsonWriter, OptionsAndMimeTypes) {
+  CefRefPtr<CefValue> v = CefValue::Create();
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+  const char bytes[] = "zz";
+  d->SetBinary("bin", CefBinaryValue::Create(bytes, 2));
+  d->SetDouble("d", 2);
+  v->SetDictionary(d);
+  EXPECT_EQ(CefWriteJSON(v, JSON_WRITER_DEFAULT).ToString(), "");  // binary cannot be written
+  EXPECT_EQ(CefWriteJSON(v, static_cast<cef_json_writer_options_t>(JSON_WRITER_OMIT_BINARY_VALUES |
+                                                                     JSON_WRITER_OMIT_DOUBLE_TYPE_PRESERVATION))
+                .ToString(),
+            "{\"d\":2}");
+  EXPECT_EQ(CefWriteJSON(v, static_cast<cef_json_writer_options_t>(JSON_WRITER_OMIT_BINARY_VALUES |
+                                                                     JSON_WRITER_PRETTY_PRINT))
+                .ToString(),
+            "{\n   \"d\": 2.0\n}\n");
+  EXPECT_EQ(CefGetMimeType("HTML").ToString(), "text/html");
+  EXPECT_EQ(CefGetMimeType("nope").ToString(), "");
 }
 
 }  // namespace

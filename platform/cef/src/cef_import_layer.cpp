@@ -105,6 +105,24 @@ bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, Cef
   return fpcef_register_scheme_handler_factory(s, d, f);
 }
 bool CefClearSchemeHandlerFactories() { return fpcef_clear_scheme_handler_factories(); }
+CefString CefGetMimeType(const CefString& e) { return fpcef_get_mime_type(e); }
+void CefGetExtensionsForMimeType(const CefString& m, std::vector<CefString>& out) {
+  fpcef_get_extensions_for_mime_type(m, out);
+}
+CefString CefWriteJSON(CefRefPtr<CefValue> v, cef_json_writer_options_t o) { return fpcef_write_json(v, o); }
+CefRefPtr<CefValue> CefParseJSON(const CefString& t, cef_json_parser_options_t o) {
+  return fpcef_parse_json(t.ToString(), o, nullptr);
+}
+CefRefPtr<CefValue> CefParseJSON(const void* json, size_t size, cef_json_parser_options_t o) {
+  if (!json || size == 0) return nullptr;
+  return fpcef_parse_json(std::string(static_cast<const char*>(json), size), o, nullptr);
+}
+CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& t, cef_json_parser_options_t o, CefString& error) {
+  std::string message;
+  CefRefPtr<CefValue> v = fpcef_parse_json(t.ToString(), o, &message);
+  error = message;
+  return v;
+}
 bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
 
 extern "C" {

@@ -13,6 +13,7 @@
 #include "include/cef_cookie.h"
 #include "include/cef_drag_data.h"
 #include "include/cef_menu_model.h"
+#include "include/cef_parser.h"
 #include "include/cef_process_message.h"
 #include "include/cef_request.h"
 #include "include/cef_request_context.h"
@@ -76,6 +77,11 @@
   X(void, fpcef_sync_js_inject_info, (), ())                                                                   \
   X(void, fpcef_clear_all_js_inject_info, (), ())                                                              \
   X(CefString, fpcef_get_user_agent, (), ())                                                                   \
+  X(CefString, fpcef_get_mime_type, (const CefString& e), (e))                                                 \
+  X(void, fpcef_get_extensions_for_mime_type, (const CefString& m, std::vector<CefString>& out), (m, out))      \
+  X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
+  X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
+    (t, o, e))                                                                                                 \
   X(void, fpcef_driver_define_page, (const std::string& u, const cef_test_driver::Page& p), (u, p))             \
   X(void, fpcef_driver_clear_pages, (), ())                                                                    \
   X(bool, fpcef_driver_navigate_frame, (int b, int64 f, const std::string& u, bool g), (b, f, u, g))           \
