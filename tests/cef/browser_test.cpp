@@ -6,6 +6,7 @@
 #include "cef_fixture.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "include/wrapper/cef_stream_resource_handler.h"
 
 namespace {
 
@@ -89,13 +90,22 @@ class RecordingClient : public CefClient,
     }
     return block_resources ? RV_CANCEL : RV_CONTINUE;
   }
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                  CefRefPtr<CefRequest>) override {
+    if (stream_body.empty()) return nullptr;
+    CefResponse::HeaderMap headers;
+    headers.emplace("X-From", "stream");
+    return new CefStreamResourceHandler(201, "Created", "text/html", headers,
+                                        CefStreamReader::CreateForData(&stream_body[0], stream_body.size()));
+  }
   void OnResourceRedirect(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>, CefRefPtr<CefResponse>,
                           CefString& new_url) override {
     add("redirect " + new_url.ToString());
   }
   void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>,
-                              CefRefPtr<CefResponse> response, URLRequestStatus status, int64) override {
-    add("complete " + std::to_string(response->GetStatus()) + (status == UR_SUCCESS ? " ok" : " failed"));
+                              CefRefPtr<CefResponse> response, URLRequestStatus status, int64 length) override {
+    add("complete " + std::to_string(response->GetStatus()) + (status == UR_SUCCESS ? " ok" : " failed") +
+        (length > 0 ? " " + std::to_string(length) + " " + response->GetHeaderByName("x-from").ToString() : ""));
   }
   void OnRenderViewReady(CefRefPtr<CefBrowser>) override { add("viewready"); }
   void OnDocumentAvailableInMainFrame(CefRefPtr<CefBrowser>) override { add("document"); }
@@ -130,6 +140,7 @@ class RecordingClient : public CefClient,
   bool resource_events = false;
   bool block_resources = false;
   bool async_callback = false;
+  std::string stream_body;  // non-empty: resources come from a stream resource handler
   CefRefPtr<CefClient> popup_client;
 
  private:
@@ -304,6 +315,18 @@ TEST_F(BrowserTest, ResourceRequestHandlerRunsOnIo) {
   const auto blocked = navigate("http://target/");
   ASSERT_EQ(blocked.size(), 6u);
   EXPECT_EQ(blocked[4], "error main -3 http://target/");
+}
+
+TEST_F(BrowserTest, ResourceHandlerSuppliesTheResponse) {
+  open();
+  client_->resource_events = true;
+  client_->stream_body = "<p>hello</p>";
+  const auto events = navigate("http://undefined/");  // no page needed: the handler answers
+  const std::vector<std::string> expected = {
+      "browse http://undefined/", "loading 1", "resource http://undefined/", "beforeload on",
+      "complete 201 ok 12 stream", "address http://undefined/", "start main", "document", "title http://undefined/",
+      "end main 201", "loading 0 back"};
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(BrowserTest, AsynchronousResourceLoadWaitsForTheCallback) {

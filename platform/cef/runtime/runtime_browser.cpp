@@ -627,15 +627,30 @@ void resourcePhase(NavPtr nav) {
   CefString redirect;
   bool known = true;
   CefRefPtr<CefResourceHandler> rh = rrh ? rrh->GetResourceHandler(browser, frame, nav->request) : nullptr;
+  int64 received = 0;
   if (rh) {
+    // The handler answers at once here (Open, or the older ProcessRequest); one that asks to
+    // continue later is cancelled, since nothing would ever call it back.
     bool handle = false;
-    rh->Open(nav->request, handle, nullptr);
-    int64 length = -1;
-    rh->GetResponseHeaders(response, length, redirect);
+    bool opened = rh->Open(nav->request, handle, nullptr) && handle;
+    if (!opened && !handle) opened = rh->ProcessRequest(nav->request, nullptr);
     nav->page = cef_test_driver::Page();
-    nav->page.status = response->GetStatus();
-    nav->page.mime_type = response->GetMimeType().ToString();
-    if (response->GetError() != ERR_NONE) nav->page.error_code = response->GetError();
+    if (!opened) {
+      rh->Cancel();
+      nav->page.error_code = ERR_ABORTED;
+      nav->page.error_text = "net::ERR_ABORTED";
+    } else {
+      int64 length = -1;
+      rh->GetResponseHeaders(response, length, redirect);
+      nav->page.status = response->GetStatus();
+      nav->page.mime_type = response->GetMimeType().ToString();
+      if (response->GetError() != ERR_NONE) nav->page.error_code = response->GetError();
+      if (redirect.empty() && nav->page.error_code == 0) {
+        char buffer[16 * 1024];
+        int read = 0;
+        while (rh->Read(buffer, sizeof(buffer), read, nullptr) && read > 0) received += read;
+      }
+    }
   } else {
     known = pageFor(url, nav->page);
     response->SetStatus(nav->page.status);
@@ -674,7 +689,7 @@ void resourcePhase(NavPtr nav) {
   SetResponseReadOnly(response, false);
   if (rrh) rrh->OnResourceResponse(browser, frame, nav->request, response);
   SetResponseReadOnly(response, true);
-  if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, 0);
+  if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, received);
   nav->response = response;
   PostFunction(TID_UI, [nav] { commitPhase(nav); });
 }

@@ -105,6 +105,15 @@ bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, Cef
   return fpcef_register_scheme_handler_factory(s, d, f);
 }
 bool CefClearSchemeHandlerFactories() { return fpcef_clear_scheme_handler_factories(); }
+CefRefPtr<CefStreamReader> CefStreamReader::CreateForFile(const CefString& f) { return fpcef_stream_reader_for_file(f); }
+CefRefPtr<CefStreamReader> CefStreamReader::CreateForData(void* d, size_t n) { return fpcef_stream_reader_for_data(d, n); }
+CefRefPtr<CefStreamReader> CefStreamReader::CreateForHandler(CefRefPtr<CefReadHandler> h) {
+  return fpcef_stream_reader_for_handler(h);
+}
+CefRefPtr<CefStreamWriter> CefStreamWriter::CreateForFile(const CefString& f) { return fpcef_stream_writer_for_file(f); }
+CefRefPtr<CefStreamWriter> CefStreamWriter::CreateForHandler(CefRefPtr<CefWriteHandler> h) {
+  return fpcef_stream_writer_for_handler(h);
+}
 CefString CefGetMimeType(const CefString& e) { return fpcef_get_mime_type(e); }
 void CefGetExtensionsForMimeType(const CefString& m, std::vector<CefString>& out) {
   fpcef_get_extensions_for_mime_type(m, out);

@@ -19,6 +19,7 @@
 #include "include/cef_request_context.h"
 #include "include/cef_response.h"
 #include "include/cef_scheme.h"
+#include "include/cef_stream.h"
 #include "include/cef_task.h"
 #include "include/cef_values.h"
 #include "testing/cef_test_driver.h"
@@ -78,6 +79,11 @@
   X(void, fpcef_clear_all_js_inject_info, (), ())                                                              \
   X(CefString, fpcef_get_user_agent, (), ())                                                                   \
   X(CefString, fpcef_get_mime_type, (const CefString& e), (e))                                                 \
+  X(CefRefPtr<CefStreamReader>, fpcef_stream_reader_for_file, (const CefString& f), (f))                      \
+  X(CefRefPtr<CefStreamReader>, fpcef_stream_reader_for_data, (void* d, size_t n), (d, n))                     \
+  X(CefRefPtr<CefStreamReader>, fpcef_stream_reader_for_handler, (CefRefPtr<CefReadHandler> h), (h))          \
+  X(CefRefPtr<CefStreamWriter>, fpcef_stream_writer_for_file, (const CefString& f), (f))                      \
+  X(CefRefPtr<CefStreamWriter>, fpcef_stream_writer_for_handler, (CefRefPtr<CefWriteHandler> h), (h))         \
   X(void, fpcef_get_extensions_for_mime_type, (const CefString& m, std::vector<CefString>& out), (m, out))      \
   X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \

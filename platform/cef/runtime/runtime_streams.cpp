@@ -1,0 +1,166 @@
+// Stream readers and writers over files, copied memory and application handlers.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "runtime/runtime_core.h"
+#include "src/cef_runtime_exports.h"
+
+namespace fpcef {
+namespace {
+
+// One element size/count convention for every stream: n elements of size bytes.
+size_t wholeElements(size_t bytes, size_t size) { return size ? bytes / size : 0; }
+
+class FileReader : public CefStreamReader {
+ public:
+  explicit FileReader(FILE* f) : f_(f) {}
+  ~FileReader() override { std::fclose(f_); }
+  size_t Read(void* ptr, size_t size, size_t n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ptr ? std::fread(ptr, size, n, f_) : 0;
+  }
+  int Seek(int64 offset, int whence) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::fseek(f_, static_cast<long>(offset), whence);
+  }
+  int64 Tell() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::ftell(f_);
+  }
+  int Eof() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::feof(f_) ? 1 : 0;
+  }
+  bool MayBlock() override { return true; }
+
+ private:
+  std::mutex mutex_;
+  FILE* f_;
+  IMPLEMENT_REFCOUNTING(FileReader);
+};
+
+class DataReader : public CefStreamReader {
+ public:
+  DataReader(const void* data, size_t size)
+      : data_(static_cast<const char*>(data), static_cast<const char*>(data) + size) {}
+  size_t Read(void* ptr, size_t size, size_t n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ptr || size == 0) return 0;
+    const size_t count = std::min(n, wholeElements(data_.size() - pos_, size));
+    std::memcpy(ptr, data_.data() + pos_, count * size);
+    pos_ += count * size;
+    return count;
+  }
+  int Seek(int64 offset, int whence) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64>(pos_) : static_cast<int64>(data_.size());
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    const int64 target = base + offset;
+    if (target < 0 || target > static_cast<int64>(data_.size())) return -1;
+    pos_ = static_cast<size_t>(target);
+    return 0;
+  }
+  int64 Tell() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int64>(pos_);
+  }
+  int Eof() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pos_ >= data_.size() ? 1 : 0;
+  }
+  bool MayBlock() override { return false; }
+
+ private:
+  std::mutex mutex_;
+  std::vector<char> data_;
+  size_t pos_ = 0;
+  IMPLEMENT_REFCOUNTING(DataReader);
+};
+
+class HandlerReader : public CefStreamReader {
+ public:
+  explicit HandlerReader(CefRefPtr<CefReadHandler> h) : h_(h) {}
+  size_t Read(void* ptr, size_t size, size_t n) override { return h_->Read(ptr, size, n); }
+  int Seek(int64 offset, int whence) override { return h_->Seek(offset, whence); }
+  int64 Tell() override { return h_->Tell(); }
+  int Eof() override { return h_->Eof(); }
+  bool MayBlock() override { return h_->MayBlock(); }
+
+ private:
+  CefRefPtr<CefReadHandler> h_;
+  IMPLEMENT_REFCOUNTING(HandlerReader);
+};
+
+class FileWriter : public CefStreamWriter {
+ public:
+  explicit FileWriter(FILE* f) : f_(f) {}
+  ~FileWriter() override { std::fclose(f_); }
+  size_t Write(const void* ptr, size_t size, size_t n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ptr ? std::fwrite(ptr, size, n, f_) : 0;
+  }
+  int Seek(int64 offset, int whence) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::fseek(f_, static_cast<long>(offset), whence);
+  }
+  int64 Tell() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::ftell(f_);
+  }
+  int Flush() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::fflush(f_);
+  }
+  bool MayBlock() override { return true; }
+
+ private:
+  std::mutex mutex_;
+  FILE* f_;
+  IMPLEMENT_REFCOUNTING(FileWriter);
+};
+
+class HandlerWriter : public CefStreamWriter {
+ public:
+  explicit HandlerWriter(CefRefPtr<CefWriteHandler> h) : h_(h) {}
+  size_t Write(const void* ptr, size_t size, size_t n) override { return h_->Write(ptr, size, n); }
+  int Seek(int64 offset, int whence) override { return h_->Seek(offset, whence); }
+  int64 Tell() override { return h_->Tell(); }
+  int Flush() override { return h_->Flush(); }
+  bool MayBlock() override { return h_->MayBlock(); }
+
+ private:
+  CefRefPtr<CefWriteHandler> h_;
+  IMPLEMENT_REFCOUNTING(HandlerWriter);
+};
+
+FILE* openFile(const CefString& name, const char* mode) {
+  const std::string path = name.ToString();
+  return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+}
+
+}  // namespace
+}  // namespace fpcef
+
+using namespace fpcef;
+
+extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_file(const CefString& name) {
+  FILE* f = openFile(name, "rb");
+  return f ? new FileReader(f) : nullptr;
+}
+extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_data(void* data, size_t size) {
+  if (!data && size) return nullptr;
+  return new DataReader(data, size);
+}
+extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_handler(CefRefPtr<CefReadHandler> h) {
+  return h ? new HandlerReader(h) : nullptr;
+}
+extern "C" CEF_EXPORT CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_file(const CefString& name) {
+  FILE* f = openFile(name, "wb");
+  return f ? new FileWriter(f) : nullptr;
+}
+extern "C" CEF_EXPORT CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_handler(CefRefPtr<CefWriteHandler> h) {
+  return h ? new HandlerWriter(h) : nullptr;
+}
