@@ -89,9 +89,12 @@ TEST(contractRecordLayout, RenderInitListItemsFollowThreeWordsAfterTheInterfaceP
     int32_t QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
-  } list;
-  const IJSApiRenderInitList* asInterface = &list;
-  const size_t items = size_t(reinterpret_cast<const char*>(&list.items) - reinterpret_cast<const char*>(asInterface));
+  };
+  // Only addresses are taken: no list is built, so no variant is ever destroyed here.
+  alignas(HostList) unsigned char storage[sizeof(HostList)];
+  const auto* list = reinterpret_cast<const HostList*>(storage);
+  const IJSApiRenderInitList* asInterface = list;
+  const size_t items = size_t(reinterpret_cast<const char*>(&list->items) - reinterpret_cast<const char*>(asInterface));
   EXPECT_GE(items, sizeof(void*) + 3 * sizeof(int32_t));
   EXPECT_LT(items, sizeof(void*) + 3 * sizeof(int32_t) + alignof(std::vector<JSApiVariant>));
 }
