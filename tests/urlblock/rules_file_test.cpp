@@ -63,6 +63,13 @@ TEST_F(RulesFileTest, SignedFileGivesTrimmedLowerCasePatternsInGroupOrder) {
   EXPECT_TRUE(verifyIniFile(path()));
 }
 
+// The sample rules the build signs for the sample host.
+TEST_F(RulesFileTest, TheBuiltSampleRulesVerify) {
+  const BlockHostRules rules = loadBlockHostRulesFrom(QStringLiteral(FRAMEPORT_BINARY_DIR "/fixtures/urlblock/xblockhost.ini"));
+  EXPECT_TRUE(rules.hostRules.contains(qMakePair(QStringLiteral("trusted.example"), 0)));
+  EXPECT_TRUE(rules.hostRules.contains(qMakePair(QStringLiteral("partner.example"), 1)));
+}
+
 TEST_F(RulesFileTest, TheLibraryTrustsTheConfiguredKey) {
   const QByteArray keyText = runTool({QStringLiteral("key-text"), fixture(QStringLiteral("xblockhost_dev_public.pem"))});
   EXPECT_EQ(rulesPublicKeyText(), keyText.trimmed());

@@ -28,6 +28,13 @@ struct ScriptedReply {
   int status = 200;
   QByteArray body;
   bool held = false;  // sent only after release()
+
+  // The service's answer {"data":{"risk_level":riskLevel}}.
+  static ScriptedReply risk(int riskLevel) {
+    ScriptedReply reply;
+    reply.body = "{\"data\":{\"risk_level\":" + QByteArray::number(riskLevel) + "}}";
+    return reply;
+  }
 };
 
 class UrlCheckServer {
