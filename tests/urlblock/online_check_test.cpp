@@ -11,6 +11,7 @@
 
 #include "urlblock/UrlBlockRulesManager.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
+#include "urlblock/online_answer_cache.h"
 #include "url_check_server.h"
 #include "urlblock_test_support.h"
 #include "xnetwork.h"
@@ -152,6 +153,23 @@ TEST_F(OnlineCheckTest, WithoutTheNetworkModuleEveryCheckIsUnknown) {
   suite_.setConfig(QStringLiteral("modules/xnetwork"), dir_.filePath(QStringLiteral("missing.dll")));
   EXPECT_EQ(level(QStringLiteral("https://nomodule.example/")), 2);
   EXPECT_TRUE(server_.requests().isEmpty());
+}
+
+TEST(OnlineAnswerCacheTest, AnswersExpireAndTheTableStaysBounded) {
+  using namespace std::chrono;
+  OnlineAnswerCache cache(2, seconds(60));
+  const auto t0 = OnlineAnswerCache::Clock::time_point();
+  int level = -1;
+  cache.store(QStringLiteral("a"), 0, t0);
+  cache.store(QStringLiteral("b"), 1, t0);
+  EXPECT_TRUE(cache.find(QStringLiteral("a"), &level, t0 + seconds(59)));  // a is now the most recent
+  EXPECT_EQ(level, 0);
+  cache.store(QStringLiteral("c"), 3, t0 + seconds(1));  // evicts b, the least recently used
+  EXPECT_FALSE(cache.find(QStringLiteral("b"), &level, t0 + seconds(2)));
+  EXPECT_TRUE(cache.find(QStringLiteral("c"), &level, t0 + seconds(2)));
+  EXPECT_EQ(level, 3);
+  EXPECT_FALSE(cache.find(QStringLiteral("a"), &level, t0 + seconds(60)));  // expired
+  EXPECT_EQ(cache.size(), 1u);
 }
 
 // The module itself: one callback with the whole body, also for a large one.
