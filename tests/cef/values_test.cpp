@@ -1,7 +1,9 @@
-// Value semantics the wrappers rely on: ownership, views into a parent, read-only values,
-// IsSame/IsEqual and Copy.
+// Value semantics the wrappers rely on (ownership, views into a parent, read-only values,
+// IsSame/IsEqual and Copy), JSON, and the in-memory menu model and drag data.
 #include <gtest/gtest.h>
 
+#include "include/cef_drag_data.h"
+#include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
@@ -170,6 +172,63 @@ TEST(JsonWriter, OptionsAndMimeTypes) {
             "{\n   \"d\": 2.0\n}\n");
   EXPECT_EQ(CefGetMimeType("HTML").ToString(), "text/html");
   EXPECT_EQ(CefGetMimeType("nope").ToString(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class NoCommands : public CefMenuModelDelegate {
+ public:
+  void ExecuteCommand(CefRefPtr<CefMenuModel>, int, cef_event_flags_t) override {}
+  IMPLEMENT_REFCOUNTING(NoCommands);
+};
+
+TEST(MenuAndDragTest, MenuModelEditsItsItems) {
+  CefRefPtr<CefMenuModel> m = CefMenuModel::CreateMenuModel(new NoCommands());
+  ASSERT_TRUE(m);
+  m->AddItem(1, "Open");
+  m->AddSeparator();
+  m->AddRadioItem(2, "A", 7);
+  m->AddRadioItem(3, "B", 7);
+  CefRefPtr<CefMenuModel> sub = m->AddSubMenu(4, "More");
+  ASSERT_TRUE(sub && sub->IsSubMenu());
+  sub->AddCheckItem(5, "Check");
+  EXPECT_EQ(m->GetCount(), 5u);
+  EXPECT_EQ(m->GetIndexOf(3), 3);
+  EXPECT_EQ(m->GetTypeAt(1), MENUITEMTYPE_SEPARATOR);
+  EXPECT_TRUE(m->SetChecked(2, true));
+  EXPECT_TRUE(m->SetChecked(3, true));  // radio: unchecks 2
+  EXPECT_FALSE(m->IsChecked(2));
+  EXPECT_FALSE(m->SetChecked(1, true));  // a command item cannot be checked
+  EXPECT_TRUE(m->GetSubMenu(4)->SetChecked(5, true));
+  EXPECT_TRUE(sub->IsChecked(5));
+  EXPECT_TRUE(m->SetAccelerator(1, 'O', false, true, false));
+  int key = 0;
+  bool shift = true, ctrl = false, alt = true;
+  EXPECT_TRUE(m->GetAccelerator(1, key, shift, ctrl, alt));
+  EXPECT_EQ(key, 'O');
+  EXPECT_TRUE(ctrl && !shift && !alt);
+  EXPECT_TRUE(m->Remove(1));
+  EXPECT_EQ(m->GetIndexOf(1), -1);
+  EXPECT_EQ(m->GetLabel(4).ToString(), "More");
+  EXPECT_FALSE(CefMenuModel::CreateMenuModel(nullptr));
+}
+
+TEST(MenuAndDragTest, DragDataCloneIsIndependent) {
+  CefRefPtr<CefDragData> d = CefDragData::Create();
+  ASSERT_TRUE(d);
+  d->SetLinkURL("http://x/");
+  d->AddFile("/tmp/a.txt", "a.txt");
+  CefRefPtr<CefDragData> c = d->Clone();
+  d->SetLinkURL("http://y/");
+  EXPECT_TRUE(c->IsLink());
+  EXPECT_EQ(c->GetLinkURL().ToString(), "http://x/");
+  std::vector<CefString> names;
+  EXPECT_TRUE(c->GetFileNames(names));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].ToString(), "a.txt");
+  EXPECT_FALSE(c->IsFragment());
 }
 
 }  // namespace

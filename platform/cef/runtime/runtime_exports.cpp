@@ -167,9 +167,6 @@ FP_CEF_ENTRY CefRefPtr<CefRequestContext> fpcef_request_context_create_shared(Ce
 FP_CEF_ENTRY CefRefPtr<CefCookieManager> fpcef_cookie_manager_get_global(CefRefPtr<CefCompletionCallback> c) {
   return GlobalRequestContext()->GetCookieManager(c);
 }
-// Menus and drag data get their runtime objects with the events that carry them.
-FP_CEF_ENTRY CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate>) { return nullptr; }
-FP_CEF_ENTRY CefRefPtr<CefDragData> fpcef_drag_data_create() { return nullptr; }
 FP_CEF_ENTRY bool fpcef_register_scheme_handler_factory(const CefString& s, const CefString& d,
                                                         CefRefPtr<CefSchemeHandlerFactory> f) {
   return GlobalRequestContext()->RegisterSchemeHandlerFactory(s, d, f);
