@@ -1,4 +1,5 @@
-// The in-memory cookie store: setting, URL matching, visiting with deletion, and deleting.
+// Request contexts: the in-memory cookie store (setting, URL matching, visiting with deletion,
+// deleting) and preferences.
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ CefCookie cookie(const std::string& name, const std::string& value, const std::s
   return c;
 }
 
-using CookiesTest = CefProcessTest;
+using RequestContextTest = CefProcessTest;
 
-TEST_F(CookiesTest, SetVisitAndDelete) {
+TEST_F(RequestContextTest, SetVisitAndDelete) {
   CefRefPtr<CefCookieManager> m = CefCookieManager::GetGlobalManager(nullptr);
   ASSERT_TRUE(m);
   std::vector<bool> done;
@@ -98,6 +99,37 @@ TEST_F(CookiesTest, SetVisitAndDelete) {
   EXPECT_TRUE(m->DeleteCookies("", "", new Deleted(&deleted)));
   ASSERT_TRUE(cef_test_driver::RunUntilIdle());
   EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(RequestContextTest, PreferencesKeepTheirTypeAndDefaults) {
+  CefRefPtr<CefRequestContext> global = CefRequestContext::GetGlobalContext();
+  ASSERT_TRUE(global->HasPreference("proxy"));
+  EXPECT_EQ(global->GetPreference("proxy")->GetDictionary()->GetString("mode").ToString(), "system");
+  CefRefPtr<CefValue> fixed = CefValue::Create();
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+  d->SetString("mode", "fixed_servers");
+  d->SetString("server", "127.0.0.1:8080");
+  fixed->SetDictionary(d);
+  CefString error;
+  EXPECT_TRUE(global->SetPreference("proxy", fixed, error)) << error.ToString();
+  EXPECT_TRUE(error.empty());
+  // A context sharing the storage sees it; one with storage of its own does not.
+  CefRefPtr<CefRequestContext> shared = CefRequestContext::CreateContext(global, nullptr);
+  EXPECT_EQ(shared->GetPreference("proxy")->GetDictionary()->GetString("mode").ToString(), "fixed_servers");
+  CefRequestContextSettings settings;
+  CefRefPtr<CefRequestContext> own = CefRequestContext::CreateContext(settings, nullptr);
+  EXPECT_EQ(own->GetPreference("proxy")->GetDictionary()->GetString("mode").ToString(), "system");
+
+  CefRefPtr<CefValue> wrongType = CefValue::Create();
+  wrongType->SetInt(1);
+  EXPECT_FALSE(global->SetPreference("proxy", wrongType, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(global->SetPreference("no.such.pref", wrongType, error));
+  EXPECT_FALSE(global->CanSetPreference("no.such.pref"));
+  EXPECT_EQ(global->GetAllPreferences(false)->GetSize(), 1u);  // only what was set
+  EXPECT_TRUE(global->GetAllPreferences(true)->GetDictionary("intl")->HasKey("accept_languages"));
+  EXPECT_TRUE(global->SetPreference("proxy", nullptr, error));  // back to the default
+  EXPECT_EQ(global->GetPreference("proxy")->GetDictionary()->GetString("mode").ToString(), "system");
 }
 
 }  // namespace
