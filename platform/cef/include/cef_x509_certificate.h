@@ -13,8 +13,10 @@ class CefX509CertPrincipal : public virtual CefBaseRefCounted {
   virtual CefString GetLocalityName() = 0;
   virtual CefString GetStateOrProvinceName() = 0;
   virtual CefString GetCountryName() = 0;
+  virtual void GetStreetAddresses(std::vector<CefString>& addresses) = 0;
   virtual void GetOrganizationNames(std::vector<CefString>& names) = 0;
   virtual void GetOrganizationUnitNames(std::vector<CefString>& names) = 0;
+  virtual void GetDomainComponents(std::vector<CefString>& components) = 0;
 };
 
 class CefX509Certificate : public virtual CefBaseRefCounted {
