@@ -15,8 +15,10 @@ __attribute__((weak)) PfnDliHook __pfnDliFailureHook2 = nullptr;
 
 namespace {
 
-std::mutex& bindMutex() {
-  static std::mutex m;
+// Binding is serialised; recursive, since a hook may itself call a delay-loaded entry of another
+// library of the module.
+std::recursive_mutex& bindMutex() {
+  static std::recursive_mutex m;
   return m;
 }
 
@@ -43,7 +45,7 @@ thread_local DelayLoadInfo lastFailure;
 }  // namespace
 
 extern "C" FARPROC WINAPI __delayLoadHelper2(PCImgDelayDescr pidd, FARPROC* ppfnIATEntry) {
-  std::lock_guard<std::mutex> lock(bindMutex());
+  std::lock_guard<std::recursive_mutex> lock(bindMutex());
   if (FARPROC bound = __atomic_load_n(ppfnIATEntry, __ATOMIC_ACQUIRE)) return bound;
 
   DelayLoadInfo info{};
