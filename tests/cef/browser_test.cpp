@@ -419,3 +419,38 @@ TEST_F(BrowserTest, HistoryAndReload) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaintClient : public CefClient, public CefRenderHandler {
+ public:
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  void GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override { rect = CefRect(0, 0, 4, 3); }
+  void OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList& dirty, const void* buffer, int width,
+               int height) override {
+    paints.push_back(std::to_string(type) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                     std::to_string(dirty.size()) + (buffer ? " buffer" : ""));
+  }
+  std::vector<std::string> paints;
+  IMPLEMENT_REFCOUNTING(PaintClient);
+};
+
+TEST_F(BrowserTest, WindowlessBrowserPaintsItsView) {
+  CefRefPtr<PaintClient> client = new PaintClient();
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr);
+  CefBrowserSettings settings;
+  CefRefPtr<CefBrowser> b = CefBrowserHost::CreateBrowserSync(info, client.get(), "http://start/", settings, nullptr,
+                                                              nullptr);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->GetHost()->IsWindowRenderingDisabled());
+  EXPECT_FALSE(b->GetHost()->GetWindowHandle());
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client->paints, std::vector<std::string>{"0 4x3 1 buffer"});
+  b->GetHost()->CloseBrowser(true);
+  b = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_TRUE(client->HasOneRef());
+}
+
+}  // namespace

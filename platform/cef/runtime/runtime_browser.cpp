@@ -814,6 +814,21 @@ void finishLoad(NavPtr nav) {
   endNavigation(nav, true);
 }
 
+// TID_UI: a windowless browser paints its new document into a buffer of the view's size.
+void paintView(Browser* b) {
+  CefRefPtr<CefRenderHandler> render = b->handler(&CefClient::GetRenderHandler);
+  if (!render) return;
+  CefScreenInfo screen;
+  render->GetScreenInfo(b, screen);
+  CefRect view;
+  render->GetViewRect(b, view);
+  constexpr int kMaxSide = 4096;
+  if (view.width <= 0 || view.height <= 0 || view.width > kMaxSide || view.height > kMaxSide) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(view.width) * static_cast<size_t>(view.height), 0xFFFFFFFFu);
+  const CefRenderHandler::RectList dirty = {CefRect(0, 0, view.width, view.height)};
+  render->OnPaint(b, PET_VIEW, dirty, pixels.data(), view.width, view.height);
+}
+
 // TID_UI: the document arrives.
 void commitPhase(NavPtr nav) {
   if (!alive(nav)) return endNavigation(nav, true);
@@ -839,6 +854,7 @@ void commitPhase(NavPtr nav) {
     request->OnDocumentAvailableInMainFrame(b);
   }
   if (main && display) display->OnTitleChange(b, nav->page.title.empty() ? nav->url : nav->page.title);
+  if (main && b->IsWindowRenderingDisabled()) paintView(b);
   const auto subs = nav->page.sub_frames;
   if (subs.empty()) return finishLoad(nav);
   auto pending = std::make_shared<size_t>(subs.size());
