@@ -4,6 +4,7 @@
 
 #include "cef_fixture.h"
 #include "include/base/cef_ref_counted.h"
+#include "include/cef_browser.h"
 #include "include/wrapper/cef_helpers.h"
 
 namespace {
@@ -150,6 +151,28 @@ TEST(ThreadsExternalPump, PostsScheduleThePump) {
   EXPECT_EQ(app->initialized, 1);
   CefShutdown();
   EXPECT_TRUE(app->HasOneRef());  // the runtime let go of the application
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadsShutdown, NavigationInFlightDoesNotOutliveShutdown) {
+  for (int round = 0; round < 2; ++round) {
+    CefMainArgs args;
+    CefSettings settings;
+    ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+    CefWindowInfo info;
+    CefBrowserSettings browserSettings;
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, nullptr, "about:blank", browserSettings, nullptr, nullptr));
+    CefShutdown();  // creation and navigation still queued
+    EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
+  }
+  CefMainArgs args;
+  CefSettings settings;
+  ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(1000)) << "nothing is left in flight from before";
+  CefShutdown();
 }
 
 }  // namespace

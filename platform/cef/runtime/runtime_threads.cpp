@@ -142,6 +142,7 @@ void StopThreads() {
     handler.swap(s.process_handler);
   }
   dropped.clear();  // released without running, outside every lock
+  s.work.store(0);  // what was in flight went with them
 }
 
 bool ThreadsRunning() {
