@@ -1,8 +1,7 @@
 // The sample host: lays out a simulated suite install in a temporary folder, loads the library by
 // path, obtains the service through CreateJSApiCefService with the IPC module, shows what it got,
-// releases it, and prints what the IPC module and the log module received.
-#include <cstdio>
-
+// releases it, and prints what the IPC module and the log module received. Then it shows the URL block
+// policy's decisions with signed rules and a local check server.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,13 +9,13 @@
 #include <windows.h>
 
 #include "core/interfaces/jsapi_service.h"
+#include "host_output.h"
 #include "suite_install.h"
+#include "url_block_policy_demo.h"
 
 namespace {
 
 using CreateJSApiCefServiceFunction = void (*)(uint32_t, const wchar_t*, bool, bool, IJSApiCefService**);
-
-void print(const QString& text) { std::printf("%s\n", text.toUtf8().constData()); }
 
 // The library beside the build's other modules: the folder given at build time, else ../modules next
 // to this executable.
@@ -84,5 +83,6 @@ int main(int argc, char** argv) {
   print("\nlog module received:");
   for (const fpsuite::LogLine& line : install.logLines())
     print(QStringLiteral("  %1 %2 %3").arg(line.level, -8).arg(line.name, line.message));
-  return 0;
+
+  return showUrlBlockPolicy(install, library) ? 0 : 1;
 }
