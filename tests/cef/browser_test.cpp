@@ -454,3 +454,32 @@ TEST_F(BrowserTest, WindowlessBrowserPaintsItsView) {
 }
 
 }  // namespace
+
+namespace {
+
+class Capture : public CefStringVisitor {
+ public:
+  explicit Capture(std::vector<std::string>* out) : out_(out) {}
+  void Visit(const CefString& s) override { out_->push_back(s.ToString()); }
+
+ private:
+  std::vector<std::string>* out_;
+  IMPLEMENT_REFCOUNTING(Capture);
+};
+
+TEST_F(BrowserTest, FramesHandOutTheirDocument) {
+  Page page = pageWith(200, "Doc");
+  page.text = "visible words";
+  cef_test_driver::DefinePage("http://doc/", page);
+  open();
+  navigate("http://doc/");
+  std::vector<std::string> seen;
+  client_->browser->GetMainFrame()->GetSource(new Capture(&seen));
+  client_->browser->GetMainFrame()->GetText(new Capture(&seen));
+  EXPECT_TRUE(seen.empty()) << "visitors are called later, on TID_UI";
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(seen, (std::vector<std::string>{"<html><head><title>Doc</title></head><body></body></html>",
+                                            "visible words"}));
+}
+
+}  // namespace

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "include/cef_base.h"
+#include "include/cef_dom.h"
 #include "include/cef_process_message.h"
 #include "include/cef_request.h"
+#include "include/cef_string_visitor.h"
 #include "include/cef_urlrequest.h"
 #include "include/cef_v8.h"
 
 class CefBrowser;
-class CefDOMVisitor;
-class CefStringVisitor;
 
 class CefFrame : public virtual CefBaseRefCounted {
  public:
@@ -22,6 +22,7 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual void Delete() = 0;
   virtual void SelectAll() = 0;
   virtual void ViewSource() = 0;
+  // The document's markup or text, handed to the visitor later on TID_UI.
   virtual void GetSource(CefRefPtr<CefStringVisitor> visitor) = 0;
   virtual void GetText(CefRefPtr<CefStringVisitor> visitor) = 0;
   virtual void LoadRequest(CefRefPtr<CefRequest> request) = 0;
@@ -36,6 +37,7 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
   // Render process only; null in the browser process.
   virtual CefRefPtr<CefV8Context> GetV8Context() = 0;
+  // Render process only.
   virtual void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) = 0;
   virtual CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest> request,
                                                     CefRefPtr<CefURLRequestClient> client) = 0;

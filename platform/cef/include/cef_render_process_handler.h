@@ -2,13 +2,13 @@
 #pragma once
 
 #include "include/cef_base.h"
+#include "include/cef_dom.h"
 #include "include/cef_load_handler.h"
 #include "include/cef_process_message.h"
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
 
 class CefBrowser;
-class CefDOMNode;
 class CefFrame;
 
 class CefRenderProcessHandler : public virtual CefBaseRefCounted {

@@ -240,8 +240,8 @@ class Frame : public CefFrame {
   void Delete() override {}
   void SelectAll() override {}
   void ViewSource() override {}
-  void GetSource(CefRefPtr<CefStringVisitor>) override {}
-  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void GetSource(CefRefPtr<CefStringVisitor> visitor) override { visit(visitor, true); }
+  void GetText(CefRefPtr<CefStringVisitor> visitor) override { visit(visitor, false); }
   void LoadRequest(CefRefPtr<CefRequest> request) override {
     if (request) LoadURL(request->GetURL());
   }
@@ -268,6 +268,12 @@ class Frame : public CefFrame {
     std::lock_guard<std::mutex> lock(mutex_);
     url_ = url;
   }
+  void setDocument(const cef_test_driver::Page& page) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source_ = !page.source.empty() ? page.source
+                                   : "<html><head><title>" + page.title + "</title></head><body></body></html>";
+    text_ = page.text;
+  }
   void detach() {
     std::lock_guard<std::mutex> lock(mutex_);
     browser_ = nullptr;
@@ -282,8 +288,20 @@ class Frame : public CefFrame {
   Browser* browser_;  // null once detached; the browser outlives every use while attached
   const int64 id_;
   const CefString name_;
+  void visit(CefRefPtr<CefStringVisitor> visitor, bool source) {
+    if (!visitor) return;
+    CefString text;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!browser_) return;
+      text = source ? source_ : text_;
+    }
+    PostFunction(TID_UI, [visitor, text] { visitor->Visit(text); });
+  }
+
   const CefRefPtr<Frame> parent_;
   CefString url_;
+  std::string source_, text_;
   IMPLEMENT_REFCOUNTING(Frame);
 };
 
@@ -837,6 +855,7 @@ void commitPhase(NavPtr nav) {
   const bool main = f->IsMain();
   if (main) b->dropSubFrames();
   f->setUrl(nav->url);
+  f->setDocument(nav->page);
   if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
   b->committed(nav->url, main, nav->history_entry);
   {

@@ -21,6 +21,9 @@ struct Page {
   std::string redirect_to;          // non-empty: the response redirects (status 302) there
   int error_code = 0;               // non-zero (a cef_errorcode_t): the load fails with it
   std::string error_text;
+  // The document's markup (a frame's GetSource); empty: a minimal document with the title.
+  std::string source;
+  std::string text;  // the document's text (a frame's GetText)
 };
 
 // Pages by exact URL. A URL without a page fails with ERR_NAME_NOT_RESOLVED, except "about:blank".
