@@ -55,6 +55,15 @@ TEST(CefStringTest, MovingAReferenceCopiesTheText) {
   cef_string_utf16_clear(&field);  // the structure's owner frees its text
   EXPECT_EQ(moved.ToString(), "kept");
   EXPECT_EQ(assigned.ToString(), "kept");
+
+  // Two references to one structure: assigning one to the other copies through freed text never.
+  CefString{&field} = "same";
+  CefString a(&field), b(&field);
+  a = b;
+  EXPECT_EQ(CefString(&field).ToString(), "same");
+  a = a.c_str();
+  EXPECT_EQ(b.ToString(), "same");
+  cef_string_utf16_clear(&field);
 }
 
 TEST(CefStringTest, UserFreeStringsChangeHands) {

@@ -16,25 +16,27 @@ void freeText(C* s) {
   std::free(s);
 }
 
+// The new text is in place before the old one is freed, so src may point into out's own text.
 template <class C, class S>
 int setText(const C* src, size_t len, S* out, int copy) {
   if (!out) return 0;
-  if (out->dtor && out->str) out->dtor(out->str);
-  out->str = nullptr;
-  out->length = 0;
-  out->dtor = nullptr;
-  if (!src || len == 0) return 1;
-  if (copy) {
-    C* buf = static_cast<C*>(std::malloc((len + 1) * sizeof(C)));
-    if (!buf) return 0;
-    std::memcpy(buf, src, len * sizeof(C));
-    buf[len] = 0;
-    out->str = buf;
-    out->dtor = &freeText<C>;
-  } else {
-    out->str = const_cast<C*>(src);
+  C* text = nullptr;
+  void (*dtor)(C*) = nullptr;
+  if (src && len != 0) {
+    if (copy) {
+      text = static_cast<C*>(std::malloc((len + 1) * sizeof(C)));
+      if (!text) return 0;
+      std::memcpy(text, src, len * sizeof(C));
+      text[len] = 0;
+      dtor = &freeText<C>;
+    } else {
+      text = const_cast<C*>(src);
+    }
   }
-  out->length = len;
+  if (out->dtor && out->str && out->str != text) out->dtor(out->str);
+  out->str = text;
+  out->length = text ? len : 0;
+  out->dtor = dtor;
   return 1;
 }
 
