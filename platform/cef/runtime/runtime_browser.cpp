@@ -1070,6 +1070,28 @@ void ShutdownBrowsers() {
   }
 }
 
+CefRefPtr<CefBrowser> FindLiveBrowser(int browser_id) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  return b ? static_cast<CefBrowser*>(b.get()) : nullptr;
+}
+
+CefRefPtr<CefFrame> FindLiveFrame(int browser_id, int64 frame_id) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  return f ? static_cast<CefFrame*>(f.get()) : nullptr;
+}
+
+bool RunTracked(CefThreadId thread, std::function<void()> f) {
+  BeginWork();
+  if (PostFunction(thread, [f] {
+        f();
+        EndWork();
+      }))
+    return true;
+  EndWork();
+  return false;
+}
+
 namespace driver {
 
 void DefinePage(const std::string& url, const cef_test_driver::Page& page) {
@@ -1154,6 +1176,7 @@ std::vector<cef_test_driver::ExecutedScript> ExecutedScripts() {
 }
 
 void ClearRecords() {
+  ClearAnswers();
   std::vector<cef_test_driver::RenderMessage> old;
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);

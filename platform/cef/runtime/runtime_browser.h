@@ -1,7 +1,13 @@
 // Browsers, frames, request contexts and the scripted outside world inside the runtime.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "include/cef_browser.h"
+#include "include/cef_task.h"
+#include "include/cef_menu_model.h"
 #include "testing/cef_test_driver.h"
 
 namespace fpcef {
@@ -18,6 +24,16 @@ CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSetting
                                                   CefRefPtr<CefRequestContextHandler> handler);
 CefRefPtr<CefRequestContext> CreateSharedRequestContext(CefRefPtr<CefRequestContext> other,
                                                         CefRefPtr<CefRequestContextHandler> handler);
+
+// For the event drivers: a live browser, one of its frames (id <= 0: the main frame), work on a
+// thread that RunUntilIdle waits for, and the record of callback answers.
+CefRefPtr<CefBrowser> FindLiveBrowser(int browser_id);
+CefRefPtr<CefFrame> FindLiveFrame(int browser_id, int64 frame_id);
+bool RunTracked(CefThreadId thread, std::function<void()> f);
+void RecordAnswer(const std::string& answer);
+std::vector<std::string> Answers();
+void ClearAnswers();
+CefRefPtr<CefMenuModel> CreateMenuModelFor(CefRefPtr<CefMenuModelDelegate> delegate);
 
 namespace driver {
 void DefinePage(const std::string& url, const cef_test_driver::Page& page);

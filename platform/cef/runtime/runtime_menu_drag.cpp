@@ -4,6 +4,7 @@
 
 #include "include/cef_drag_data.h"
 #include "include/cef_menu_model.h"
+#include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
 #include "src/cef_runtime_exports.h"
 
@@ -271,9 +272,13 @@ class DragData : public CefDragData {
 }  // namespace
 }  // namespace fpcef
 
+CefRefPtr<CefMenuModel> fpcef::CreateMenuModelFor(CefRefPtr<CefMenuModelDelegate> d) {
+  return new fpcef::MenuModel(d, false);
+}
+
 extern "C" CEF_EXPORT CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate> d) {
   if (!d) return nullptr;
-  return new fpcef::MenuModel(d, false);
+  return fpcef::CreateMenuModelFor(d);
 }
 
 extern "C" CEF_EXPORT CefRefPtr<CefDragData> fpcef_drag_data_create() { return new fpcef::DragData(); }

@@ -100,5 +100,24 @@
   X(std::vector<cef_test_driver::RenderMessage>, fpcef_driver_messages_to_renderer, (), ())                    \
   X(std::vector<cef_test_driver::ExecutedScript>, fpcef_driver_executed_scripts, (), ())                       \
   X(void, fpcef_driver_clear_records, (), ())                                                                  \
+  X(bool, fpcef_driver_console_message,                                                                        \
+    (int b, cef_log_severity_t l, const std::string& m, const std::string& s, int n), (b, l, m, s, n))         \
+  X(bool, fpcef_driver_js_dialog,                                                                              \
+    (int b, const std::string& o, cef_jsdialog_type_t t, const std::string& m, const std::string& p),          \
+    (b, o, t, m, p))                                                                                           \
+  X(bool, fpcef_driver_certificate_error, (int b, const std::string& u, cef_errorcode_t e), (b, u, e))         \
+  X(bool, fpcef_driver_auth_credentials,                                                                       \
+    (int b, const std::string& o, bool p, const std::string& h, int port, const std::string& r,                \
+     const std::string& s),                                                                                    \
+    (b, o, p, h, port, r, s))                                                                                  \
+  X(bool, fpcef_driver_media_access, (int b, int64 f, const std::string& o, uint32 p), (b, f, o, p))           \
+  X(bool, fpcef_driver_context_menu,                                                                           \
+    (int b, int64 f, int x, int y, const std::string& l, const std::string& s), (b, f, x, y, l, s))            \
+  X(bool, fpcef_driver_file_dialog,                                                                            \
+    (int b, cef_file_dialog_mode_t m, const std::string& t, const std::string& d,                              \
+     const std::vector<std::string>& f),                                                                       \
+    (b, m, t, d, f))                                                                                           \
+  X(bool, fpcef_driver_download, (int b, const std::string& u, const std::string& n, int64 t), (b, u, n, t))   \
+  X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())

@@ -38,6 +38,27 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
 
+// Events the page or the user causes, delivered to the browser's handlers like CEF's own (on
+// TID_UI; authentication on TID_IO). What the handlers answer through their callbacks, or the
+// runtime's default when a handler declines, is recorded as text (see CallbackAnswers).
+bool ShowConsoleMessage(int browser_id, cef_log_severity_t level, const std::string& message,
+                        const std::string& source, int line);
+bool ShowJSDialog(int browser_id, const std::string& origin_url, cef_jsdialog_type_t type,
+                  const std::string& message, const std::string& default_prompt);
+bool RaiseCertificateError(int browser_id, const std::string& url, cef_errorcode_t error);
+bool RequestAuthCredentials(int browser_id, const std::string& origin_url, bool is_proxy, const std::string& host,
+                            int port, const std::string& realm, const std::string& scheme);
+bool RequestMediaAccess(int browser_id, int64 frame_id, const std::string& origin, uint32 permissions);
+bool OpenContextMenu(int browser_id, int64 frame_id, int x, int y, const std::string& link_url,
+                     const std::string& selection);
+bool OpenFileDialog(int browser_id, cef_file_dialog_mode_t mode, const std::string& title,
+                    const std::string& default_path, const std::vector<std::string>& accept_filters);
+bool StartDownload(int browser_id, const std::string& url, const std::string& suggested_name, int64 total_bytes);
+// Answers in the order given, e.g. "jsdialog continue 1 text", "certificate deny",
+// "auth continue user pass", "media 3", "contextmenu default", "filedialog 2 /a /b",
+// "download path /tmp/x.bin dialog 0", "download cancel".
+std::vector<std::string> CallbackAnswers();
+
 // What the runtime received.
 struct RenderMessage {
   int browser_id;
@@ -54,7 +75,7 @@ struct ExecutedScript {
 std::vector<std::string> LoadedUrls();  // every URL a frame committed, in order
 std::vector<RenderMessage> MessagesToRenderer();
 std::vector<ExecutedScript> ExecutedScripts();
-void ClearRecords();
+void ClearRecords();  // also the callback answers
 
 // Runs TID_UI tasks on the calling thread (which must be TID_UI) until no navigation, browser
 // creation or close is in flight and no task is due. False when that did not happen within
