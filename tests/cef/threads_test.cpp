@@ -5,6 +5,7 @@
 #include "cef_fixture.h"
 #include "include/base/cef_ref_counted.h"
 #include "include/cef_browser.h"
+#include "include/cef_command_line.h"
 #include "include/wrapper/cef_helpers.h"
 
 namespace {
@@ -173,6 +174,38 @@ TEST(ThreadsShutdown, NavigationInFlightDoesNotOutliveShutdown) {
   ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
   EXPECT_TRUE(cef_test_driver::RunUntilIdle(1000)) << "nothing is left in flight from before";
   CefShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+class SwitchingApp : public CefApp {
+ public:
+  void OnBeforeCommandLineProcessing(const CefString& type, CefRefPtr<CefCommandLine> cl) override {
+    seen_type = type.ToString();
+    cl->AppendSwitchWithValue("lang", "de");
+  }
+  std::string seen_type = "unset";
+  IMPLEMENT_REFCOUNTING(SwitchingApp);
+};
+
+TEST(Initialization, TheApplicationAdjustsTheGlobalCommandLine) {
+  CefRefPtr<SwitchingApp> app = new SwitchingApp();
+  CefMainArgs args;
+  EXPECT_EQ(CefExecuteProcess(args, app.get(), nullptr), -1);  // no --type: the browser process
+  CefSettings settings;
+  ASSERT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  EXPECT_EQ(app->seen_type, "");
+  CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
+  ASSERT_TRUE(global);
+  EXPECT_EQ(global->GetSwitchValue("lang").ToString(), "de");
+  EXPECT_TRUE(global->IsReadOnly());
+  global->AppendSwitch("late");
+  EXPECT_FALSE(global->HasSwitch("late"));
+  EXPECT_FALSE(CefInitialize(args, settings, app.get(), nullptr));  // once only
+  CefShutdown();
+  EXPECT_TRUE(app->HasOneRef());
 }
 
 }  // namespace

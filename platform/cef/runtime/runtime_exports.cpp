@@ -76,9 +76,13 @@ FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app
   initGlobalCommandLine(true);
   CefRefPtr<CefCommandLine> cl = GetGlobalCommandLine();
   const CefString type = cl ? cl->GetSwitchValue("type") : CefString();
-  if (type.empty()) return -1;  // the browser process: go on to CefInitialize
+  if (type.empty()) {
+    SealGlobalCommandLine();
+    return -1;  // the browser process: go on to CefInitialize
+  }
   // Sub-processes (renderer and the others) are not run by this runtime yet.
-  if (app) app->OnBeforeCommandLineProcessing(type, cl->Copy());
+  if (app) app->OnBeforeCommandLineProcessing(type, cl);
+  SealGlobalCommandLine();
   return 0;
 }
 
@@ -86,12 +90,12 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
   if (ThreadsRunning()) return false;
   initGlobalCommandLine(!settings.command_line_args_disabled);
   if (app) {
-    // CEF hands the application a copy it may change before the global line is fixed.
-    CefRefPtr<CefCommandLine> cl = GetGlobalCommandLine()->Copy();
-    app->OnBeforeCommandLineProcessing(CefString(), cl);
+    // The application may change the process's command line before it is fixed.
+    app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
     SchemeRegistrar registrar;
     app->OnRegisterCustomSchemes(&registrar);
   }
+  SealGlobalCommandLine();
   {
     Runtime& r = runtime();
     std::lock_guard<std::mutex> lock(r.mutex);

@@ -470,7 +470,6 @@ void SetResponseReadOnly(CefRefPtr<CefResponse> response, bool read_only) {
 void SetGlobalCommandLine(int argc, const char* const* argv) {
   CefRefPtr<CommandLine> c = new CommandLine();
   c->InitFromArgv(argc, argv);
-  c->seal();
   std::lock_guard<std::mutex> lock(globalMutex);
   globalCommandLine = c;
 }
@@ -478,6 +477,11 @@ void SetGlobalCommandLine(int argc, const char* const* argv) {
 CefRefPtr<CefCommandLine> GetGlobalCommandLine() {
   std::lock_guard<std::mutex> lock(globalMutex);
   return globalCommandLine.get();
+}
+
+void SealGlobalCommandLine() {
+  std::lock_guard<std::mutex> lock(globalMutex);
+  if (globalCommandLine) globalCommandLine->seal();
 }
 
 void ClearGlobalCommandLine() {

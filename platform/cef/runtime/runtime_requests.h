@@ -18,6 +18,8 @@ void SetRequestReadOnly(CefRefPtr<CefRequest> request, bool read_only);
 void SetResponseReadOnly(CefRefPtr<CefResponse> response, bool read_only);
 void SetGlobalCommandLine(int argc, const char* const* argv);
 CefRefPtr<CefCommandLine> GetGlobalCommandLine();
+// The global line is writable until the application has seen it, read-only afterwards.
+void SealGlobalCommandLine();
 void ClearGlobalCommandLine();
 
 }  // namespace fpcef
