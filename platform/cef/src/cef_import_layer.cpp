@@ -2,48 +2,32 @@
 // module "libcef.dll" at its first call through the delay-load helper. The helper asks the
 // module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
 // a structured exception when neither gives the runtime.
-#include <delayimp.h>
-
 #include "src/cef_runtime_exports.h"
 
 namespace {
 
-enum CefImportIndex {
-#define FP_CEF_INDEX(ret, name, params, args) k_##name,
-  FP_CEF_RUNTIME_ENTRIES(FP_CEF_INDEX)
-#undef FP_CEF_INDEX
-  kCefImportCount
-};
-
 const LPCSTR kCefImportNames[] = {
 #define FP_CEF_NAME(ret, name, params, args) #name,
-    FP_CEF_RUNTIME_ENTRIES(FP_CEF_NAME)
+    FP_CEF_ALL_ENTRIES(FP_CEF_NAME)
 #undef FP_CEF_NAME
 };
 
 HMODULE cefModule = nullptr;
-FARPROC cefImportTable[kCefImportCount] = {};
+FARPROC cefImportTable[fpcef_import::kCount] = {};
 
 const ImgDelayDescr cefDelayDescr = {1, FP_CEF_RUNTIME_NAME, &cefModule, cefImportTable, kCefImportNames,
-                                     kCefImportCount};
+                                     fpcef_import::kCount};
 
-FARPROC bind(CefImportIndex index) {
+// One thunk per entry: binds on first use, then calls through the table.
+FP_CEF_RUNTIME_ENTRIES(FP_CEF_THUNK)
+
+}  // namespace
+
+FARPROC fpcef_import::bind(Index index) {
   FARPROC* slot = &cefImportTable[index];
   FARPROC entry = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
   return entry ? entry : __delayLoadHelper2(&cefDelayDescr, slot);
 }
-
-// One thunk per entry: binds on first use, then calls through the table.
-#define FP_CEF_THUNK(ret, name, params, args)                                  \
-  ret name params {                                                            \
-    typedef ret(*Entry) params;                                                \
-    typedef void (*Generic)();                                                 \
-    return reinterpret_cast<Entry>(reinterpret_cast<Generic>(bind(k_##name))) args; \
-  }
-FP_CEF_RUNTIME_ENTRIES(FP_CEF_THUNK)
-#undef FP_CEF_THUNK
-
-}  // namespace
 
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* sandbox) {
   return fpcef_execute_process(args, app, sandbox);
@@ -147,43 +131,3 @@ cef_string_userfree_t cef_get_user_agent(void) {
   return agent.DetachToUserFree();
 }
 }
-
-namespace cef_test_driver {
-void DefinePage(const std::string& url, const Page& page) { fpcef_driver_define_page(url, page); }
-void ClearPages() { fpcef_driver_clear_pages(); }
-bool NavigateFrame(int b, int64 f, const std::string& u, bool g) { return fpcef_driver_navigate_frame(b, f, u, g); }
-bool OpenPopup(int b, int64 f, const std::string& u, const std::string& n, cef_window_open_disposition_t d, bool g) {
-  return fpcef_driver_open_popup(b, f, u, n, d, g);
-}
-bool SendProcessMessageToBrowser(int b, int64 f, CefRefPtr<CefProcessMessage> m) {
-  return fpcef_driver_send_to_browser(b, f, m);
-}
-bool CrashRenderProcess(int b, cef_termination_status_t s) { return fpcef_driver_crash_render_process(b, s); }
-std::vector<std::string> LoadedUrls() { return fpcef_driver_loaded_urls(); }
-std::vector<RenderMessage> MessagesToRenderer() { return fpcef_driver_messages_to_renderer(); }
-std::vector<ExecutedScript> ExecutedScripts() { return fpcef_driver_executed_scripts(); }
-void ClearRecords() { fpcef_driver_clear_records(); }
-bool ShowConsoleMessage(int b, cef_log_severity_t l, const std::string& m, const std::string& s, int n) {
-  return fpcef_driver_console_message(b, l, m, s, n);
-}
-bool ShowJSDialog(int b, const std::string& o, cef_jsdialog_type_t t, const std::string& m, const std::string& p) {
-  return fpcef_driver_js_dialog(b, o, t, m, p);
-}
-bool RaiseCertificateError(int b, const std::string& u, cef_errorcode_t e) { return fpcef_driver_certificate_error(b, u, e); }
-bool RequestAuthCredentials(int b, const std::string& o, bool p, const std::string& h, int port, const std::string& r,
-                            const std::string& s) {
-  return fpcef_driver_auth_credentials(b, o, p, h, port, r, s);
-}
-bool RequestMediaAccess(int b, int64 f, const std::string& o, uint32 p) { return fpcef_driver_media_access(b, f, o, p); }
-bool OpenContextMenu(int b, int64 f, int x, int y, const std::string& l, const std::string& s) {
-  return fpcef_driver_context_menu(b, f, x, y, l, s);
-}
-bool OpenFileDialog(int b, cef_file_dialog_mode_t m, const std::string& t, const std::string& d,
-                    const std::vector<std::string>& f) {
-  return fpcef_driver_file_dialog(b, m, t, d, f);
-}
-bool StartDownload(int b, const std::string& u, const std::string& n, int64 t) { return fpcef_driver_download(b, u, n, t); }
-std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answers(); }
-bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
-int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
-}  // namespace cef_test_driver

@@ -4,6 +4,8 @@
 // virtual methods in the other.
 #pragma once
 
+#include <delayimp.h>
+
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@
 
 #define FP_CEF_RUNTIME_NAME "libcef.dll"
 
-// X(result, entry name, parameter list, argument list)
+// X(result, entry name, parameter list, argument list). FP_CEF_ALL_ENTRIES is the import table.
 #define FP_CEF_RUNTIME_ENTRIES(X)                                                                              \
   X(int, fpcef_execute_process, (const CefMainArgs& a, CefRefPtr<CefApp> app, void* sb), (a, app, sb))          \
   X(bool, fpcef_initialize, (const CefMainArgs& a, const CefSettings& s, CefRefPtr<CefApp> app, void* sb),       \
@@ -87,7 +89,11 @@
   X(void, fpcef_get_extensions_for_mime_type, (const CefString& m, std::vector<CefString>& out), (m, out))      \
   X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
-    (t, o, e))                                                                                                 \
+    (t, o, e))
+
+// The test driver's entries: bound through the same table, but thunked in their own object file, so
+// a module that does not call the driver does not carry it.
+#define FP_CEF_DRIVER_ENTRIES(X)                                                                               \
   X(void, fpcef_driver_define_page, (const std::string& u, const cef_test_driver::Page& p), (u, p))             \
   X(void, fpcef_driver_clear_pages, (), ())                                                                    \
   X(bool, fpcef_driver_navigate_frame, (int b, int64 f, const std::string& u, bool g), (b, f, u, g))           \
@@ -121,3 +127,23 @@
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())
+
+#define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
+
+// The import layer's binding of one entry (index into FP_CEF_ALL_ENTRIES) and the thunk shape.
+namespace fpcef_import {
+enum Index {
+#define FP_CEF_INDEX(ret, name, params, args) k_##name,
+  FP_CEF_ALL_ENTRIES(FP_CEF_INDEX)
+#undef FP_CEF_INDEX
+  kCount
+};
+FARPROC bind(Index index);
+}  // namespace fpcef_import
+
+#define FP_CEF_THUNK(ret, name, params, args)                                             \
+  ret name params {                                                                       \
+    typedef ret(*Entry) params;                                                           \
+    typedef void (*Generic)();                                                            \
+    return reinterpret_cast<Entry>(reinterpret_cast<Generic>(fpcef_import::bind(fpcef_import::k_##name))) args; \
+  }
