@@ -61,6 +61,12 @@ class RecordingClient : public CefClient,
     add("address " + url.ToString() + (f->IsMain() ? "" : " sub"));
   }
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override { add("title " + title.ToString()); }
+  void OnFaviconURLChange(CefRefPtr<CefBrowser>, const std::vector<CefString>& icons) override {
+    add("icons " + std::to_string(icons.size()) + " " + icons.front().ToString());
+  }
+  void OnLoadingProgressChange(CefRefPtr<CefBrowser>, double progress) override {
+    if (record_progress) add("progress " + std::to_string(static_cast<int>(progress * 100)));
+  }
   bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r, bool,
                       bool redirect) override {
     const std::string url = r->GetURL().ToString();
@@ -140,6 +146,7 @@ class RecordingClient : public CefClient,
   bool resource_events = false;
   bool block_resources = false;
   bool async_callback = false;
+  bool record_progress = false;
   std::string stream_body;  // non-empty: resources come from a stream resource handler
   CefRefPtr<CefClient> popup_client;
 
@@ -470,9 +477,14 @@ class Capture : public CefStringVisitor {
 TEST_F(BrowserTest, FramesHandOutTheirDocument) {
   Page page = pageWith(200, "Doc");
   page.text = "visible words";
+  page.favicon_urls = {"http://doc/favicon.ico"};
   cef_test_driver::DefinePage("http://doc/", page);
   open();
-  navigate("http://doc/");
+  client_->record_progress = true;
+  EXPECT_EQ(navigate("http://doc/"),
+            (std::vector<std::string>{"browse http://doc/", "loading 1", "progress 0", "address http://doc/",
+                                      "start main", "document", "title Doc", "icons 1 http://doc/favicon.ico",
+                                      "end main 200", "loading 0 back", "progress 100"}));
   std::vector<std::string> seen;
   client_->browser->GetMainFrame()->GetSource(new Capture(&seen));
   client_->browser->GetMainFrame()->GetText(new Capture(&seen));

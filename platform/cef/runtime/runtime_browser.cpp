@@ -582,9 +582,12 @@ class Browser : public CefBrowser, public CefBrowserHost {
   const CefBrowserSettings& settings() const { return settings_; }
 
  private:
+  // Loading state and progress: 0 when loading starts, 1 when it is done.
   void notifyLoading(bool loading) {
     if (CefRefPtr<CefLoadHandler> h = handler(&CefClient::GetLoadHandler))
       h->OnLoadingStateChange(this, loading, CanGoBack(), CanGoForward());
+    if (CefRefPtr<CefDisplayHandler> d = handler(&CefClient::GetDisplayHandler))
+      d->OnLoadingProgressChange(this, loading ? 0.0 : 1.0);
   }
   void goTo(int delta);
   void reload();
@@ -873,6 +876,10 @@ void commitPhase(NavPtr nav) {
     request->OnDocumentAvailableInMainFrame(b);
   }
   if (main && display) display->OnTitleChange(b, nav->page.title.empty() ? nav->url : nav->page.title);
+  if (main && display && !nav->page.favicon_urls.empty()) {
+    const std::vector<CefString> icons(nav->page.favicon_urls.begin(), nav->page.favicon_urls.end());
+    display->OnFaviconURLChange(b, icons);
+  }
   if (main && b->IsWindowRenderingDisabled()) paintView(b);
   const auto subs = nav->page.sub_frames;
   if (subs.empty()) return finishLoad(nav);

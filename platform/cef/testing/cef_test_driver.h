@@ -24,6 +24,7 @@ struct Page {
   // The document's markup (a frame's GetSource); empty: a minimal document with the title.
   std::string source;
   std::string text;  // the document's text (a frame's GetText)
+  std::vector<std::string> favicon_urls;  // announced after the title (main frame only)
 };
 
 // Pages by exact URL. A URL without a page fails with ERR_NAME_NOT_RESOLVED, except "about:blank".
