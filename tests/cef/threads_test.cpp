@@ -209,3 +209,60 @@ TEST(Initialization, TheApplicationAdjustsTheGlobalCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+class UiThreadClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
+    if (!CefCurrentlyOn(TID_UI)) onUi = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    browser = b;
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int) override {
+    if (!CefCurrentlyOn(TID_UI)) onUi = false;
+    ++loads;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    if (!CefCurrentlyOn(TID_UI)) onUi = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    browser = nullptr;
+  }
+  std::mutex mutex;
+  CefRefPtr<CefBrowser> browser;
+  std::atomic<bool> onUi{true};
+  std::atomic<int> loads{0};
+  IMPLEMENT_REFCOUNTING(UiThreadClient);
+};
+
+TEST(ThreadsMultiThreadedLoop, TidUiIsAThreadOfItsOwn) {
+  CefMainArgs args;
+  CefSettings settings;
+  settings.multi_threaded_message_loop = 1;
+  ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+  EXPECT_FALSE(CefCurrentlyOn(TID_UI));
+  CefRefPtr<UiThreadClient> client = new UiThreadClient();
+  CefWindowInfo info;
+  CefBrowserSettings browserSettings;
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", browserSettings, nullptr, nullptr));
+  EXPECT_FALSE(CefBrowserHost::CreateBrowserSync(info, client.get(), "", browserSettings, nullptr, nullptr))
+      << "synchronous creation belongs on TID_UI";
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());  // waits for the UI thread from here
+  EXPECT_EQ(client->loads, 1);
+  CefRefPtr<CefBrowser> b;
+  {
+    std::lock_guard<std::mutex> lock(client->mutex);
+    b = client->browser;
+  }
+  ASSERT_TRUE(b);
+  b->GetHost()->CloseBrowser(true);
+  b = nullptr;
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_TRUE(client->onUi);
+  CefShutdown();  // from the thread that initialised
+  EXPECT_TRUE(client->HasOneRef());
+}
+
+}  // namespace

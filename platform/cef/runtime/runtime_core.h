@@ -27,7 +27,10 @@ class FunctionTask : public CefTask {
 bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms = 0);
 
 // Threads and the UI message loop.
-bool StartThreads(CefRefPtr<CefApp> app, bool external_pump);
+// multi_threaded: TID_UI gets a thread of its own (CefSettings::multi_threaded_message_loop).
+bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded);
+// The thread that called CefInitialize (TID_UI too, unless the message loop is multi-threaded).
+bool OnInitThread();
 void StopThreads();
 bool ThreadsRunning();
 bool CurrentlyOn(CefThreadId thread);
@@ -37,7 +40,8 @@ void RunMessageLoop();
 void QuitMessageLoop();
 CefRefPtr<CefTaskRunner> TaskRunnerForThread(CefThreadId thread);
 CefRefPtr<CefTaskRunner> TaskRunnerForCurrentThread();
-// Runs due UI tasks until done() holds, waiting for posts in between; false on timeout.
+// Runs due UI tasks until done() holds, waiting for posts in between (off TID_UI, with a UI thread
+// of the runtime's own: waits for it to get there); false on timeout.
 bool RunUiUntil(const std::function<bool()>& done, int timeout_ms);
 
 // The work the runtime has in flight (navigations, creations, closes): RunUntilIdle waits for it.

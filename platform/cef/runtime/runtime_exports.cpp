@@ -102,14 +102,14 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
     r.app = app;
     r.user_agent = CefString(&settings.user_agent);
   }
-  if (!StartThreads(app, settings.external_message_pump != 0)) return false;
+  if (!StartThreads(app, settings.external_message_pump != 0, settings.multi_threaded_message_loop != 0)) return false;
   CefRefPtr<CefBrowserProcessHandler> handler = app ? app->GetBrowserProcessHandler() : nullptr;
   if (handler) PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
   return true;
 }
 
 FP_CEF_ENTRY void fpcef_shutdown() {
-  if (!CurrentlyOn(TID_UI)) return;
+  if (!OnInitThread()) return;  // the thread that initialised CEF shuts it down
   ShutdownBrowsers();
   StopThreads();
   ClearGlobalCommandLine();

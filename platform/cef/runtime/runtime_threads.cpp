@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ struct State {
   std::mutex mutex;  // guards running, app
   bool running = false;
   bool external_pump = false;
+  std::thread::id init_thread;
   CefRefPtr<CefBrowserProcessHandler> process_handler;
   Queue queues[kThreadCount];
   std::atomic<int> work{0};
@@ -87,12 +89,13 @@ class TaskRunner : public CefTaskRunner {
 
 }  // namespace
 
-bool StartThreads(CefRefPtr<CefApp> app, bool external_pump) {
+bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.running) return false;
   s.running = true;
-  s.external_pump = external_pump;
+  s.external_pump = external_pump && !multi_threaded;
+  s.init_thread = std::this_thread::get_id();
   s.process_handler = app ? app->GetBrowserProcessHandler() : nullptr;
   for (int i = 0; i < kThreadCount; ++i) {
     Queue& q = s.queues[i];
@@ -100,8 +103,10 @@ bool StartThreads(CefRefPtr<CefApp> app, bool external_pump) {
     q.accepting = true;
     q.quit = false;
   }
-  s.queues[TID_UI].owner = std::this_thread::get_id();
-  for (int i = TID_UI + 1; i < kThreadCount; ++i) {
+  // With a multi-threaded message loop, TID_UI is a thread of the runtime's own.
+  const int first_worker = multi_threaded ? TID_UI : TID_UI + 1;
+  if (!multi_threaded) s.queues[TID_UI].owner = std::this_thread::get_id();
+  for (int i = first_worker; i < kThreadCount; ++i) {
     Queue& q = s.queues[i];
     q.thread = std::thread([&q] { workerLoop(q); });
     q.owner = q.thread.get_id();
@@ -125,7 +130,7 @@ void StopThreads() {
     q.quit = true;
     q.wake.notify_all();
   }
-  for (int i = TID_UI + 1; i < kThreadCount; ++i) {
+  for (int i = TID_UI; i < kThreadCount; ++i) {
     if (s.queues[i].thread.joinable()) s.queues[i].thread.join();
     s.queues[i].owner = std::thread::id();
   }
@@ -143,6 +148,12 @@ void StopThreads() {
   }
   dropped.clear();  // released without running, outside every lock
   s.work.store(0);  // what was in flight went with them
+}
+
+bool OnInitThread() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.running && s.init_thread == std::this_thread::get_id();
 }
 
 bool ThreadsRunning() {
@@ -230,11 +241,42 @@ void QuitMessageLoop() {
   q.wake.notify_all();
 }
 
+// Off TID_UI (a multi-threaded message loop): waits until done() holds and a marker task posted
+// to TID_UI after that has run, so everything posted before it has run too.
+bool WaitForUiUntil(const std::function<bool()>& done, Clock::time_point deadline) {
+  for (;;) {
+    if (done()) {
+      auto ran = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+      auto flag = std::make_shared<bool>(false);
+      if (!PostFunction(TID_UI, [ran, flag] {
+            std::lock_guard<std::mutex> lock(ran->first);
+            *flag = true;
+            ran->second.notify_all();
+          }))
+        return false;
+      std::unique_lock<std::mutex> lock(ran->first);
+      if (!ran->second.wait_until(lock, deadline, [&flag] { return *flag; })) return false;
+      lock.unlock();
+      if (done()) return true;
+    } else {
+      Queue& q = state().queues[TID_UI];
+      std::unique_lock<std::mutex> lock(q.mutex);
+      // EndWork wakes this wait.
+      q.wake.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+    }
+    if (Clock::now() >= deadline) return false;
+  }
+}
+
 bool RunUiUntil(const std::function<bool()>& done, int timeout_ms) {
   Queue& q = state().queues[TID_UI];
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::unique_lock<std::mutex> lock(q.mutex);
-  if (q.owner != std::this_thread::get_id()) return false;
+  if (q.owner != std::this_thread::get_id()) {
+    const bool ui_thread_of_its_own = q.accepting && q.thread.joinable();
+    lock.unlock();
+    return ui_thread_of_its_own && WaitForUiUntil(done, deadline);
+  }
   for (;;) {
     if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
       lock.unlock();
