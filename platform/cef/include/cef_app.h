@@ -20,12 +20,14 @@ class CefApp : public virtual CefBaseRefCounted {
 
 // In a sub-process (--type=...) runs it and answers its exit code; in the browser process answers -1.
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info);
-// Starts CEF in the browser process on the calling thread, which becomes TID_UI.
+// Starts CEF in the browser process on the calling thread, which becomes TID_UI (with
+// settings.multi_threaded_message_loop, TID_UI is a thread of the runtime's own instead).
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
                    void* windows_sandbox_info);
-// Stops CEF on TID_UI after every browser has closed; tasks still queued are released unrun.
+// Stops CEF, on the thread that called CefInitialize, after every browser has closed; tasks still
+// queued are released unrun.
 void CefShutdown();
-// Runs the UI tasks that are due and returns.
+// Runs the UI tasks that are due and returns (not with a multi-threaded message loop).
 void CefDoMessageLoopWork();
 // Runs UI tasks until CefQuitMessageLoop.
 void CefRunMessageLoop();

@@ -78,9 +78,10 @@ std::vector<RenderMessage> MessagesToRenderer();
 std::vector<ExecutedScript> ExecutedScripts();
 void ClearRecords();  // also the callback answers
 
-// Runs TID_UI tasks on the calling thread (which must be TID_UI) until no navigation, browser
-// creation or close is in flight and no task is due. False when that did not happen within
-// timeout_ms (a hang, not a normal outcome).
+// Runs TID_UI tasks on the calling thread (TID_UI) until no navigation, browser creation, close
+// or driver event is in flight and no task is due; with a multi-threaded message loop, called from
+// another thread, waits until TID_UI gets there. False when that did not happen within timeout_ms
+// (a hang, not a normal outcome).
 bool RunUntilIdle(int timeout_ms = 10000);
 // Browsers alive in the runtime (created and not yet closed).
 int LiveBrowserCount();
