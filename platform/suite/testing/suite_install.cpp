@@ -87,7 +87,7 @@ SuiteInstall::SuiteInstall(const Options& options)
     return;
   const QString cefRuntime = moduleDir_ + QStringLiteral("/libcef.dll");
   if (options.cefRuntime && QFileInfo::exists(cefRuntime) &&
-      !installFile(cefRuntime, QStringLiteral("plugins/cef/libcef.dll")))
+      !linkFile(cefRuntime, QStringLiteral("plugins/cef/libcef.dll")))
     return;
 
   {
@@ -154,6 +154,15 @@ bool SuiteInstall::installFile(const QString& source, const QString& relativeTar
   QDir().mkpath(QFileInfo(target).absolutePath());
   QFile::remove(target);
   if (!QFile::copy(source, target)) return fail(QStringLiteral("cannot copy %1 to %2").arg(source, target));
+  return true;
+}
+
+bool SuiteInstall::linkFile(const QString& source, const QString& relativeTarget) {
+  const QString target = root() + QLatin1Char('/') + relativeTarget;
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QFile::remove(target);
+  if (!QFile::link(QFileInfo(source).absoluteFilePath(), target))
+    return fail(QStringLiteral("cannot link %1 to %2").arg(source, target));
   return true;
 }
 

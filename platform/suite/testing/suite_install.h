@@ -79,6 +79,9 @@ class SuiteInstall {
 
   // Copies a built module (or any file) into the install under a name of the caller's choice.
   bool installFile(const QString& source, const QString& relativeTarget);
+  // Links a built module into the install: the loader sees the same file, so a module the test
+  // loads itself and the one the library loads from the install are one module.
+  bool linkFile(const QString& source, const QString& relativeTarget);
 
   std::vector<LogLine> logLines() const { return readLogFile(logFilePath()); }
   // The sample IPC module's record, one call per entry.
