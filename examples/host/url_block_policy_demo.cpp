@@ -5,11 +5,10 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <atomic>
 #include <vector>
 
-#include "bridge/browser_api.h"
 #include "core/interfaces/jsapi_export.h"
+#include "host_frame.h"
 #include "host_output.h"
 #include "suite_install.h"
 #include "url_check_server.h"
@@ -21,46 +20,6 @@ JSAPI_EXPORT void SetIntranet(bool intranet);
 namespace {
 
 using SetIntranetFunction = void (*)(bool);
-
-// A frame of the host's browser. The policy asks a frame for its identifier only.
-class SampleFrame final : public IJSApiCefFrame {
- public:
-  SampleFrame(int64_t id, bool isMain, const QString& url) : id_(id), isMain_(isMain), url_(url) {}
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }  // lives on the stack
-  bool IsValid() override { return true; }
-  HRESULT Undo() override { return S_OK; }
-  HRESULT Redo() override { return S_OK; }
-  HRESULT Cut() override { return S_OK; }
-  HRESULT Copy() override { return S_OK; }
-  HRESULT Paste() override { return S_OK; }
-  HRESULT Delete() override { return S_OK; }
-  HRESULT SelectAll() override { return S_OK; }
-  HRESULT ViewSource() override { return S_OK; }
-  HRESULT GetSource(IJSApiCefStringVisitor*) override { return E_NOTIMPL; }
-  HRESULT GetText(IJSApiCefStringVisitor*) override { return E_NOTIMPL; }
-  HRESULT LoadRequest(IJSApiCefRequest*) override { return E_NOTIMPL; }
-  HRESULT LoadURL(const QString&) override { return E_NOTIMPL; }
-  HRESULT ExecuteJavaScript(const QString&, const QString&, int32_t) override { return E_NOTIMPL; }
-  bool IsMain() override { return isMain_; }
-  bool IsFocused() override { return false; }
-  QString GetName() override { return QString(); }
-  int64_t GetIdentifier() override { return id_; }
-  HRESULT GetParent(IJSApiCefFrame**) override { return E_NOTIMPL; }
-  QString GetURL() override { return url_; }
-  HRESULT GetBrowser(IJSApiCefBrowser**) override { return E_NOTIMPL; }
-  HRESULT SendProcessMessage(int32_t, IJSApiCefProcessMessage*) override { return E_NOTIMPL; }
-
- private:
-  int64_t id_;
-  bool isMain_;
-  QString url_;
-  std::atomic<ULONG> refs_{1};
-};
 
 QString reasonName(int reason) {
   static const char* const names[] = {
@@ -151,7 +110,7 @@ bool showUrlBlockPolicy(fpsuite::SuiteInstall& install, HMODULE library) {
   int64_t nextFrameId = 1;
   auto show = [&](const Navigation& navigation) {
     const QString url = QString::fromLatin1(navigation.url);
-    SampleFrame frame(nextFrameId++, navigation.isMain, url);
+    HostFrame frame(nextFrameId++, navigation.isMain, url);
     const int reason = manager.CheckUrl(navigation.level, url, browserId, &frame, navigation.isMain, QString());
     print(QStringLiteral("  %1  %2 %3 %4 %5 %6")
               .arg(navigation.level, 5)

@@ -66,7 +66,7 @@ class DecisionTest : public ::testing::Test {
 
   int check(int level, const QString& url, int64_t frameId = 1, bool main = true, const QString& appId = QString(),
             int browserId = 1) {
-    FakeFrame frame(frameId);
+    HostFrame frame(frameId);
     return manager_.CheckUrl(level, url, browserId, &frame, main, appId);
   }
 

@@ -51,7 +51,7 @@ class OnlineCheckTest : public ::testing::Test {
 
 TEST_F(OnlineCheckTest, SendsTheExactRequestAndUsesTheAnswer) {
   server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":1}})"); });
-  FakeFrame frame(3);
+  HostFrame frame(3);
   const QString url = QString::fromUtf8("https://unruled.example/p?q=\"1\"&r=\xC3\xA9");
   EXPECT_EQ(manager().CheckUrl(2, url, 1, &frame, true, QString()), 0);  // risk 1: trusted
 

@@ -1,5 +1,5 @@
-// Shared pieces of the URL block tests: signing rules files with the development key, a host frame,
-// and a simulated suite install with the network module.
+// Shared pieces of the URL block tests: signing rules files with the development key and a simulated
+// suite install with the network module.
 #pragma once
 
 #include <QByteArray>
@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-#include "bridge/browser_api.h"
+#include "host_frame.h"
 #include "suite_install.h"
 
 namespace urlblock_test {
@@ -53,45 +51,6 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
-
-// A frame of the host: only its identifier matters to the policy.
-class FakeFrame final : public IJSApiCefFrame {
- public:
-  explicit FakeFrame(int64_t id) : id_(id) {}
-  HRESULT QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  bool IsValid() override { return true; }
-  HRESULT Undo() override { return S_OK; }
-  HRESULT Redo() override { return S_OK; }
-  HRESULT Cut() override { return S_OK; }
-  HRESULT Copy() override { return S_OK; }
-  HRESULT Paste() override { return S_OK; }
-  HRESULT Delete() override { return S_OK; }
-  HRESULT SelectAll() override { return S_OK; }
-  HRESULT ViewSource() override { return S_OK; }
-  HRESULT GetSource(IJSApiCefStringVisitor*) override { return S_OK; }
-  HRESULT GetText(IJSApiCefStringVisitor*) override { return S_OK; }
-  HRESULT LoadRequest(IJSApiCefRequest*) override { return S_OK; }
-  HRESULT LoadURL(const QString&) override { return S_OK; }
-  HRESULT ExecuteJavaScript(const QString&, const QString&, int32_t) override { return S_OK; }
-  bool IsMain() override { return true; }
-  bool IsFocused() override { return false; }
-  QString GetName() override { return QString(); }
-  int64_t GetIdentifier() override { return id_; }
-  HRESULT GetParent(IJSApiCefFrame**) override { return S_OK; }
-  QString GetURL() override { return QString(); }
-  HRESULT GetBrowser(IJSApiCefBrowser**) override { return S_OK; }
-  HRESULT SendProcessMessage(int32_t, IJSApiCefProcessMessage*) override { return S_OK; }
-  ULONG refs() const { return refs_; }
-
- private:
-  int64_t id_;
-  std::atomic<ULONG> refs_{1};
-};
 
 // The URL block policy needs neither the CEF runtime nor the IPC module in its install.
 inline fpsuite::SuiteInstall::Options suiteOptions() {
