@@ -60,17 +60,31 @@ TEST(ValuesTest, CopyCanExcludeEmptyChildren) {
   CefRefPtr<CefDictionaryValue> nested = CefDictionaryValue::Create();
   nested->SetDictionary("alsoEmpty", CefDictionaryValue::Create());
   d->SetDictionary("onlyEmpty", nested);
+  // Lists lose their empty children too, and a list left empty goes with them.
+  CefRefPtr<CefListValue> emptied = CefListValue::Create();
+  emptied->SetDictionary(0, CefDictionaryValue::Create());
+  emptied->SetList(1, CefListValue::Create());
+  d->SetList("onlyEmptyItems", emptied);
+  CefRefPtr<CefListValue> mixed = CefListValue::Create();
+  mixed->SetList(0, CefListValue::Create());
+  mixed->SetInt(1, 7);
+  d->SetList("mixed", mixed);
   d->SetInt("n", 1);
 
   CefRefPtr<CefDictionaryValue> all = d->Copy(false);
-  EXPECT_EQ(all->GetSize(), 4u);
+  EXPECT_EQ(all->GetSize(), 6u);
   EXPECT_TRUE(all->IsEqual(d));
   EXPECT_FALSE(all->IsOwned());
   CefRefPtr<CefDictionaryValue> trimmed = d->Copy(true);
   CefDictionaryValue::KeyList keys;
   trimmed->GetKeys(keys);
-  ASSERT_EQ(keys.size(), 1u);
-  EXPECT_EQ(keys[0].ToString(), "n");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].ToString(), "mixed");
+  EXPECT_EQ(keys[1].ToString(), "n");
+  CefRefPtr<CefListValue> trimmedMixed = trimmed->GetList("mixed");
+  ASSERT_TRUE(trimmedMixed);
+  ASSERT_EQ(trimmedMixed->GetSize(), 1u);
+  EXPECT_EQ(trimmedMixed->GetInt(0), 7);
 }
 
 TEST(ValuesTest, TypesAndDefaults) {

@@ -52,6 +52,12 @@ void detach(const NodePtr& node) {
   for (auto& child : node->list) detach(child);
 }
 
+bool emptyContainer(const Node& n) {
+  return (n.type == VTYPE_DICTIONARY && n.dict.empty()) || (n.type == VTYPE_LIST && n.list.empty());
+}
+
+// Excluding empty children applies at every level, in dictionaries and lists alike; a container
+// left empty by the exclusion is itself excluded from its parent.
 NodePtr deepCopy(const NodePtr& n, bool exclude_empty_children) {
   NodePtr c = std::make_shared<Node>();
   c->type = n->type;
@@ -61,15 +67,15 @@ NodePtr deepCopy(const NodePtr& n, bool exclude_empty_children) {
   c->s = n->s;
   c->bytes = n->bytes;
   for (auto& entry : n->dict) {
-    const NodePtr& v = entry.second;
-    if (exclude_empty_children && ((v->type == VTYPE_DICTIONARY && v->dict.empty()) ||
-                                   (v->type == VTYPE_LIST && v->list.empty())))
-      continue;
-    NodePtr child = deepCopy(v, exclude_empty_children);
-    if (exclude_empty_children && child->type == VTYPE_DICTIONARY && child->dict.empty()) continue;
+    NodePtr child = deepCopy(entry.second, exclude_empty_children);
+    if (exclude_empty_children && emptyContainer(*child)) continue;
     c->dict.emplace(entry.first, child);
   }
-  for (auto& v : n->list) c->list.push_back(deepCopy(v, exclude_empty_children));
+  for (auto& v : n->list) {
+    NodePtr child = deepCopy(v, exclude_empty_children);
+    if (exclude_empty_children && emptyContainer(*child)) continue;
+    c->list.push_back(child);
+  }
   return c;
 }
 
