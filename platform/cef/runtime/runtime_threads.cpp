@@ -104,10 +104,16 @@ bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded
     q.quit = false;
   }
   // With a multi-threaded message loop, TID_UI is a thread of the runtime's own.
+  // Owners are set under their queue's lock: any thread may ask CefCurrentlyOn at any time. A
+  // worker waits for that lock before it looks at its queue.
   const int first_worker = multi_threaded ? TID_UI : TID_UI + 1;
-  if (!multi_threaded) s.queues[TID_UI].owner = std::this_thread::get_id();
+  if (!multi_threaded) {
+    std::lock_guard<std::mutex> qlock(s.queues[TID_UI].mutex);
+    s.queues[TID_UI].owner = std::this_thread::get_id();
+  }
   for (int i = first_worker; i < kThreadCount; ++i) {
     Queue& q = s.queues[i];
+    std::lock_guard<std::mutex> qlock(q.mutex);
     q.thread = std::thread([&q] { workerLoop(q); });
     q.owner = q.thread.get_id();
   }
@@ -130,17 +136,18 @@ void StopThreads() {
     q.quit = true;
     q.wake.notify_all();
   }
+  // No lock while joining: the worker needs its queue's lock to see quit. Nobody else touches
+  // the thread object once accepting is off.
   for (int i = TID_UI; i < kThreadCount; ++i) {
     if (s.queues[i].thread.joinable()) s.queues[i].thread.join();
-    s.queues[i].owner = std::thread::id();
   }
   for (int i = 0; i < kThreadCount; ++i) {
     Queue& q = s.queues[i];
     std::lock_guard<std::mutex> qlock(q.mutex);
+    q.owner = std::thread::id();
     for (auto& entry : q.tasks) dropped.push_back(std::move(entry.second));
     q.tasks.clear();
   }
-  s.queues[TID_UI].owner = std::thread::id();
   CefRefPtr<CefBrowserProcessHandler> handler;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
