@@ -51,6 +51,19 @@ void BM_MatchHostRule(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchHostRule)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kNanosecond);
 
+// A hostile host of many labels against 10 000 rules: the cost follows the longest pattern, not the host.
+void BM_MatchHostRuleLongHost(benchmark::State& state) {
+  HostRuleIndex index;
+  index.build(makeRules(10000));
+  QString host;
+  for (int64_t i = 0; i < state.range(0); ++i) host += QStringLiteral("a.");
+  host += QStringLiteral("nowhere.example");
+  int level = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(index.match(host, &level));
+  state.SetLabel("labels of the host");
+}
+BENCHMARK(BM_MatchHostRuleLongHost)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 // A simulated suite configuration with the network module and a local check server.
 struct OnlineFixture {
   QTemporaryDir dir;

@@ -33,6 +33,7 @@ class HostRuleIndex {
   void consider(QStringView key, const QHash<QStringView, Entry>& table, const Entry** best) const;
 
   std::vector<QString> patterns_;        // owns the text the views below point into
+  qsizetype longestPattern_ = 0;         // no longer key can match, so none is hashed
   QHash<QStringView, Entry> byPattern_;  // every pattern as written
   QHash<QStringView, Entry> byDomain_;   // domain patterns without their leading "."
 };

@@ -259,6 +259,34 @@ TEST(HostRuleIndexTest, MatchesLikeTheOrderedWalk) {
   }
 }
 
+// A page can navigate to a host of a million labels (the browser takes URLs of 2 MB): it is matched as
+// the ordered walk matches it, and no faster-growing work than reading it once is spent on it.
+TEST(HostRuleIndexTest, HostileHostsOfManyLabels) {
+  QString labels;
+  for (int i = 0; i < 1000000; ++i) labels += QStringLiteral("a.");
+  const QString longPattern = QStringLiteral("x.") + labels.left(200) + QStringLiteral("example");
+  const HostRuleList rules = {{".corp.example", 1}, {"a.a.example", 0}, {longPattern, 0}, {".", 1}};
+  HostRuleIndex index;
+  index.build(rules);
+  struct Case {
+    QString host;
+    bool matches;
+    int level;
+  } cases[] = {
+      {labels + QStringLiteral("corp.example"), true, 1},
+      {labels + QStringLiteral("example"), false, -7},
+      {labels + QStringLiteral("example."), true, 1},
+      {QStringLiteral("x.") + labels.left(200) + QStringLiteral("example"), true, 0},
+      {QStringLiteral("a.x.") + labels.left(200) + QStringLiteral("example"), false, -7},
+  };
+  for (const Case& c : cases) {
+    int level = -7, expected = -7;
+    ASSERT_EQ(linearMatch(rules, c.host, &expected), c.matches);
+    EXPECT_EQ(index.match(c.host, &level), c.matches) << c.host.size();
+    EXPECT_EQ(level, c.level) << c.host.size();
+  }
+}
+
 TEST(HostRuleIndexTest, RandomRulesAgreeWithTheOrderedWalk) {
   QRandomGenerator random(20261227);
   const char* labels[] = {"a", "b", "c", "", "ab"};
