@@ -1,6 +1,10 @@
 // Browsers: creation, a navigation's handler sequence, popups, messages, crashes and closing.
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cef_fixture.h"
@@ -492,6 +496,98 @@ TEST_F(BrowserTest, FramesHandOutTheirDocument) {
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());
   EXPECT_EQ(seen, (std::vector<std::string>{"<html><head><title>Doc</title></head><body></body></html>",
                                             "visible words"}));
+}
+
+// Holds the resource loads of chosen URLs until the test lets them go, and records the loading state.
+class HoldingClient : public CefClient, public CefLoadHandler, public CefRequestHandler, public CefResourceRequestHandler {
+ public:
+  explicit HoldingClient(std::vector<std::string> held) : held_(std::move(held)) {}
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                                                 CefRefPtr<CefRequest>, bool, bool, const CefString&,
+                                                                 bool&) override {
+    return this;
+  }
+  ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> r,
+                                   CefRefPtr<CefRequestCallback> callback) override {
+    const std::string url = r->GetURL().ToString();
+    if (std::find(held_.begin(), held_.end(), url) == held_.end()) return RV_CONTINUE;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_[url] = callback;
+    return RV_CONTINUE_ASYNC;
+  }
+  void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool, bool) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    states_.push_back(loading);
+  }
+  // Runs TID_UI (the test thread) until the load of url is held, then hands out its callback.
+  CefRefPtr<CefRequestCallback> waitFor(const std::string& url) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = pending_.find(url);
+        if (it != pending_.end()) {
+          CefRefPtr<CefRequestCallback> c = it->second;
+          pending_.erase(it);
+          return c;
+        }
+      }
+      if (std::chrono::steady_clock::now() > deadline) return nullptr;
+      CefDoMessageLoopWork();
+      std::this_thread::yield();
+    }
+  }
+  std::vector<bool> states() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return states_;
+  }
+
+ private:
+  const std::vector<std::string> held_;
+  std::mutex mutex_;
+  std::map<std::string, CefRefPtr<CefRequestCallback>> pending_;
+  std::vector<bool> states_;
+  IMPLEMENT_REFCOUNTING(HoldingClient);
+};
+
+// A sub-frame's redirect comes back after a new main document has dropped the sub-frame: the
+// redirect's load still ends, so the browser stops loading.
+using LoadingStateTest = CefProcessTest;
+
+TEST_F(LoadingStateTest, RedirectOfAFrameThatIsGoneEndsItsLoad) {
+  Page outer = pageWith(200, "Outer");
+  outer.sub_frames = {{"s", "http://s/"}};
+  cef_test_driver::DefinePage("http://outer/", outer);
+  cef_test_driver::DefinePage("http://s/", pageWith(200, "S", "http://t/"));
+  cef_test_driver::DefinePage("http://t/", pageWith(200, "T"));
+  cef_test_driver::DefinePage("http://next/", pageWith(200, "Next"));
+  CefRefPtr<HoldingClient> client = new HoldingClient({"http://s/", "http://next/"});
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  CefRefPtr<CefBrowser> b = CefBrowserHost::CreateBrowserSync(info, client.get(), "http://outer/", settings, nullptr, nullptr);
+  ASSERT_TRUE(b);
+  CefRefPtr<CefRequestCallback> sub = client->waitFor("http://s/");
+  ASSERT_TRUE(sub);
+  b->GetMainFrame()->LoadURL("http://next/");
+  CefRefPtr<CefRequestCallback> next = client->waitFor("http://next/");
+  ASSERT_TRUE(next);
+  // TID_IO takes them in this order: the new main document is committed (dropping the sub-frame)
+  // before the sub-frame's redirect comes back to TID_UI.
+  next->Continue(true);
+  sub->Continue(true);
+  next = nullptr;
+  sub = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_FALSE(b->IsLoading());
+  const std::vector<bool> states = client->states();
+  ASSERT_FALSE(states.empty());
+  EXPECT_FALSE(states.back()) << "the browser never stopped loading";
+  EXPECT_EQ(b->GetMainFrame()->GetURL().ToString(), "http://next/");
+  b->GetHost()->CloseBrowser(true);
+  b = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
 }
 
 }  // namespace

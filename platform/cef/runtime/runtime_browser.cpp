@@ -702,7 +702,7 @@ class ResourceLoadCallback : public CefRequestCallback {
 
 // TID_UI: the navigation decision.
 void startNavigation(NavPtr nav) {
-  if (!alive(nav)) return endNavigation(nav, false);
+  if (!alive(nav)) return endNavigation(nav, nav->is_redirect);  // a redirect is already loading
   uint64 request_id;
   {
     World& w = world();
