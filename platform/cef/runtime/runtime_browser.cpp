@@ -278,14 +278,12 @@ class Frame : public CefFrame {
     std::lock_guard<std::mutex> lock(mutex_);
     browser_ = nullptr;
   }
-  Browser* browser() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return browser_;
-  }
+  // A reference taken under the lock: the browser lets go of its frames (detach) before it can go.
+  CefRefPtr<Browser> browser();
 
  private:
   std::mutex mutex_;
-  Browser* browser_;  // null once detached; the browser outlives every use while attached
+  Browser* browser_;  // null once detached; alive while attached
   const int64 id_;
   const CefString name_;
   void visit(CefRefPtr<CefStringVisitor> visitor, bool source) {
@@ -617,13 +615,18 @@ class Browser : public CefBrowser, public CefBrowserHost {
   IMPLEMENT_REFCOUNTING(Browser);
 };
 
+CefRefPtr<Browser> Frame::browser() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return browser_;
+}
+
 CefRefPtr<CefBrowser> Frame::GetBrowser() {
-  Browser* b = browser();
-  return b ? static_cast<CefBrowser*>(b) : nullptr;
+  CefRefPtr<Browser> b = browser();
+  return b ? static_cast<CefBrowser*>(b.get()) : nullptr;
 }
 
 void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
-  Browser* b = browser();
+  CefRefPtr<Browser> b = browser();
   if (!b || code.empty()) return;
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
@@ -631,7 +634,7 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 }
 
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
-  Browser* b = browser();
+  CefRefPtr<Browser> b = browser();
   if (!b || !message || target_process != PID_RENDERER || !message->IsValid()) return;
   SealProcessMessage(message);
   World& w = world();
@@ -925,7 +928,7 @@ void navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, 
 }
 
 void Frame::LoadURL(const CefString& url) {
-  Browser* b = browser();
+  CefRefPtr<Browser> b = browser();
   if (!b) return;
   navigate(b, this, url.ToString(), TT_EXPLICIT, false);
 }
