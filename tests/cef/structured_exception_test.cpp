@@ -40,6 +40,38 @@ TEST(StructuredException, ContinueSearchReachesTheOuterGuard) {
   EXPECT_EQ(outer, 1);
 }
 
+// A guard nested in a handler, or run by a filter, leaves the outer handler its own exception.
+TEST(StructuredException, NestedGuardsLeaveTheOuterExceptionInPlace) {
+  DWORD afterInnerHandler = 0, innerSeen = 0;
+  __try {
+    RaiseException(kCode, 0, 0, nullptr);
+  } __except (EXCEPTION_EXECUTE_HANDLER) {
+    __try {
+      RaiseException(kCode + 1, 0, 0, nullptr);
+    } __except (EXCEPTION_EXECUTE_HANDLER) {
+      innerSeen = GetExceptionCode();
+    }
+    afterInnerHandler = GetExceptionCode();
+  }
+  EXPECT_EQ(innerSeen, kCode + 1);
+  EXPECT_EQ(afterInnerHandler, kCode);
+
+  auto guardedProbe = [] {
+    __try {
+      RaiseException(kCode + 2, 0, 0, nullptr);
+    } __except (EXCEPTION_EXECUTE_HANDLER) {
+    }
+    return EXCEPTION_EXECUTE_HANDLER;
+  };
+  DWORD inHandler = 0;
+  __try {
+    RaiseException(kCode, 0, 0, nullptr);
+  } __except (guardedProbe()) {
+    inHandler = GetExceptionCode();
+  }
+  EXPECT_EQ(inHandler, kCode);
+}
+
 TEST(StructuredException, NormalCompletionSkipsTheHandler) {
   int handler = 0, body = 0;
   __try {

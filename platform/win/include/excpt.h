@@ -64,9 +64,23 @@ DWORD GetExceptionCode();
 PEXCEPTION_POINTERS GetExceptionInformation();
 
 // The machinery of __except: runs the filter for e and notes whether it accepted; the handler
-// block runs when fpSehTakeHandled() says so, right after the catch.
+// block runs inside an FpSehHandlerScope that says so, right after the catch. When the handler
+// ends, the exception that was current before the filter ran is current again, so a guard nested
+// in a handler (or run by a filter) leaves the outer handler its own exception, as on Windows.
 bool fpSehRunFilter(const StructuredException& e, const std::function<int()>& filter);
-bool fpSehTakeHandled();
+
+class FpSehHandlerScope {
+ public:
+  FpSehHandlerScope();
+  ~FpSehHandlerScope();
+  FpSehHandlerScope(const FpSehHandlerScope&) = delete;
+  FpSehHandlerScope& operator=(const FpSehHandlerScope&) = delete;
+  explicit operator bool() const { return handled_; }
+
+ private:
+  bool handled_;
+  EXCEPTION_RECORD previous_;
+};
 
 #ifndef __try
 #define __try try
@@ -76,4 +90,4 @@ bool fpSehTakeHandled();
     if (!::fpSehRunFilter(fpSehRaised_, [&]() -> int { return static_cast<int>(filter); }))   \
       throw;                                                                                  \
   }                                                                                           \
-  if (::fpSehTakeHandled())
+  if (::FpSehHandlerScope fpSehScope_; fpSehScope_)

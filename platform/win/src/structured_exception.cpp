@@ -7,6 +7,7 @@ namespace {
 thread_local EXCEPTION_RECORD currentRecord = {};
 thread_local EXCEPTION_POINTERS currentPointers = {&currentRecord, nullptr};
 thread_local bool handled = false;
+thread_local EXCEPTION_RECORD beforeAccepted = {};  // what was current before the accepting filter
 }
 
 StructuredException::StructuredException(DWORD code, DWORD flags, DWORD argc, const ULONG_PTR* argv)
@@ -32,13 +33,17 @@ bool fpSehRunFilter(const StructuredException& e, const std::function<int()>& fi
   currentRecord.NumberParameters = e.argumentCount();
   for (DWORD i = 0; i < e.argumentCount(); ++i) currentRecord.ExceptionInformation[i] = e.argument(i);
   const bool accepted = filter() == EXCEPTION_EXECUTE_HANDLER;
-  if (!accepted) currentRecord = outer;
+  if (accepted) {
+    beforeAccepted = outer;
+  } else {
+    currentRecord = outer;
+  }
   handled = accepted;
   return accepted;
 }
 
-bool fpSehTakeHandled() {
-  const bool h = handled;
-  handled = false;
-  return h;
+FpSehHandlerScope::FpSehHandlerScope() : handled_(handled), previous_(beforeAccepted) { handled = false; }
+
+FpSehHandlerScope::~FpSehHandlerScope() {
+  if (handled_) currentRecord = previous_;
 }
