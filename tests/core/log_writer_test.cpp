@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringList>
 
 #include "core/log_writer.h"
 #include "suite_install.h"
@@ -45,8 +46,6 @@ TEST(LogFormat, AFormatThatCannotBeFormattedGivesTheEmptyString) {
   EXPECT_EQ(formatLogText(L"W", nullptr), std::wstring());
 }
 
-TEST(LogFormat, NamesAndLevels) { EXPECT_EQ(logName(), L"frameport"); }
-
 // The log module is loaded once per process: each of the two tests below needs its own process (ctest
 // runs every test on its own).
 TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
@@ -69,7 +68,20 @@ TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
       for (int i = 0; i < 100; ++i) logInfo(logName(), formatLogText(L"T", L"%d.%d", t, i));
     });
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(install.logLines().size(), 3u + 600u);
+  // Every line formatted on its own thread arrives whole, once.
+  const auto lines = install.logLines();
+  ASSERT_EQ(lines.size(), 3u + 600u);
+  QStringList expected, received;
+  for (int t = 0; t < 6; ++t)
+    for (int i = 0; i < 100; ++i) expected << QString("[T]%1.%2").arg(t).arg(i);
+  for (size_t n = 3; n < lines.size(); ++n) {
+    EXPECT_EQ(lines[n].level, "Info");
+    EXPECT_EQ(lines[n].name, "frameport");
+    received << lines[n].message;
+  }
+  expected.sort();
+  received.sort();
+  EXPECT_EQ(received, expected);
 }
 
 TEST(LogModule, MissingModuleWritesNothingAndIsNotSearchedAgain) {
