@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -110,7 +111,12 @@ bool parsePlainIni(const QByteArray& text, BlockHostRules* rules) {
     while (first < last && (data[first] == ' ' || data[first] == '\t' || data[first] == '\r')) ++first;
     while (last > first && (data[last - 1] == ' ' || data[last - 1] == '\t' || data[last - 1] == '\r')) --last;
     begin = end + 1;
-    if (first == last || data[first] == ';') continue;
+    if (first == last) continue;
+    if (data[first] == ';') {
+      // The library ends a comment at a lone "\r" too, and reads what follows as another line.
+      if (std::memchr(data + first, '\r', static_cast<size_t>(last - first))) return false;
+      continue;
+    }
     qsizetype equals = -1;
     for (qsizetype i = first; i < last; ++i) {
       if (data[i] == '=' && equals < 0) equals = i;
@@ -128,7 +134,8 @@ bool parsePlainIni(const QByteArray& text, BlockHostRules* rules) {
     if (equals < 0) return false;
     qsizetype keyEnd = equals;
     while (keyEnd > first && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t')) --keyEnd;
-    if (keyEnd == first || group == Other) continue;
+    if (group == Other) continue;
+    // An empty key is a key too: the library lists it (as "") among the group's keys.
     keys[group].emplace_back(data + first, static_cast<size_t>(keyEnd - first));
   }
   for (auto& list : keys) {
@@ -138,6 +145,7 @@ bool parsePlainIni(const QByteArray& text, BlockHostRules* rules) {
   rules->hostRules.reserve(static_cast<int>(keys[Level0].size() + keys[Level1].size()));
   for (int level : {0, 1}) {
     for (std::string_view key : keys[level == 0 ? Level0 : Level1]) {
+      if (key.empty()) continue;
       // Plain keys are printable ASCII already trimmed of blanks and tabs: lower-casing is all that is left.
       QString pattern(static_cast<int>(key.size()), Qt::Uninitialized);
       QChar* out = pattern.data();

@@ -207,17 +207,29 @@ TEST(RulesIniReaderTest, PlainTextsReadAsTheSettingsLibraryReadsThem) {
   QRandomGenerator random(4242);
   const char* groups[] = {"[level0]", "[level1]", "[webextesion]", "[Level0]", "[other]", " [level1] ", "[level0]x",
                           "[general]"};
-  // The first eleven pieces keep a text plain; every other round uses only those.
+  // The first twelve pieces keep a text plain; every other round uses only those.
   const char* pieces[] = {"a", "B", ".", "-", "_", " ", "\t", "host", ".example", "x=y", "0", "=", "%41", "/",
                           "\\", "\"", "#", ";", "[", "]", "\xC3\xA9", "\r", "=1"};
-  for (int round = 0; round < 300; ++round) {
+  // A lone "\r" ends a comment line, and an empty key is listed.
+  const QByteArray fixed = "[level0]\n; note\rhidden.example=1\n[webextesion]\n =1\n";
+  const BlockHostRules fixedReference = parseBlockHostRulesWithSettings(fixed);
+  ASSERT_EQ(fixedReference.hostRules, HostRuleList({{"hidden.example", 0}}));
+  ASSERT_EQ(fixedReference.webExtensionHosts, QStringList{QString()});
+  EXPECT_EQ(parseBlockHostRules(fixed).hostRules, fixedReference.hostRules);
+  EXPECT_EQ(parseBlockHostRules(fixed).webExtensionHosts, fixedReference.webExtensionHosts);
+  for (int round = 0; round < 400; ++round) {
     QByteArray text;
     for (int line = 0; line < 12; ++line) {
-      if (random.bounded(4) == 0) {
+      const int kind = random.bounded(8);
+      if (kind < 2) {
         text += groups[random.bounded(int(std::size(groups)))];
+      } else if (kind == 2) {
+        // A comment, which a lone "\r" ends early for the settings library.
+        text += random.bounded(2) ? "; note" : "  ;";
+        if (random.bounded(2)) text += QByteArray("\r") + pieces[random.bounded(12)] + "=1";
       } else {
         const int n = random.bounded(1, 6);
-        const int choices = round % 2 ? 11 : int(std::size(pieces));
+        const int choices = round % 2 ? 12 : int(std::size(pieces));
         for (int i = 0; i < n; ++i) text += pieces[random.bounded(choices)];
         if (random.bounded(3)) text += "=1";
       }
