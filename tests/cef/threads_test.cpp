@@ -1,5 +1,8 @@
 // CEF's threads: per-thread order, delays, shutdown, task runners and the external pump.
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cef_fixture.h"
@@ -152,6 +155,60 @@ TEST(ThreadsExternalPump, PostsScheduleThePump) {
   EXPECT_EQ(app->initialized, 1);
   CefShutdown();
   EXPECT_TRUE(app->HasOneRef());  // the runtime let go of the application
+}
+
+// Released on TID_IO, deleted on TID_UI.
+class UiBound : public base::RefCountedThreadSafe<UiBound, CefDeleteOnUIThread> {
+ public:
+  explicit UiBound(std::atomic<int>* deletedOn) : deletedOn_(deletedOn) {}
+  ~UiBound() { *deletedOn_ = CefCurrentlyOn(TID_UI) ? 1 : 2; }
+
+ private:
+  std::atomic<int>* deletedOn_;
+};
+
+// The poster's own references to a posted task are still there while it schedules the pump: this
+// one lets TID_UI run the task meanwhile.
+class SlowPumpApp : public CefApp, public CefBrowserProcessHandler {
+ public:
+  CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
+  void OnScheduleMessagePumpWork(int64) override {
+    if (!CefCurrentlyOn(TID_IO)) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    const int start = passes;
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return passes >= start + 2; });
+  }
+  void pumped() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++passes;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  int passes = 0;
+  IMPLEMENT_REFCOUNTING(SlowPumpApp);
+};
+
+TEST(ThreadsExternalPump, DeleteOnThreadDeletesThereWhenTheTaskRunsAtOnce) {
+  CefRefPtr<SlowPumpApp> app = new SlowPumpApp();
+  CefMainArgs args;
+  CefSettings settings;
+  settings.external_message_pump = 1;
+  ASSERT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  std::atomic<int> deletedOn{0};
+  CefRefPtr<UiBound> object = new UiBound(&deletedOn);
+  std::atomic<bool> released{false};
+  ASSERT_TRUE(CefPostTask(TID_IO, new LambdaTask([&object, &released] {
+    object = nullptr;
+    released = true;
+  })));
+  while (!released || deletedOn == 0) {
+    CefDoMessageLoopWork();
+    app->pumped();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(deletedOn, 1) << "deleted off TID_UI";
+  CefShutdown();
 }
 
 }  // namespace

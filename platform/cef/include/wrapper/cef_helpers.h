@@ -17,17 +17,22 @@ struct CefDeleteOnThread {
       delete x;
       return;
     }
+    // Deleted when the task runs, there: the poster's own references may outlive the run. A task
+    // that never runs (refused, or dropped at shutdown) deletes it when released.
     class DeleteTask : public CefTask {
      public:
       explicit DeleteTask(const T* object) : object_(object) {}
       ~DeleteTask() override { delete object_; }
-      void Execute() override {}
+      void Execute() override {
+        const T* object = object_;
+        object_ = nullptr;
+        delete object;
+      }
 
      private:
       const T* object_;
       IMPLEMENT_REFCOUNTING(DeleteTask);
     };
-    // The object goes with the task: when it ran, or when it was released without running.
     CefPostTask(thread, new DeleteTask(x));
   }
 };
