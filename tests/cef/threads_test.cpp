@@ -46,16 +46,33 @@ TEST_F(ThreadsTest, TasksRunInOrderOnTheirThread) {
 }
 
 TEST_F(ThreadsTest, DelayedTaskRunsAfterLaterImmediateOnes) {
+  using Clock = std::chrono::steady_clock;
   std::vector<std::string> order;
+  std::atomic<int64> ioWaited{-1};
+  std::atomic<int> delayedLeft{2};
+  const Clock::time_point posted = Clock::now();
+  Clock::time_point ran;
+  auto doneOne = [&] {
+    if (--delayedLeft == 0) CefPostTask(TID_UI, new LambdaTask([] { CefQuitMessageLoop(); }));
+  };
+  // A worker thread keeps the delay too.
+  CefPostDelayedTask(TID_IO, new LambdaTask([&] {
+                       ioWaited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - posted).count();
+                       doneOne();
+                     }),
+                     20);
   CefPostDelayedTask(TID_UI, new LambdaTask([&] {
+                       ran = Clock::now();
                        order.push_back("delayed");
-                       CefQuitMessageLoop();
+                       doneOne();
                      }),
                      30);
   CefPostTask(TID_UI, new LambdaTask([&] { order.push_back("first"); }));
   CefPostTask(TID_UI, new LambdaTask([&] { order.push_back("second"); }));
   CefRunMessageLoop();
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "delayed"}));
+  EXPECT_GE(ran - posted, std::chrono::milliseconds(30)) << "ran before its delay";
+  EXPECT_GE(ioWaited, 20) << "ran before its delay";
 }
 
 TEST_F(ThreadsTest, DoMessageLoopWorkRunsWhatIsDueOnly) {
