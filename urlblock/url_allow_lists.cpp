@@ -50,6 +50,8 @@ bool isRestrictedContainer(const QString& appId) {
 }
 
 QString toLongPathName(const QString& path) {
+  // The system call reads the path up to its first NUL: it would expand a shorter path than this one.
+  if (path.contains(QChar(0))) return path;
   const std::wstring shortPath = path.toStdWString();
   const DWORD needed = GetLongPathNameW(shortPath.c_str(), nullptr, 0);
   if (needed == 0) return path;

@@ -153,6 +153,9 @@ TEST_F(DecisionTest, UrlKinds) {
       {inside, 0},
       {QUrl::fromLocalFile(home() + QStringLiteral("/tilo/webaddons/../../secret.txt")).toString(), 4},
       {QStringLiteral("file:///etc/passwd"), 4},
+      // A NUL ends the path for the system: the folder's own name with more after it is not the folder.
+      {QUrl::fromLocalFile(home() + QStringLiteral("/tilo/webaddons")).toString() + QStringLiteral("%00x/page.html"), 4},
+      {inside + QStringLiteral("%00.txt"), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(check(0, c.url, 5), c.reason) << c.url.toStdString();
 }
@@ -291,16 +294,28 @@ TEST_F(DecisionTest, ANavigationThatNeverCommitsDoesNotLiftARestriction) {
   EXPECT_FALSE(manager_.IsFrameRestricted(1, 5, QStringLiteral("unknown.example")));
 }
 
-TEST_F(DecisionTest, HostileInputDoesNotCrash) {
-  const QString hostile[] = {QString(), QStringLiteral(":"), QStringLiteral("https://"), QStringLiteral("https:///x"),
-                             QStringLiteral("file:"), QStringLiteral("file://server/share/x"),
-                             QString(100000, QLatin1Char('a')), QStringLiteral("https://") + QString(70000, 'b'),
-                             QStringLiteral("http://%00/"), QStringLiteral("https://\xFF\xFE")};
-  for (const QString& url : hostile) {
-    const int reason = check(1, url, 12);
-    EXPECT_GE(reason, 0);
-    EXPECT_LE(reason, 6);
-  }
+TEST_F(DecisionTest, HostileInputIsDecidedByTheRules) {
+  QString manyLabels;  // a host of a million labels, in a URL of 2 MB (the browser's limit)
+  for (int i = 0; i < 1000000; ++i) manyLabels += QStringLiteral("a.");
+  struct Case {
+    QString url;
+    int reason;
+  } cases[] = {
+      {QString(), 1},                                  // does not parse, no scheme
+      {QStringLiteral(":"), 1},
+      {QStringLiteral("https://"), 2},                 // an empty host has no rule
+      {QStringLiteral("https:///x"), 2},
+      {QStringLiteral("file:"), 4},
+      {QStringLiteral("file://server/share/x"), 4},
+      {QString(100000, QLatin1Char('a')), 6},          // a relative reference: no allowed scheme
+      {QStringLiteral("https://") + QString(70000, QLatin1Char('b')), 1},
+      {QStringLiteral("https://") + manyLabels + QStringLiteral("corp.example/"), 0},
+      {QStringLiteral("https://") + manyLabels + QStringLiteral("example/"), 2},
+      {QStringLiteral("http://%00/"), 1},
+      {QStringLiteral("https://trusted.example%00.evil.example/"), 1},
+      {QStringLiteral("https://\xFF\xFE"), 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(1, c.url, 12), c.reason) << c.url.left(80).toStdString();
   EXPECT_EQ(manager_.CheckUrl(0, QStringLiteral("https://unknown.example/"), 1, nullptr, true, QString()), 2);
 }
 
