@@ -1,7 +1,7 @@
 #include "urlblock/online_answer_cache.h"
 
-OnlineAnswerCache::OnlineAnswerCache(size_t capacity, std::chrono::seconds ttl)
-    : capacity_(capacity ? capacity : 1), ttl_(ttl) {}
+OnlineAnswerCache::OnlineAnswerCache(size_t capacity, std::chrono::seconds ttl, int maxUrlLength)
+    : capacity_(capacity ? capacity : 1), ttl_(ttl), maxUrlLength_(maxUrlLength) {}
 
 bool OnlineAnswerCache::find(const QString& url, int* hostLevel, Clock::time_point now) {
   const auto it = entries_.find(url);
@@ -18,6 +18,7 @@ bool OnlineAnswerCache::find(const QString& url, int* hostLevel, Clock::time_poi
 }
 
 void OnlineAnswerCache::store(const QString& url, int hostLevel, Clock::time_point now) {
+  if (url.size() > maxUrlLength_) return;
   const auto it = entries_.find(url);
   if (it != entries_.end()) {
     order_.erase(it.value());

@@ -12,7 +12,9 @@ class OnlineAnswerCache {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit OnlineAnswerCache(size_t capacity = 1024, std::chrono::seconds ttl = std::chrono::minutes(5));
+  // Longer URLs are not remembered, so the table's memory stays bounded too (URLs reach megabytes).
+  explicit OnlineAnswerCache(size_t capacity = 1024, std::chrono::seconds ttl = std::chrono::minutes(5),
+                             int maxUrlLength = 4096);
 
   // The remembered host level of url; false when none is remembered or it has expired.
   bool find(const QString& url, int* hostLevel, Clock::time_point now = Clock::now());
@@ -29,6 +31,7 @@ class OnlineAnswerCache {
 
   size_t capacity_;
   std::chrono::seconds ttl_;
+  int maxUrlLength_;
   List order_;
   QHash<QString, List::iterator> entries_;
 };

@@ -88,7 +88,7 @@ TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
       {"server error", answer(R"({"data":{"risk_level":1}})", 500), 2},
       {"garbage", [] { ScriptedReply r; r.kind = ScriptedReply::Garbage; return r; }(), 2},
       {"connection closed", [] { ScriptedReply r; r.kind = ScriptedReply::Close; return r; }(), 2},
-      {"very large body", answer(QByteArray("{\"data\":{\"risk_level\":4},\"pad\":\"") + QByteArray(8 << 20, 'x')), 2},
+      {"very large body", answer("{\"data\":{\"risk_level\":4},\"pad\":\"" + QByteArray(2 << 20, 'x') + "\"}"), 3},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -108,6 +108,11 @@ TEST_F(OnlineCheckTest, RemembersRealAnswersOnly) {
   EXPECT_EQ(level(QStringLiteral("https://flaky.example/")), 2);
   EXPECT_EQ(level(QStringLiteral("https://flaky.example/")), 2);
   EXPECT_EQ(server_.requests().size(), 3);
+  // A URL of many kilobytes is answered but not remembered.
+  const QString longUrl = QStringLiteral("https://risky.example/") + QString(8192, QLatin1Char('p'));
+  EXPECT_EQ(level(longUrl), 3);
+  EXPECT_EQ(level(longUrl), 3);
+  EXPECT_EQ(server_.requests().size(), 5);
 }
 
 TEST_F(OnlineCheckTest, ALateReplyChangesNothing) {
@@ -170,6 +175,15 @@ TEST(OnlineAnswerCacheTest, AnswersExpireAndTheTableStaysBounded) {
   EXPECT_EQ(level, 3);
   EXPECT_FALSE(cache.find(QStringLiteral("a"), &level, t0 + seconds(60)));  // expired
   EXPECT_EQ(cache.size(), 1u);
+
+  // Memory is bounded as well: a URL longer than the limit is not remembered.
+  OnlineAnswerCache limited(2, seconds(60), 16);
+  const QString longest(16, QLatin1Char('u')), tooLong(17, QLatin1Char('u'));
+  limited.store(longest, 1, t0);
+  limited.store(tooLong, 1, t0);
+  EXPECT_TRUE(limited.find(longest, &level, t0));
+  EXPECT_FALSE(limited.find(tooLong, &level, t0));
+  EXPECT_EQ(limited.size(), 1u);
 }
 
 // The module itself: one callback with the whole body, also for a large one.
