@@ -129,6 +129,12 @@ TEST_F(RulesFileTest, MissingShortOrUnsignedFilesGiveNoRules) {
   EXPECT_EQ(lines[0].level, QStringLiteral("Info"));
   EXPECT_EQ(lines[0].message, QStringLiteral("[`anonymous-namespace'::verifyIniFile]failed to verify ini file: ") +
                                   path() + QStringLiteral(", no valid signature found"));
+
+  // A signature the key rejects: no rules and no further line.
+  QByteArray wrong = signRules(kRules);
+  wrong[wrong.size() - 2] = wrong[wrong.size() - 2] == '0' ? '1' : '0';
+  EXPECT_TRUE(load(wrong).hostRules.isEmpty());
+  EXPECT_EQ(suite_.logLines().size(), 1u);
 }
 
 TEST_F(RulesFileTest, OddKeysAreReadAsTheIniReaderGivesThem) {
