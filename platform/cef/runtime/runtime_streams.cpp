@@ -14,31 +14,46 @@ namespace {
 // One element size/count convention for every stream: n elements of size bytes.
 size_t wholeElements(size_t bytes, size_t size) { return size ? bytes / size : 0; }
 
-class FileReader : public CefStreamReader {
+// An open file that reader and writer share the shape of: every call holds its lock.
+class LockedFile {
  public:
-  explicit FileReader(FILE* f) : f_(f) {}
-  ~FileReader() override { std::fclose(f_); }
-  size_t Read(void* ptr, size_t size, size_t n) override {
+  explicit LockedFile(FILE* f) : f_(f) {}
+  ~LockedFile() { std::fclose(f_); }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  template <class Fn>
+  auto with(Fn fn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return ptr ? std::fread(ptr, size, n, f_) : 0;
+    return fn(f_);
   }
-  int Seek(int64 offset, int whence) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::fseek(f_, static_cast<long>(offset), whence);
+  int seek(int64 offset, int whence) {
+    return with([&](FILE* f) { return std::fseek(f, static_cast<long>(offset), whence); });
   }
-  int64 Tell() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::ftell(f_);
+  int64 tell() {
+    return with([](FILE* f) { return static_cast<int64>(std::ftell(f)); });
   }
-  int Eof() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::feof(f_) ? 1 : 0;
-  }
-  bool MayBlock() override { return true; }
 
  private:
   std::mutex mutex_;
   FILE* f_;
+};
+
+class FileReader : public CefStreamReader {
+ public:
+  explicit FileReader(FILE* f) : file_(f) {}
+  size_t Read(void* ptr, size_t size, size_t n) override {
+    return file_.with([&](FILE* f) { return ptr ? std::fread(ptr, size, n, f) : 0; });
+  }
+  int Seek(int64 offset, int whence) override { return file_.seek(offset, whence); }
+  int64 Tell() override { return file_.tell(); }
+  int Eof() override {
+    return file_.with([](FILE* f) { return std::feof(f) ? 1 : 0; });
+  }
+  bool MayBlock() override { return true; }
+
+ private:
+  LockedFile file_;
   IMPLEMENT_REFCOUNTING(FileReader);
 };
 
@@ -96,29 +111,19 @@ class HandlerReader : public CefStreamReader {
 
 class FileWriter : public CefStreamWriter {
  public:
-  explicit FileWriter(FILE* f) : f_(f) {}
-  ~FileWriter() override { std::fclose(f_); }
+  explicit FileWriter(FILE* f) : file_(f) {}
   size_t Write(const void* ptr, size_t size, size_t n) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ptr ? std::fwrite(ptr, size, n, f_) : 0;
+    return file_.with([&](FILE* f) { return ptr ? std::fwrite(ptr, size, n, f) : 0; });
   }
-  int Seek(int64 offset, int whence) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::fseek(f_, static_cast<long>(offset), whence);
-  }
-  int64 Tell() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::ftell(f_);
-  }
+  int Seek(int64 offset, int whence) override { return file_.seek(offset, whence); }
+  int64 Tell() override { return file_.tell(); }
   int Flush() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::fflush(f_);
+    return file_.with([](FILE* f) { return std::fflush(f); });
   }
   bool MayBlock() override { return true; }
 
  private:
-  std::mutex mutex_;
-  FILE* f_;
+  LockedFile file_;
   IMPLEMENT_REFCOUNTING(FileWriter);
 };
 

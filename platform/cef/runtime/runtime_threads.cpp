@@ -53,14 +53,20 @@ CefRefPtr<CefTask> takeDue(Queue& q, Clock::time_point now) {
   return task;
 }
 
-void workerLoop(Queue& q) {
-  std::unique_lock<std::mutex> lock(q.mutex);
+// Runs a task taken from its queue with the queue unlocked, and releases it there too: its
+// destructor may post.
+void runUnlocked(std::unique_lock<std::mutex>& lock, CefRefPtr<CefTask> task) {
+  lock.unlock();
+  task->Execute();
+  task = nullptr;
+  lock.lock();
+}
+
+// Runs the queue's tasks as they fall due until quit is set; the lock is held on entry and exit.
+void runUntilQuit(Queue& q, std::unique_lock<std::mutex>& lock) {
   while (!q.quit) {
     if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
-      lock.unlock();
-      task->Execute();
-      task = nullptr;  // released outside the lock: its destructor may post
-      lock.lock();
+      runUnlocked(lock, std::move(task));
       continue;
     }
     if (q.tasks.empty()) {
@@ -69,6 +75,11 @@ void workerLoop(Queue& q) {
       q.wake.wait_until(lock, q.tasks.begin()->first.first);
     }
   }
+}
+
+void workerLoop(Queue& q) {
+  std::unique_lock<std::mutex> lock(q.mutex);
+  runUntilQuit(q, lock);
 }
 
 class TaskRunner : public CefTaskRunner {
@@ -211,11 +222,7 @@ void DoMessageLoopWork() {
   const uint64_t limit = q.next_seq;
   while (!q.tasks.empty() && q.tasks.begin()->first.first <= now) {
     if (q.tasks.begin()->first.second >= limit) break;
-    CefRefPtr<CefTask> task = takeDue(q, now);
-    lock.unlock();
-    task->Execute();
-    task = nullptr;
-    lock.lock();
+    runUnlocked(lock, takeDue(q, now));
   }
 }
 
@@ -224,20 +231,7 @@ void RunMessageLoop() {
   std::unique_lock<std::mutex> lock(q.mutex);
   if (q.owner != std::this_thread::get_id()) return;
   q.quit = false;
-  while (!q.quit) {
-    if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
-      lock.unlock();
-      task->Execute();
-      task = nullptr;
-      lock.lock();
-      continue;
-    }
-    if (q.tasks.empty()) {
-      q.wake.wait(lock);
-    } else {
-      q.wake.wait_until(lock, q.tasks.begin()->first.first);
-    }
-  }
+  runUntilQuit(q, lock);
   q.quit = false;
 }
 
@@ -286,10 +280,7 @@ bool RunUiUntil(const std::function<bool()>& done, int timeout_ms) {
   }
   for (;;) {
     if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
-      lock.unlock();
-      task->Execute();
-      task = nullptr;
-      lock.lock();
+      runUnlocked(lock, std::move(task));
       continue;
     }
     lock.unlock();
