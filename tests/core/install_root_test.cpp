@@ -29,12 +29,7 @@ class InstallRoot : public ::testing::Test {
   void TearDown() override { fpwin::setRegistryFile(std::wstring()); }
   // Writes the registry file for this test and points the stand-in at it.
   void registry(const QByteArray& text) {
-    const QString path = dir_.path() + "/registry.ini";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    fpwin::setRegistryFile(path.toStdWString());
+    ASSERT_TRUE(fpwin::useRegistryText((dir_.path() + "/registry.ini").toStdWString(), text.toStdString()));
   }
   static QByteArray utf16Hex(const QString& text) {
     QStringList bytes;

@@ -29,12 +29,7 @@ class WinRegistry : public ::testing::Test {
   }
   void TearDown() override { fpwin::setRegistryFile(std::wstring()); }
   void write(const QByteArray& text) {
-    const QString path = dir_.path() + "/registry.ini";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-    file.close();
-    fpwin::setRegistryFile(path.toStdWString());
+    ASSERT_TRUE(fpwin::useRegistryText((dir_.path() + "/registry.ini").toStdWString(), text.toStdString()));
   }
   HKEY open(HKEY root, const wchar_t* path) {
     HKEY key = nullptr;

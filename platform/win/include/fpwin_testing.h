@@ -23,4 +23,7 @@
 namespace fpwin {
 // Overrides FRAMEPORT_REGISTRY_FILE for this module's copy of the stand-in; empty restores it.
 void setRegistryFile(const std::wstring& path);
+// Writes text as the registry file at path and points this module's stand-in at it; false when the
+// file cannot be written.
+bool useRegistryText(const std::wstring& path, const std::string& text);
 }  // namespace fpwin

@@ -129,6 +129,16 @@ void setRegistryFile(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(fileMutex);
   fileOverride = path;
 }
+
+bool useRegistryText(const std::wstring& path, const std::string& text) {
+  QFile file(QString::fromStdWString(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+    return false;
+  file.close();
+  setRegistryFile(path);
+  return true;
+}
 }  // namespace fpwin
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD /*options*/, REGSAM /*desired*/, PHKEY result) {
