@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -121,6 +122,10 @@ struct CatalogueRecord {
 };
 
 std::vector<CatalogueRecord>& recordCatalogue();
+
+// Test names and messages show a table by its name.
+void PrintTo(const CatalogueInterface& table, std::ostream* os);
+void PrintTo(const CatalogueRecord& table, std::ostream* os);
 struct RecordRegistration {
   explicit RecordRegistration(std::vector<CatalogueRecord> tables);
 };

@@ -39,6 +39,7 @@ std::string guidText(const GUID& g) {
 }  // namespace
 
 void PrintTo(const CatalogueInterface& table, std::ostream* os) { *os << table.name; }
+void PrintTo(const CatalogueRecord& table, std::ostream* os) { *os << table.name; }
 
 namespace {
 
