@@ -117,6 +117,7 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& t, cef_json_pars
   return v;
 }
 bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
+void cef_internal::NoteUndeletedObject() { fpcef_note_undeleted_object(); }
 
 // CEF's C functions (strings, times, the suite build's additions) are the runtime's too: the wrapper
 // classes (CefString, CefTime, the structures) call them, and each binds at its first call.
