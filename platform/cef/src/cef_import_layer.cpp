@@ -85,6 +85,10 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 }
 CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
 CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+CefRefPtr<CefV8Value> CefV8Value::CreatePromise() { return fpcef_v8value_create_promise(); }
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return fpcef_v8context_get_current(); }
+CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return fpcef_v8context_get_entered(); }
+bool CefV8Context::InContext() { return fpcef_v8context_in_context(); }
 bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f) {
   return fpcef_register_scheme_handler_factory(s, d, f);
 }

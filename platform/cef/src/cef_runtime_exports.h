@@ -23,6 +23,7 @@
 #include "include/cef_scheme.h"
 #include "include/cef_stream.h"
 #include "include/cef_task.h"
+#include "include/cef_v8.h"
 #include "include/cef_values.h"
 #include "include/wrapper/cef_helpers.h"
 #include "include/internal/cef_string_types.h"
@@ -87,7 +88,11 @@
   X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
     (t, o, e))                                                                                                 \
-  X(void, fpcef_note_undeleted_object, (), ())
+  X(void, fpcef_note_undeleted_object, (), ())                                                                 \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_promise, (), ())                                              \
+  X(CefRefPtr<CefV8Context>, fpcef_v8context_get_current, (), ())                                             \
+  X(CefRefPtr<CefV8Context>, fpcef_v8context_get_entered, (), ())                                             \
+  X(bool, fpcef_v8context_in_context, (), ())
 
 // CEF's C functions: the runtime exports them under their own names (declared in include/), and the
 // import layer defines them in the importing module with C linkage, bound late like every entry.
