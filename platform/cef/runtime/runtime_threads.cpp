@@ -89,7 +89,9 @@ void runUntilQuit(Queue& q, std::unique_lock<std::mutex>& lock) {
     if (q.tasks.empty()) {
       q.wake.wait(lock);
     } else {
-      q.wake.wait_until(lock, q.tasks.begin()->first.first);
+      // A copy: the wait reads it again on waking, when the task may be gone from the queue.
+      const Clock::time_point due = q.tasks.begin()->first.first;
+      q.wake.wait_until(lock, due);
     }
   }
 }

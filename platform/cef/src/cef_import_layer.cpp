@@ -2,6 +2,7 @@
 // runtime module "libcef.dll" at its first call through the delay-load helper. The helper asks the
 // module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
 // a structured exception when neither gives the runtime.
+#include "include/wrapper/cef_helpers.h"
 #include "src/cef_runtime_exports.h"
 
 namespace {

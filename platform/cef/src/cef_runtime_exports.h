@@ -25,7 +25,6 @@
 #include "include/cef_task.h"
 #include "include/cef_v8.h"
 #include "include/cef_values.h"
-#include "include/wrapper/cef_helpers.h"
 #include "include/internal/cef_string_types.h"
 #include "include/internal/cef_time.h"
 #include "testing/cef_test_driver.h"
