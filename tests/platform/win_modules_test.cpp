@@ -123,7 +123,7 @@ TEST_F(WinModules, ModuleFileNames) {
 TEST_F(WinModules, GetProcAddressAnswersOnlyTheModulesOwnExports) {
   HMODULE sample = LoadLibraryW(wide(module_).c_str());
   ASSERT_NE(sample, nullptr);
-  HMODULE dependent = LoadLibraryW(L"" FP_DEPENDENCY_DIR "/fpdependent.dll");
+  HMODULE dependent = LoadLibraryW(L"" FP_TEST_MODULE_DIR "/fpdependent.dll");
   ASSERT_NE(dependent, nullptr);
   HMODULE dependency = GetModuleHandleW(L"fpdepone.dll");
   ASSERT_NE(dependency, nullptr);
@@ -184,7 +184,7 @@ TEST_F(WinModules, LoadLibraryExRefusesFlagsItDoesNotImplement) {
 // The chain fpdependent.dll -> fpdepone.dll -> fpdeptwo.dll, copied into a folder of its own in part or
 // whole; the built chain's folder is on each module's run path.
 TEST_F(WinModules, AlteredSearchLoadsDependenciesFromTheModulesFolderFirst) {
-  const QString built = QStringLiteral(FP_DEPENDENCY_DIR);
+  const QString built = QStringLiteral(FP_TEST_MODULE_DIR);
   const QString copied = dir_.path();
   struct Case {
     const char* what;

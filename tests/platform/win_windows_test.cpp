@@ -177,6 +177,34 @@ class WindowThread {
   std::thread thread_;
 };
 
+// Windows and the last error are the process's, whichever module reaches them.
+TEST(WinWindows, AnotherModulesWindowsAndLastErrorAreTheProcesss) {
+  HMODULE module = LoadLibraryW(L"" FP_TEST_MODULE_DIR "/fpsystem.dll");
+  ASSERT_NE(module, nullptr);
+  const auto create = procAs<HWND (*)()>(GetProcAddress(module, "fpModuleCreateWindow"));
+  const auto destroy = procAs<BOOL (*)(HWND)>(GetProcAddress(module, "fpModuleDestroyWindow"));
+  const auto setLastError = procAs<void (*)(DWORD)>(GetProcAddress(module, "fpModuleSetLastError"));
+  ASSERT_TRUE(create && destroy && setLastError);
+
+  HWND window = create();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindow(window));
+  const auto created = fpwin::windowCreation(window);
+  ASSERT_TRUE(created.has_value());
+  EXPECT_EQ(created->windowName, L"module");
+  EXPECT_TRUE(DestroyWindow(window));
+  SetLastError(0);
+  EXPECT_FALSE(destroy(window)) << "already destroyed here";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE)) << "the module's failure, read here";
+
+  HWND mine = createStatic();
+  EXPECT_TRUE(destroy(mine)) << "made here, destroyed through the module";
+  EXPECT_FALSE(IsWindow(mine));
+  setLastError(4321);
+  EXPECT_EQ(GetLastError(), 4321u);
+  FreeLibrary(module);
+}
+
 TEST(WinWindows, OnlyTheCreatingThreadDestroysAWindow) {
   WindowThread worker;
   ASSERT_NE(worker.window(), nullptr);

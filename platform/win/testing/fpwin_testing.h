@@ -47,7 +47,7 @@ struct WindowCreation {
   HINSTANCE instance = nullptr;
   LPVOID param = nullptr;
 };
-// What a window of this module's copy of the stand-in was created with; none once it is destroyed or
-// for a handle that is no window.
+// What a window (of any module of the process) was created with; none once it is destroyed or for a
+// handle that is no window.
 std::optional<WindowCreation> windowCreation(HWND window);
 }  // namespace fpwin
