@@ -72,14 +72,15 @@ QStringList neededNames(const QString& path) {
   const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(data);
   const unsigned char nativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
   if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != nativeClass ||
-      header->e_phentsize != sizeof(ElfW(Phdr)) ||
+      header->e_phentsize != sizeof(ElfW(Phdr)) || header->e_phoff % alignof(ElfW(Phdr)) != 0 ||
       header->e_phoff > quint64(size) || header->e_phnum > (quint64(size) - header->e_phoff) / sizeof(ElfW(Phdr)))
     return {};
   const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(data + header->e_phoff);
   const ElfW(Phdr)* dynamic = nullptr;
   for (int i = 0; i < header->e_phnum; ++i)
     if (segments[i].p_type == PT_DYNAMIC) dynamic = &segments[i];
-  if (!dynamic || dynamic->p_offset > quint64(size) || dynamic->p_filesz > quint64(size) - dynamic->p_offset)
+  if (!dynamic || dynamic->p_offset % alignof(ElfW(Dyn)) != 0 || dynamic->p_offset > quint64(size) ||
+      dynamic->p_filesz > quint64(size) - dynamic->p_offset)
     return {};
   // The string table is given by its address; the loadable segment holding it gives its file offset.
   auto fileOffset = [&](ElfW(Addr) address, quint64* offset) {
