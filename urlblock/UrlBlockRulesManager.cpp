@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -16,8 +17,6 @@
 #include "xrt.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 1000;
 
 // Advanced by the navigating thread; atomic so that a second navigating thread could not reuse an id.
 std::atomic<qulonglong> g_requestCounter{0};
@@ -89,7 +88,9 @@ INetworkManager* loadNetworkManager(const QString& client, const QString& addres
   return manager;
 }
 
-UrlBlockRulesManager::UrlBlockRulesManager() { qRegisterMetaType<HANDLE>("HANDLE"); }
+UrlBlockRulesManager::UrlBlockRulesManager(std::chrono::milliseconds wait) : wait_(wait) {
+  qRegisterMetaType<HANDLE>("HANDLE");
+}
 
 UrlBlockRulesManager::~UrlBlockRulesManager() = default;
 
@@ -102,7 +103,9 @@ int UrlBlockRulesManager::queryHostLevel(const QString& url, bool* answered) {
   }
   QMetaObject::invokeMethod(this, "onRequest", Qt::QueuedConnection, Q_ARG(HANDLE, event), Q_ARG(qulonglong, id),
                             Q_ARG(QString, url));
-  const bool signalled = event && WaitForSingleObject(event, kWaitMs) == WAIT_OBJECT_0;
+  const DWORD waitMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
+      std::max<std::chrono::milliseconds::rep>(wait_.count(), 0), INFINITE - 1));
+  const bool signalled = event && WaitForSingleObject(event, waitMs) == WAIT_OBJECT_0;
   PendingUrlCheck result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
