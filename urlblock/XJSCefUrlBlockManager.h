@@ -40,7 +40,7 @@ struct UrlBlockDecision {
   int browserId = 0;
   int level = 0;
   int hostLevel = URL_HOST_LEVEL_UNKNOWN;
-  QString host;
+  QString host;  // as the browser reads it (BrowserUrl::host)
 };
 
 // The reason of the decision table for a web URL: block level (rows) by host level (columns).
@@ -63,6 +63,8 @@ class XJSCefUrlBlockManager {
 
   virtual int CheckUrl(int level, const QString& url, int browserId, IJSApiCefFrame* frame, bool isMainFrame,
                        const QString& appId);
+  // host: the host of the frame's URL, best read with browserHost or readBrowserUrl; a host read by
+  // another parser is brought to the browser's form first.
   virtual bool IsFrameBlocked(int browserId, qint64 frameId, const QString& host);
   virtual bool IsFrameRestricted(int browserId, qint64 frameId, const QString& host);
   virtual int GetFrameBlockReason(int browserId, qint64 frameId);
