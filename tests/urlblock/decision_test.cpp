@@ -477,6 +477,8 @@ TEST_F(DecisionTest, KeptDecisionsAreBounded) {
 TEST_F(DecisionTest, HostileInputIsDecidedByTheRules) {
   QString manyLabels;  // a host of a million labels, in a URL of 2 MB (the browser's limit)
   for (int i = 0; i < 1000000; ++i) manyLabels += QStringLiteral("a.");
+  QString manyInternationalLabels;  // too long to map to the name the browser looks up
+  for (int i = 0; i < 300000; ++i) manyInternationalLabels += QString::fromUtf8("b\xC3\xBC.");
   struct Case {
     QString url;
     int reason;
@@ -491,6 +493,7 @@ TEST_F(DecisionTest, HostileInputIsDecidedByTheRules) {
       {QStringLiteral("https://") + QString(70000, QLatin1Char('b')), 2},  // no length limit for a label
       {QStringLiteral("https://") + manyLabels + QStringLiteral("corp.example/"), 0},
       {QStringLiteral("https://") + manyLabels + QStringLiteral("example/"), 2},
+      {QStringLiteral("https://") + manyInternationalLabels + QStringLiteral("corp.example/"), 2},  // unknown
       {QStringLiteral("http://%00/"), 1},
       {QStringLiteral("https://trusted.example%00.evil.example/"), 1},
       {QStringLiteral("https://\xFF\xFE"), 2},
