@@ -114,6 +114,8 @@ int UrlBlockRulesManager::queryHostLevel(const QString& url, bool* answered) {
     if (it != pending_.end()) pending_.erase(it);
   }
   if (event) CloseHandle(event);
+  // Nobody waits for a reply that has not come: the request goes.
+  if (!signalled) QMetaObject::invokeMethod(this, [this, id] { endRequest(id); }, Qt::QueuedConnection);
   if (answered) *answered = result.answered;
   return result.level;
 }
@@ -135,8 +137,20 @@ void UrlBlockRulesManager::onRequest(HANDLE event, qulonglong requestId, const Q
   }
   NetworkHeaders headers;
   headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-  network_->post(urlCheckRequestUrl(host), headers, body, this,
-                 [this, event, requestId](INetworkReply* reply) { handleUrlCheckReply(event, requestId, reply); });
+  // A context of the request's own: destroying it tells the network module that nobody waits.
+  QObject* context = new QObject(this);
+  requestContexts_[requestId] = context;
+  network_->post(urlCheckRequestUrl(host), headers, body, context, [this, event, requestId](INetworkReply* reply) {
+    handleUrlCheckReply(event, requestId, reply);
+    endRequest(requestId);
+  });
+}
+
+void UrlBlockRulesManager::endRequest(qulonglong requestId) {
+  const auto it = requestContexts_.find(requestId);
+  if (it == requestContexts_.end()) return;
+  it->second->deleteLater();  // the network module may be calling out through it
+  requestContexts_.erase(it);
 }
 
 void UrlBlockRulesManager::handleUrlCheckReply(HANDLE event, qulonglong requestId, INetworkReply* reply) {

@@ -65,9 +65,13 @@ class UrlBlockRulesManager : public QObject {
 
  private:
   void complete(HANDLE event, qulonglong requestId, int level, bool answered);
+  // Drops the context of a request that was answered or that nobody waits for any more.
+  void endRequest(qulonglong requestId);
 
   const std::chrono::milliseconds wait_;
   NetworkManagerPtr network_;  // worker thread
-  std::map<qulonglong, PendingUrlCheck> pending_;
+  // The context object of each request in flight, a child of this object. Worker thread only.
+  std::map<qulonglong, QObject*> requestContexts_;
+  std::map<qulonglong, PendingUrlCheck> pending_;  // guarded by mutex_
   std::mutex mutex_;
 };
