@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "core/interfaces/jsapi_export.h"
-#include "include/internal/cef_types.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 #include "urlblock/url_allow_lists.h"
 #include "urlblock_test_support.h"
