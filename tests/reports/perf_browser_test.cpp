@@ -209,6 +209,46 @@ TEST_F(PerfBrowser, AStopWithoutMarksRunsNoScript) {
   EXPECT_EQ(show(cef_test_driver::ExecutedScripts()[0]), show(timingScript()));
 }
 
+// Keeps the arguments of the script injection, and passes it on.
+class InjectionRecordingView : public CefBrowserView {
+ public:
+  using CefBrowserView::CefBrowserView;
+  bool BrowserExtension2(const QString& a, const QString& b, const QString& c, bool flag, const QList<QString>& list1,
+                         const QList<QString>& list2) override {
+    calls << QStringList{a, b, c, flag ? "true" : "false", QString::number(list1.size()), QString::number(list2.size())};
+    return CefBrowserView::BrowserExtension2(a, b, c, flag, list1, list2);
+  }
+  QList<QStringList> calls;
+};
+
+TEST_F(PerfBrowser, ThePerfIdIsInjectedIntoTopFramesWithTheSuiteBuildsArguments) {
+  CefRefPtr<CefBrowser> b = open();
+  ASSERT_TRUE(b);
+  cef_test_driver::ClearRecords();
+  auto* view = new XJCXS_RefCountWarp<InjectionRecordingView>(b);
+  XJSComPtr<IJSApiCefBrowser> hold(view);
+  manager_->UpdateCefPerfTiming(view, CEF_PERF_TIMING_AFTER_CREATED, {});
+  const QString script = "var cefClientPerfId = \"" + manager_->perfId() + "\";";
+  EXPECT_EQ(view->calls, (QList<QStringList>{{"cef_page_perf_id", script, "top", "false", "0", "0"}}));
+  ASSERT_EQ(cef_test_driver::ExecutedScripts().size(), 1u);
+  EXPECT_EQ(cef_test_driver::ExecutedScripts()[0].code, script.toStdString());
+}
+
+TEST_F(PerfBrowser, AClosedBrowserStillMovesTheRecordButRunsNoScript) {
+  CefRefPtr<CefBrowser> b = open();
+  ASSERT_TRUE(b);
+  manager_->UpdateCefPerfTiming(nullptr, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
+  manager_->UpdateCefPerfTiming(nullptr, CEF_PERF_TIMING_ON_BEFORE_BROWSE, {{"url", "http://late.test/"}});
+  b->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  ASSERT_FALSE(b->GetMainFrame()) << "a closed browser has no main frame";
+  cef_test_driver::ClearRecords();
+  XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
+  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", "http://late.test/"}});
+  EXPECT_EQ(manager_->pendingReport().start_url, "http://late.test/");
+  EXPECT_TRUE(cef_test_driver::ExecutedScripts().empty());
+}
+
 TEST_F(PerfBrowser, AManagerSwitchedOffInjectsAndRunsNothing) {
   manager_->SetReportRate(0);
   ASSERT_TRUE(open());
