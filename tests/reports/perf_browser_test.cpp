@@ -1,10 +1,10 @@
 // The performance record fed by a real browser of the CEF stand-in: the perf id injected once the
 // browser exists, and the page-timing script run in the main frame when a page has stopped loading.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cef_browser_view.h"
 #include "core/interfaces/XJSComPtr.h"
@@ -20,10 +20,7 @@ using cef_test_driver::ExecutedScript;
 using cef_test_driver::Page;
 
 // Feeds a manager the events a browser client sends it, each with a new view of the browser.
-class PerfFeedingClient : public CefClient,
-                          public CefLifeSpanHandler,
-                          public CefLoadHandler,
-                          public CefRequestHandler {
+class PerfFeedingClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler, public CefRequestHandler {
  public:
   explicit PerfFeedingClient(XJSCefPerfManager* manager) : manager_(manager) {}
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
@@ -35,11 +32,10 @@ class PerfFeedingClient : public CefClient,
     send(b, CEF_PERF_TIMING_AFTER_CREATED, {{"browserId", b->GetIdentifier()}, {"appId", "app"}});
   }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override { browser = nullptr; }
-  bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r, bool,
-                      bool) override {
-    const bool cancel = r->GetURL().ToString() == cancel_url;
-    if (f->IsMain()) send(b, CEF_PERF_TIMING_ON_BEFORE_BROWSE, {{"url", fromCefString(r->GetURL())}, {"isForbidden", cancel}});
-    return cancel;
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r, bool, bool) override {
+    if (f->IsMain())
+      send(b, CEF_PERF_TIMING_ON_BEFORE_BROWSE, {{"url", fromCefString(r->GetURL())}, {"isForbidden", false}});
+    return false;
   }
   void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool, bool) override {
     if (loading) return send(b, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
@@ -60,7 +56,6 @@ class PerfFeedingClient : public CefClient,
   }
 
   CefRefPtr<CefBrowser> browser;
-  std::string cancel_url;
 
  private:
   void send(CefRefPtr<CefBrowser> b, int type, const QVariantMap& params) {
@@ -112,8 +107,7 @@ class PerfBrowser : public CefProcessTest {
   // The page-timing script as the main frame at its current URL gets it.
   ExecutedScript timingScript() {
     CefRefPtr<CefFrame> main = client_->browser->GetMainFrame();
-    return {client_->browser->GetIdentifier(), main->GetIdentifier(), kCefPagePerfScript, main->GetURL().ToString(),
-            0};
+    return {client_->browser->GetIdentifier(), main->GetIdentifier(), kCefPagePerfScript, main->GetURL().ToString(), 0};
   }
 
   fpsuite::SuiteInstall install_;
@@ -145,7 +139,7 @@ struct LoadCase {
   const char* name;
   std::string url;
   bool timingScriptRuns;
-  int redirects;   // of the pending report, when the script runs
+  int redirects;  // of the pending report, when the script runs
   int httpCode;
   int errorCode;
 };
@@ -182,29 +176,32 @@ TEST_P(PerfLoads, TheTimingScriptRunsOnlyForAFinishedLoadWithItsMarks) {
   EXPECT_EQ(describe(manager_->current()), fresh());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PerfLoads,
-    ::testing::Values(LoadCase{"Plain", "http://plain.test/", true, 0, 200, 0},
-                      LoadCase{"TwoRedirects", "http://moved.test/", true, 2, 200, 0},
-                      LoadCase{"NotFound", "http://missing.test/", true, 0, 404, 0},
-                      LoadCase{"Refused", "http://refused.test/", true, 0, -1, ERR_CONNECTION_REFUSED},
-                      LoadCase{"AboutBlank", "about:blank", false, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PerfLoads,
+                         ::testing::Values(LoadCase{"Plain", "http://plain.test/", true, 0, 200, 0},
+                                           LoadCase{"TwoRedirects", "http://moved.test/", true, 2, 200, 0},
+                                           LoadCase{"NotFound", "http://missing.test/", true, 0, 404, 0},
+                                           LoadCase{"Refused", "http://refused.test/", true, 0, -1,
+                                                    ERR_CONNECTION_REFUSED},
+                                           LoadCase{"AboutBlank", "about:blank", false, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PerfBrowser, AStopWithoutMarksRunsNoScript) {
   CefRefPtr<CefBrowser> b = open();
   ASSERT_TRUE(b);
   cef_test_driver::ClearRecords();
   XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
-  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", "http://start.test/"}});
+  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
+                                {{"url", "http://start.test/"}});
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
-  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", "http://start.test/"}});
+  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
+                                {{"url", "http://start.test/"}});
   EXPECT_TRUE(cef_test_driver::ExecutedScripts().empty());
 
   // With both marks the same stop runs it.
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_ON_BEFORE_BROWSE, {{"url", "http://start.test/"}});
-  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", "http://start.test/"}});
+  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
+                                {{"url", "http://start.test/"}});
   ASSERT_EQ(cef_test_driver::ExecutedScripts().size(), 1u);
   EXPECT_EQ(show(cef_test_driver::ExecutedScripts()[0]), show(timingScript()));
 }
@@ -215,7 +212,8 @@ class InjectionRecordingView : public CefBrowserView {
   using CefBrowserView::CefBrowserView;
   bool BrowserExtension2(const QString& a, const QString& b, const QString& c, bool flag, const QList<QString>& list1,
                          const QList<QString>& list2) override {
-    calls << QStringList{a, b, c, flag ? "true" : "false", QString::number(list1.size()), QString::number(list2.size())};
+    calls << QStringList{
+        a, b, c, flag ? "true" : "false", QString::number(list1.size()), QString::number(list2.size())};
     return CefBrowserView::BrowserExtension2(a, b, c, flag, list1, list2);
   }
   QList<QStringList> calls;
@@ -244,7 +242,8 @@ TEST_F(PerfBrowser, AClosedBrowserStillMovesTheRecordButRunsNoScript) {
   ASSERT_FALSE(b->GetMainFrame()) << "a closed browser has no main frame";
   cef_test_driver::ClearRecords();
   XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
-  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", "http://late.test/"}});
+  manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
+                                {{"url", "http://late.test/"}});
   EXPECT_EQ(manager_->pendingReport().start_url, "http://late.test/");
   EXPECT_TRUE(cef_test_driver::ExecutedScripts().empty());
 }
@@ -262,9 +261,9 @@ TEST(PageTimingScript, HasItsFixedStatementsAndLength) {
   EXPECT_EQ(script.size(), 342u);
   EXPECT_EQ(script.front(), '\n');
   EXPECT_EQ(script.substr(script.size() - 5), "\n    ");
-  for (const char* statement : {"var timing = window.performance.timing;",
-                                "if (timing && typeof cefPagePerf === 'function') {",
-                                "cefPagePerf(JSON.stringify({ timing: timing }));", "console.warn(e);"})
+  for (const char* statement :
+       {"var timing = window.performance.timing;", "if (timing && typeof cefPagePerf === 'function') {",
+        "cefPagePerf(JSON.stringify({ timing: timing }));", "console.warn(e);"})
     EXPECT_NE(script.find(statement), std::string::npos) << statement;
 }
 
