@@ -3,11 +3,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/log_writer.h"
@@ -34,21 +38,39 @@ QByteArray rulesPublicKeyText() {
   return text;
 }
 
-bool verifyIniBytes(const QString& path, const QByteArray& bytes, qsizetype* signedLength) {
+namespace {
+
+// The signature line of bytes read from path, or false (with the log line when there is none).
+bool locateSignature(const QString& path, const QByteArray& bytes, RulesSignature* signature) {
   if (bytes.size() < kRulesSignatureLength) return false;
+  if (findRulesSignature(bytes, signature)) return true;
+  const std::wstring where = L"`anonymous-namespace'::verifyIniFile";
+  const std::wstring file = path.toStdWString();
+  logInfo(logName(), formatLogText(where.c_str(), L"failed to verify ini file: %s, no valid signature found",
+                                   file.c_str()));
+  return false;
+}
+
+// The digest the signature signs: lower-case hex MD5 of everything before the signature line and its
+// first byte.
+QByteArray signedDigest(const QByteArray& bytes, const RulesSignature& signature) {
+  return QCryptographicHash::hash(
+             QByteArray::fromRawData(bytes.constData(), static_cast<int>(signature.lineStart + 1)),
+             QCryptographicHash::Md5)
+      .toHex();
+}
+
+bool signatureVerifies(const QByteArray& digest, const RulesSignature& signature) {
+  return xrt::xcodec::XRSAVerifyFile(rulesPublicKeyText(), digest, signature.signature);
+}
+
+}  // namespace
+
+bool verifyIniBytes(const QString& path, const QByteArray& bytes, qsizetype* signedLength) {
   RulesSignature signature;
-  if (!findRulesSignature(bytes, &signature)) {
-    const std::wstring where = L"`anonymous-namespace'::verifyIniFile";
-    const std::wstring file = path.toStdWString();
-    logInfo(logName(), formatLogText(where.c_str(), L"failed to verify ini file: %s, no valid signature found",
-                                     file.c_str()));
+  if (!locateSignature(path, bytes, &signature) || !signatureVerifies(signedDigest(bytes, signature), signature)) {
     return false;
   }
-  const QByteArray digest =
-      QCryptographicHash::hash(QByteArray::fromRawData(bytes.constData(), static_cast<int>(signature.lineStart + 1)),
-                               QCryptographicHash::Md5)
-          .toHex();
-  if (!xrt::xcodec::XRSAVerifyFile(rulesPublicKeyText(), digest, signature.signature)) return false;
   *signedLength = signature.lineStart;
   return true;
 }
@@ -62,18 +84,22 @@ bool verifyIniFile(const QString& path) {
 namespace {
 
 // How the settings library's INI reader classes a byte while it splits lines.
-enum : uint8_t { kIniSpace = 1, kIniSpecial = 2 };
+// kIniUnusual: a byte that keeps a key from being plain (see isPlainKey).
+enum : uint8_t { kIniSpace = 1, kIniSpecial = 2, kIniUnusual = 4 };
 struct IniByteClasses {
   uint8_t of[256] = {};
   constexpr IniByteClasses() {
-    of[uint8_t('\t')] = kIniSpace;
-    of[uint8_t(' ')] = kIniSpace;
-    of[uint8_t('\n')] = kIniSpace | kIniSpecial;
-    of[uint8_t('\r')] = kIniSpace | kIniSpecial;
-    of[uint8_t('"')] = kIniSpecial;
-    of[uint8_t(';')] = kIniSpecial;
-    of[uint8_t('=')] = kIniSpecial;
-    of[uint8_t('\\')] = kIniSpecial;
+    for (int c = 0; c < 256; ++c) {
+      if (c < 0x20 || c > 0x7E || c == '%' || c == '\\') of[c] = kIniUnusual;
+    }
+    of[uint8_t('\t')] |= kIniSpace;
+    of[uint8_t(' ')] |= kIniSpace;
+    of[uint8_t('\n')] |= kIniSpace | kIniSpecial;
+    of[uint8_t('\r')] |= kIniSpace | kIniSpecial;
+    of[uint8_t('"')] |= kIniSpecial;
+    of[uint8_t(';')] |= kIniSpecial;
+    of[uint8_t('=')] |= kIniSpecial;
+    of[uint8_t('\\')] |= kIniSpecial;
   }
 };
 constexpr IniByteClasses kIniBytes;
@@ -84,6 +110,7 @@ struct IniLine {
   qsizetype begin = 0;
   qsizetype end = 0;
   qsizetype equals = -1;  // the first "=" outside quotes
+  bool plainKey = false;  // no unusual byte before equals (a trimmed tab may make this false needlessly)
 };
 
 // The next logical line from *pos, split as the INI reader splits it: blanks and line ends before it
@@ -95,14 +122,23 @@ bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line
   while (begin < size && (iniClass(data[begin]) & kIniSpace)) ++begin;
   qsizetype equals = -1;
   bool quoted = false;
+  uint8_t seen = 0, seenBeforeEquals = kIniUnusual;
   qsizetype i = begin;
   while (i < size) {
-    while (i < size && !(iniClass(data[i]) & kIniSpecial)) ++i;
+    uint8_t cls = 0;
+    while (i < size && !((cls = iniClass(data[i])) & kIniSpecial)) {
+      seen |= cls;
+      ++i;
+    }
     if (i == size) break;
     const char c = data[i++];
     if (c == '=') {
-      if (!quoted && equals < 0) equals = i - 1;
+      if (!quoted && equals < 0) {
+        equals = i - 1;
+        seenBeforeEquals = seen;
+      }
     } else if (c == '\n' || c == '\r') {
+      seen |= kIniUnusual;
       if (i == begin + 1) {
         ++begin;
       } else if (!quoted) {
@@ -110,6 +146,7 @@ bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line
         break;
       }
     } else if (c == '\\') {
+      seen |= kIniUnusual;
       if (i < size) {
         const char escaped = data[i++];
         if (i < size && ((escaped == '\n' && data[i] == '\r') || (escaped == '\r' && data[i] == '\n'))) ++i;
@@ -117,6 +154,7 @@ bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line
     } else if (c == '"') {
       quoted = !quoted;
     } else if (i == begin + 1) {  // ';' opening the line: a comment up to the next line end
+      seen = 0;
       while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
       while (i < size && (iniClass(data[i]) & kIniSpace)) ++i;
       begin = i;
@@ -129,6 +167,7 @@ bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line
   line->begin = begin;
   line->end = i;
   line->equals = equals;
+  line->plainKey = !(seenBeforeEquals & kIniUnusual);
   return i > begin;
 }
 
@@ -169,15 +208,8 @@ QString decodeIniKey(const char* data, qsizetype from, qsizetype to) {
   return out;
 }
 
-// A key that decodes to itself and needs no Unicode case or blank rules: printable ASCII without "\\"
-// and "%". Keys of real rules files are all plain.
-bool isPlainKey(const char* data, qsizetype from, qsizetype to) {
-  for (qsizetype i = from; i < to; ++i) {
-    const uint8_t c = static_cast<uint8_t>(data[i]);
-    if (c < 0x20 || c > 0x7E || c == '\\' || c == '%') return false;
-  }
-  return true;
-}
+// A plain key decodes to itself and needs no Unicode case or blank rules: printable ASCII without "\\"
+// and "%" (the line reader tells). Keys of real rules files are all plain.
 
 bool isIniBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -206,8 +238,8 @@ struct IniKey {
 
 class IniKeyList {
  public:
-  void add(const char* data, qsizetype from, qsizetype to) {
-    if (isPlainKey(data, from, to)) {
+  void add(const char* data, qsizetype from, qsizetype to, bool plain) {
+    if (plain) {
       keys_.push_back(IniKey{data + from, static_cast<int>(to - from), -1});
     } else {
       keys_.push_back(IniKey{nullptr, 0, static_cast<int>(decoded_.size())});
@@ -215,14 +247,12 @@ class IniKeyList {
     }
   }
 
+  void reserve(size_t n) { keys_.reserve(n); }
+
   // The library's listing: sorted by UTF-16 code unit, each key once.
   void sortUnique() {
     if (decoded_.empty()) {
-      const auto view = [](const IniKey& k) { return std::string_view(k.bytes, static_cast<size_t>(k.size)); };
-      std::sort(keys_.begin(), keys_.end(), [&](const IniKey& a, const IniKey& b) { return view(a) < view(b); });
-      keys_.erase(std::unique(keys_.begin(), keys_.end(),
-                              [&](const IniKey& a, const IniKey& b) { return view(a) == view(b); }),
-                  keys_.end());
+      sortPlainUnique();
       return;
     }
     std::sort(keys_.begin(), keys_.end(), [this](const IniKey& a, const IniKey& b) { return compare(a, b) < 0; });
@@ -235,6 +265,12 @@ class IniKeyList {
   const std::vector<IniKey>& keys() const { return keys_; }
   const QString& decoded(const IniKey& key) const { return decoded_[static_cast<size_t>(key.decoded)]; }
   size_t size() const { return keys_.size(); }
+  // The characters of the keys (decoded ones as decoded): room enough for their patterns.
+  int characters() const {
+    int total = 0;
+    for (const IniKey& key : keys_) total += length(key);
+    return total;
+  }
 
  private:
   int length(const IniKey& k) const { return k.decoded < 0 ? k.size : decoded(k).size(); }
@@ -250,6 +286,69 @@ class IniKeyList {
     return length(a) - length(b);
   }
 
+  // Eight bytes of a plain key from offset on, big-endian and zero-padded (plain keys hold no zero byte,
+  // so a key that ends sooner orders first).
+  static uint64_t wordAt(const IniKey& key, int offset) {
+    if (offset + 8 <= key.size) return qFromBigEndian<quint64>(key.bytes + offset);
+    uint64_t word = 0;
+    for (int b = offset; b < offset + 8; ++b) word = word << 8 | (b < key.size ? static_cast<uint8_t>(key.bytes[b]) : 0u);
+    return word;
+  }
+  static int comparePlain(const IniKey& a, const IniKey& b, int from) {
+    for (int offset = from; offset < a.size || offset < b.size; offset += 8) {
+      const uint64_t x = wordAt(a, offset), y = wordAt(b, offset);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+  }
+
+  // Plain keys are ASCII, where byte order is code unit order. A file holds up to some 100 000 keys that
+  // share long beginnings, where comparison sorts spend most of their time in compares: the keys are
+  // ordered by their first eight bytes with a radix sort, and only the short runs that share those are
+  // compared further.
+  void sortPlainUnique() {
+    struct Entry {
+      uint64_t prefix;
+      uint32_t key;
+    };
+    const size_t n = keys_.size();
+    std::vector<Entry> entries(n), scratch(n);
+    for (size_t i = 0; i < n; ++i) entries[i] = Entry{wordAt(keys_[i], 0), static_cast<uint32_t>(i)};
+    // The counts of all eight digits in one pass; a digit that all keys share needs no pass of its own.
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (const Entry& e : entries) {
+      for (int digit = 0; digit < 8; ++digit) ++counts[digit * 256 + ((e.prefix >> (8 * digit)) & 0xFF)];
+    }
+    for (int digit = 0; digit < 8; ++digit) {
+      uint32_t* count = counts.data() + digit * 256;
+      if (std::any_of(count, count + 256, [n](uint32_t c) { return c == n; })) continue;
+      uint32_t start = 0;
+      for (int d = 0; d < 256; ++d) start += std::exchange(count[d], start);
+      const int shift = 8 * digit;
+      for (const Entry& e : entries) scratch[count[(e.prefix >> shift) & 0xFF]++] = e;
+      entries.swap(scratch);
+    }
+    std::vector<IniKey> sorted;
+    sorted.reserve(n);
+    for (size_t begin = 0; begin < n;) {
+      size_t end = begin + 1;
+      while (end < n && entries[end].prefix == entries[begin].prefix) ++end;
+      // A run of equal first eight bytes, in order of the rest (insertion sort: runs are short), each key
+      // once.
+      const size_t runStart = sorted.size();
+      for (size_t i = begin; i < end; ++i) {
+        const IniKey& key = keys_[entries[i].key];
+        size_t at = sorted.size();
+        int order = 1;
+        while (at > runStart && (order = comparePlain(key, sorted[at - 1], 8)) < 0) --at;
+        if (at > runStart && order == 0) continue;  // already listed
+        sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), key);
+      }
+      begin = end;
+    }
+    keys_.swap(sorted);
+  }
+
   std::vector<IniKey> keys_;
   std::vector<QString> decoded_;
 };
@@ -258,20 +357,18 @@ class IniKeyList {
 void appendPatterns(const IniKeyList& list, int level, HostRuleList* rules) {
   for (const IniKey& key : list.keys()) {
     if (key.decoded >= 0) {
-      QString pattern = list.decoded(key).toLower().trimmed();
-      if (!pattern.isEmpty()) rules->append(qMakePair(std::move(pattern), level));
+      const QString pattern = list.decoded(key).toLower().trimmed();
+      if (!pattern.isEmpty()) rules->append(pattern, level);
       continue;
     }
     // A plain key begins after the blanks the reader skips and ends before the ones it trims: lower-casing
     // is all that is left.
     if (key.size == 0) continue;
-    QString pattern(key.size, Qt::Uninitialized);
-    QChar* out = pattern.data();
+    QChar* out = rules->appendUninitialized(key.size, level);
     for (int i = 0; i < key.size; ++i) {
       const char c = key.bytes[i];
       out[i] = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     }
-    rules->append(qMakePair(std::move(pattern), level));
   }
 }
 
@@ -284,6 +381,13 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
   IniGroup group = kOtherGroup;
   qsizetype pos = 0;
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) pos = 3;  // UTF-8 byte-order mark
+  // Room for a key per line in each group, so that large files do not grow the lists step by step.
+  size_t lines = 1;
+  for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(data + size - p))));
+       ++p) {
+    ++lines;
+  }
+  for (IniKeyList& list : groups) list.reserve(lines);
   IniLine line;
   while (nextIniLine(data, size, &pos, &line)) {
     if (data[line.begin] == '[') {
@@ -293,12 +397,14 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
     if (group == kOtherGroup || line.equals < 0) continue;
     qsizetype keyEnd = line.equals;
     while (keyEnd > line.begin && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t')) --keyEnd;
-    groups[group].add(data, line.begin, keyEnd);
+    groups[group].add(data, line.begin, keyEnd, line.plainKey);
   }
 
   BlockHostRules rules;
   for (IniKeyList& list : groups) list.sortUnique();
-  rules.hostRules.reserve(static_cast<int>(groups[kLevel0].size() + groups[kLevel1].size()));
+  int characters = 0;
+  for (int level : {kLevel0, kLevel1}) characters += groups[level].characters();
+  rules.hostRules.reserve(static_cast<int>(groups[kLevel0].size() + groups[kLevel1].size()), characters);
   appendPatterns(groups[kLevel0], 0, &rules.hostRules);
   appendPatterns(groups[kLevel1], 1, &rules.hostRules);
   const IniKeyList& hosts = groups[kWebExtension];
@@ -310,10 +416,29 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
 
 BlockHostRules loadBlockHostRulesFrom(const QString& path) {
   QByteArray bytes;
-  qsizetype signedLength = 0;
-  if (!readWholeFile(path, &bytes) || !verifyIniBytes(path, bytes, &signedLength)) return {};
-  BlockHostRules rules =
-      parseBlockHostRules(QByteArray::fromRawData(bytes.constData(), static_cast<int>(signedLength)));
+  RulesSignature signature;
+  if (!readWholeFile(path, &bytes) || !locateSignature(path, bytes, &signature)) return {};
+  const QByteArray text = QByteArray::fromRawData(bytes.constData(), static_cast<int>(signature.lineStart));
+  // Hashing a large file takes about as long as reading its rules and indexing them: both run at once
+  // (on the same bytes in memory), and the rules are dropped unless the signature verifies.
+  constexpr qsizetype kHashAsideFrom = 256 << 10;
+  QByteArray digest;
+  std::thread hasher;
+  if (bytes.size() >= kHashAsideFrom) {
+    try {
+      hasher = std::thread([&] { digest = signedDigest(bytes, signature); });
+    } catch (const std::system_error&) {
+      // No thread to spare: hash below, one after the other.
+    }
+  }
+  BlockHostRules rules = parseBlockHostRules(text);
+  rules.hostRules.buildTable();
+  if (hasher.joinable()) {
+    hasher.join();
+  } else {
+    digest = signedDigest(bytes, signature);
+  }
+  if (!signatureVerifies(digest, signature)) return {};
   // An empty key would let every URL without a host pass as a web-extension host.
   rules.webExtensionHosts.erase(std::remove_if(rules.webExtensionHosts.begin(), rules.webExtensionHosts.end(),
                                                [](const QString& host) { return host.trimmed().isEmpty(); }),
