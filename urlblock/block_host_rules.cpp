@@ -374,10 +374,13 @@ void appendPatterns(const IniKeyList& list, int level, HostRuleList* rules) {
 
 }  // namespace
 
-BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
+namespace {
+
+// Gathers the keys of the groups "level0", "level1" and "webextesion" line by line (plain keys stay views
+// into iniText).
+void readIniGroups(const QByteArray& iniText, IniKeyList groups[3]) {
   const char* const data = iniText.constData();
   const qsizetype size = iniText.size();
-  IniKeyList groups[3];
   IniGroup group = kOtherGroup;
   qsizetype pos = 0;
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) pos = 3;  // UTF-8 byte-order mark
@@ -387,7 +390,7 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
        ++p) {
     ++lines;
   }
-  for (IniKeyList& list : groups) list.reserve(lines);
+  for (int g = 0; g < 3; ++g) groups[g].reserve(lines);
   IniLine line;
   while (nextIniLine(data, size, &pos, &line)) {
     if (data[line.begin] == '[') {
@@ -399,18 +402,56 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
     while (keyEnd > line.begin && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t')) --keyEnd;
     groups[group].add(data, line.begin, keyEnd, line.plainKey);
   }
+}
 
-  BlockHostRules rules;
-  for (IniKeyList& list : groups) list.sortUnique();
-  int characters = 0;
-  for (int level : {kLevel0, kLevel1}) characters += groups[level].characters();
-  rules.hostRules.reserve(static_cast<int>(groups[kLevel0].size() + groups[kLevel1].size()), characters);
-  appendPatterns(groups[kLevel0], 0, &rules.hostRules);
-  appendPatterns(groups[kLevel1], 1, &rules.hostRules);
-  const IniKeyList& hosts = groups[kWebExtension];
-  for (const IniKey& key : hosts.keys()) {
-    rules.webExtensionHosts.append(key.decoded >= 0 ? hosts.decoded(key) : QString::fromLatin1(key.bytes, key.size));
+HostRuleList patternsOf(IniKeyList& keys, int level) {
+  keys.sortUnique();
+  HostRuleList patterns;
+  patterns.reserve(static_cast<int>(keys.size()), keys.characters());
+  appendPatterns(keys, level, &patterns);
+  return patterns;
+}
+
+QStringList hostsOf(IniKeyList& keys) {
+  keys.sortUnique();
+  QStringList hosts;
+  for (const IniKey& key : keys.keys()) {
+    hosts.append(key.decoded >= 0 ? keys.decoded(key) : QString::fromLatin1(key.bytes, key.size));
   }
+  return hosts;
+}
+
+// Runs work on a thread of its own, or here when no thread can be had; join() waits for it.
+class AsideWork {
+ public:
+  template <typename Work>
+  explicit AsideWork(Work work) {
+    try {
+      thread_ = std::thread(work);
+    } catch (const std::system_error&) {
+      work();
+    }
+  }
+  ~AsideWork() { join(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
+
+BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
+  IniKeyList groups[3];
+  readIniGroups(iniText, groups);
+  BlockHostRules rules;
+  rules.hostRules = patternsOf(groups[kLevel0], 0);
+  groups[kLevel1].sortUnique();
+  rules.hostRules.reserve(static_cast<int>(groups[kLevel1].size()), groups[kLevel1].characters());
+  appendPatterns(groups[kLevel1], 1, &rules.hostRules);
+  rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
   return rules;
 }
 
@@ -419,24 +460,31 @@ BlockHostRules loadBlockHostRulesFrom(const QString& path) {
   RulesSignature signature;
   if (!readWholeFile(path, &bytes) || !locateSignature(path, bytes, &signature)) return {};
   const QByteArray text = QByteArray::fromRawData(bytes.constData(), static_cast<int>(signature.lineStart));
-  // Hashing a large file takes about as long as reading its rules and indexing them: both run at once
-  // (on the same bytes in memory), and the rules are dropped unless the signature verifies.
-  constexpr qsizetype kHashAsideFrom = 256 << 10;
+  BlockHostRules rules;
   QByteArray digest;
-  std::thread hasher;
-  if (bytes.size() >= kHashAsideFrom) {
-    try {
-      hasher = std::thread([&] { digest = signedDigest(bytes, signature); });
-    } catch (const std::system_error&) {
-      // No thread to spare: hash below, one after the other.
-    }
-  }
-  BlockHostRules rules = parseBlockHostRules(text);
-  rules.hostRules.buildTable();
-  if (hasher.joinable()) {
-    hasher.join();
-  } else {
+  constexpr qsizetype kWorkAsideFrom = 256 << 10;
+  if (bytes.size() < kWorkAsideFrom) {
+    rules = parseBlockHostRules(text);
+    rules.hostRules.buildTable();
     digest = signedDigest(bytes, signature);
+  } else {
+    // A large file: hashing it takes about as long as reading its rules, and each level's patterns sort and
+    // index apart; the three run at once on the same bytes in memory, and the rules are dropped unless
+    // the signature verifies.
+    AsideWork hasher([&] { digest = signedDigest(bytes, signature); });
+    IniKeyList groups[3];
+    readIniGroups(text, groups);
+    HostRuleList lowRisk;
+    AsideWork level1([&] {
+      lowRisk = patternsOf(groups[kLevel1], 1);
+      lowRisk.buildTable();
+    });
+    rules.hostRules = patternsOf(groups[kLevel0], 0);
+    rules.hostRules.buildTable();
+    rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
+    level1.join();
+    rules.hostRules.append(lowRisk);
+    hasher.join();
   }
   if (!signatureVerifies(digest, signature)) return {};
   // An empty key would let every URL without a host pass as a web-extension host.

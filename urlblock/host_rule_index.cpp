@@ -66,6 +66,23 @@ void HostRuleList::append(QStringView pattern, int level) {
   std::copy(pattern.begin(), pattern.end(), out);
 }
 
+void HostRuleList::append(const HostRuleList& other) {
+  std::shared_ptr<HostRuleTable> joined;
+  if (table_ && other.table_) {
+    joined = std::make_shared<HostRuleTable>(*table_);
+    for (HostRuleTable::Segment segment : other.table_->segments) {
+      segment.base += size();
+      joined->segments.push_back(std::move(segment));
+    }
+    joined->longestPattern = std::max(table_->longestPattern, other.table_->longestPattern);
+  }
+  const int shift = text_.size();
+  rules_.reserve(rules_.size() + other.rules_.size());
+  for (const Rule& rule : other.rules_) rules_.append(Rule{rule.offset + shift, rule.length, rule.level});
+  text_.append(other.text_);
+  table_ = std::move(joined);
+}
+
 bool operator==(const HostRuleList& a, const HostRuleList& b) {
   if (a.size() != b.size()) return false;
   for (int i = 0; i < a.size(); ++i) {
@@ -82,12 +99,19 @@ void HostRuleIndex::clear() {
 template <typename Equal>
 uint32_t HostRuleIndex::find(uint64_t hash, Equal equal) const {
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-  const HostRuleTable& table = *table_;
-  for (uint64_t i = hash & table.mask;; i = (i + 1) & table.mask) {
-    const HostRuleTable::Slot& slot = table.cells[i];
-    if (slot.rule == 0) return 0;
-    if (slot.tag == tag && equal(rules_.pattern(static_cast<int>(slot.rule - 1)))) return slot.rule;
+  uint32_t first = 0;  // position + 1 of the earliest rule found
+  for (const HostRuleTable::Segment& segment : table_->segments) {
+    for (uint64_t i = hash & segment.mask;; i = (i + 1) & segment.mask) {
+      const HostRuleTable::Slot& slot = segment.cells[i];
+      if (slot.rule == 0) break;
+      const uint32_t rule = slot.rule + static_cast<uint32_t>(segment.base);
+      if (slot.tag == tag && equal(rules_.pattern(static_cast<int>(rule - 1)))) {
+        if (first == 0 || rule < first) first = rule;
+        break;
+      }
+    }
   }
+  return first;
 }
 
 void HostRuleIndex::build(const HostRuleList& rules) {
@@ -99,10 +123,10 @@ std::shared_ptr<const HostRuleTable> HostRuleTable::build(const HostRuleList& li
   auto table = std::make_shared<HostRuleTable>();
   size_t capacity = 16;
   while (capacity < static_cast<size_t>(list.size()) * 2) capacity *= 2;
-  table->cells.assign(capacity, Slot{0, 0});
-  table->mask = capacity - 1;
-  std::vector<Slot>& cells = table->cells;
-  const uint64_t mask = table->mask;
+  table->segments.resize(1);
+  std::vector<Slot>& cells = table->segments[0].cells;
+  cells.assign(capacity, Slot{0, 0});
+  const uint64_t mask = table->segments[0].mask = capacity - 1;
   qsizetype& longest = table->longestPattern;
   // Hashes first, then the inserts, each slot fetched ahead of its turn: the table is larger than the
   // caches, and waiting for every slot would cost most of the build.

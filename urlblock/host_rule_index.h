@@ -16,15 +16,20 @@
 
 class HostRuleList;
 
-// The lookup table of a rule list: an open-addressing table of its distinct patterns, each slot the upper
-// half of the pattern's hash and its first rule position + 1 (0: empty slot).
+// The lookup table of a rule list: open-addressing tables of its distinct patterns, one per segment of
+// the list (a list joined from two keeps both tables); each slot holds the upper half of a pattern's hash
+// and its first rule position in the segment + 1 (0: empty slot).
 struct HostRuleTable {
   struct Slot {
     uint32_t tag;
     uint32_t rule;
   };
-  std::vector<Slot> cells;
-  uint64_t mask = 0;
+  struct Segment {
+    std::vector<Slot> cells;
+    uint64_t mask = 0;
+    int base = 0;  // position of the segment's first rule in the list
+  };
+  std::vector<Segment> segments;
   qsizetype longestPattern = 0;  // no longer key can match, so none is hashed
 
   static std::shared_ptr<const HostRuleTable> build(const HostRuleList& rules);
@@ -74,6 +79,8 @@ class HostRuleList {
   void reserve(int rules, int characters = 0);
   void append(QStringView pattern, int level);
   void append(const value_type& rule) { append(QStringView(rule.first), rule.second); }
+  // Appends every rule of other; when both lists have their tables, the result has both.
+  void append(const HostRuleList& other);
   // Appends a rule whose pattern of length characters the caller writes at the returned place before
   // anything else is appended.
   QChar* appendUninitialized(int length, int level);

@@ -28,6 +28,8 @@ using namespace urlblock_test;
 
 namespace {
 
+bool linearMatch(const HostRuleList& rules, const QString& host, int* level);
+
 const QByteArray kRules =
     "[level0]\n"
     "  Trusted.Example.COM  =1\n"
@@ -357,6 +359,36 @@ TEST_F(RulesFileTest, TextsWithEscapesAreReadWithoutATemporaryCopy) {
   }
   EXPECT_EQ(rules.hostRules, HostRuleList({{"\"quoted\".example", 0}, {"peracent.example", 0}}));
   EXPECT_EQ(rules.webExtensionHosts, QStringList{QString::fromLatin1("\xC3\xA9.example")});
+}
+
+// A large file is read, hashed and indexed in parts at once: it gives the rules of the plain reading, its
+// index answers as the walk of those rules, and a changed byte still drops everything.
+TEST_F(RulesFileTest, LargeFilesLoadAsSmallOnesDo) {
+  QByteArray text = "[webextesion]\nShapes.Example.org=1\n[level1]\n";
+  for (int i = 0; i < 12000; ++i) text += ".site" + QByteArray::number(i) + ".Example=1\nboth" + QByteArray::number(i % 50) + ".example=1\n";
+  text += "[level0]\n";
+  for (int i = 0; i < 12000; ++i) text += "host" + QByteArray::number(i) + ".example=1\n.both" + QByteArray::number(i % 70) + ".example=1\n";
+  const QByteArray signedFile = signRules(text);
+  ASSERT_GT(signedFile.size(), 512 << 10);
+  const BlockHostRules rules = load(signedFile);
+  const BlockHostRules plain = parseBlockHostRules(text);
+  ASSERT_EQ(rules.hostRules.size(), 12000 + 70 + 12000 + 50);
+  EXPECT_EQ(rules.hostRules, plain.hostRules);
+  EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
+
+  HostRuleIndex loaded;
+  loaded.build(rules.hostRules);
+  const char* hosts[] = {"host11999.example", "x.site7.example", "site7.example", "both3.example", "a.both3.example",
+                         "both60.example", "both69.example", "x.both69.example", "nowhere.example", "example"};
+  for (const char* host : hosts) {
+    int expected = -7, got = -7;
+    EXPECT_EQ(loaded.match(QString::fromLatin1(host), &got), linearMatch(plain.hostRules, QString::fromLatin1(host), &expected))
+        << host;
+    EXPECT_EQ(got, expected) << host;
+  }
+  QByteArray tampered = signedFile;
+  tampered[signedFile.size() / 2] = tampered[signedFile.size() / 2] == 'x' ? 'y' : 'x';
+  EXPECT_TRUE(load(tampered).hostRules.isEmpty());
 }
 
 // Keys of "webextesion" that name no host are not web-extension hosts; the others stay as written.
