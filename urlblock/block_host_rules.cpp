@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -83,8 +82,8 @@ bool verifyIniFile(const QString& path) {
 
 namespace {
 
-// How the settings library's INI reader classes a byte while it splits lines.
-// kIniUnusual: a byte that keeps a key from being plain (see isPlainKey).
+// How the settings library's INI reader classes a byte while it splits lines, and (kIniUnusual) the bytes
+// that keep a key from being plain (see IniKey).
 enum : uint8_t { kIniSpace = 1, kIniSpecial = 2, kIniUnusual = 4 };
 struct IniByteClasses {
   uint8_t of[256] = {};
@@ -208,8 +207,6 @@ QString decodeIniKey(const char* data, qsizetype from, qsizetype to) {
   return out;
 }
 
-// A plain key decodes to itself and needs no Unicode case or blank rules: printable ASCII without "\\"
-// and "%" (the line reader tells). Keys of real rules files are all plain.
 
 bool isIniBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -229,7 +226,9 @@ IniGroup groupOfHeader(const char* data, const IniLine& line) {
   return kOtherGroup;
 }
 
-// One key of a group: plain bytes of the text, or a decoded key.
+// One key of a group: plain bytes of the text, or a decoded key. A plain key decodes to itself and needs
+// no Unicode case or blank rules: printable ASCII without "\\" and "%" (the line reader tells). Keys of
+// real rules files are all plain.
 struct IniKey {
   const char* bytes;
   int size;     // plain: byte count

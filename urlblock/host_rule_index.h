@@ -75,7 +75,7 @@ class HostRuleList {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
-  // Room for rules more rules of characters more characters of text.
+  // Makes room for that many more rules and characters of pattern text.
   void reserve(int rules, int characters = 0);
   void append(QStringView pattern, int level);
   void append(const value_type& rule) { append(QStringView(rule.first), rule.second); }
