@@ -230,18 +230,18 @@ IniGroup groupOfHeader(const char* data, const IniLine& line) {
 // no Unicode case or blank rules: printable ASCII without "\\" and "%" (the line reader tells). Keys of
 // real rules files are all plain.
 struct IniKey {
-  const char* bytes;
-  int size;     // plain: byte count
-  int decoded;  // index into the decoded keys, or -1 for plain bytes
+  uint32_t at;   // plain: offset of its bytes in the text; decoded: index into the decoded keys
+  int32_t size;  // plain: byte count; -1 for a decoded key
 };
 
 class IniKeyList {
  public:
   void add(const char* data, qsizetype from, qsizetype to, bool plain) {
+    text_ = data;
     if (plain) {
-      keys_.push_back(IniKey{data + from, static_cast<int>(to - from), -1});
+      keys_.push_back(IniKey{static_cast<uint32_t>(from), static_cast<int32_t>(to - from)});
     } else {
-      keys_.push_back(IniKey{nullptr, 0, static_cast<int>(decoded_.size())});
+      keys_.push_back(IniKey{static_cast<uint32_t>(decoded_.size()), -1});
       decoded_.push_back(decodeIniKey(data, from, to));
     }
   }
@@ -262,7 +262,9 @@ class IniKeyList {
   }
 
   const std::vector<IniKey>& keys() const { return keys_; }
-  const QString& decoded(const IniKey& key) const { return decoded_[static_cast<size_t>(key.decoded)]; }
+  static bool isDecoded(const IniKey& key) { return key.size < 0; }
+  const QString& decoded(const IniKey& key) const { return decoded_[key.at]; }
+  const char* bytes(const IniKey& key) const { return text_ + key.at; }
   size_t size() const { return keys_.size(); }
   // The characters of the keys (decoded ones as decoded): room enough for their patterns.
   int characters() const {
@@ -272,9 +274,9 @@ class IniKeyList {
   }
 
  private:
-  int length(const IniKey& k) const { return k.decoded < 0 ? k.size : decoded(k).size(); }
+  int length(const IniKey& k) const { return isDecoded(k) ? decoded(k).size() : k.size; }
   ushort unit(const IniKey& k, int i) const {
-    return k.decoded < 0 ? static_cast<uint8_t>(k.bytes[i]) : decoded(k).at(i).unicode();
+    return isDecoded(k) ? decoded(k).at(i).unicode() : static_cast<uint8_t>(bytes(k)[i]);
   }
   int compare(const IniKey& a, const IniKey& b) const {
     const int n = std::min(length(a), length(b));
@@ -287,13 +289,14 @@ class IniKeyList {
 
   // Eight bytes of a plain key from offset on, big-endian and zero-padded (plain keys hold no zero byte,
   // so a key that ends sooner orders first).
-  static uint64_t wordAt(const IniKey& key, int offset) {
-    if (offset + 8 <= key.size) return qFromBigEndian<quint64>(key.bytes + offset);
+  uint64_t wordAt(const IniKey& key, int offset) const {
+    const char* text = bytes(key);
+    if (offset + 8 <= key.size) return qFromBigEndian<quint64>(text + offset);
     uint64_t word = 0;
-    for (int b = offset; b < offset + 8; ++b) word = word << 8 | (b < key.size ? static_cast<uint8_t>(key.bytes[b]) : 0u);
+    for (int b = offset; b < offset + 8; ++b) word = word << 8 | (b < key.size ? static_cast<uint8_t>(text[b]) : 0u);
     return word;
   }
-  static int comparePlain(const IniKey& a, const IniKey& b, int from) {
+  int comparePlain(const IniKey& a, const IniKey& b, int from) const {
     for (int offset = from; offset < a.size || offset < b.size; offset += 8) {
       const uint64_t x = wordAt(a, offset), y = wordAt(b, offset);
       if (x != y) return x < y ? -1 : 1;
@@ -303,51 +306,56 @@ class IniKeyList {
 
   // Plain keys are ASCII, where byte order is code unit order. A file holds up to some 100 000 keys that
   // share long beginnings, where comparison sorts spend most of their time in compares: the keys are
-  // ordered by their first eight bytes with a radix sort, and only the short runs that share those are
-  // compared further.
+  // ordered by their first eight bytes with a radix sort (in place, beside one scratch list: memory that
+  // a first load touches is paid for page by page), and only the short runs that share those are compared
+  // further.
   void sortPlainUnique() {
-    struct Entry {
-      uint64_t prefix;
-      uint32_t key;
-    };
     const size_t n = keys_.size();
-    std::vector<Entry> entries(n), scratch(n);
-    for (size_t i = 0; i < n; ++i) entries[i] = Entry{wordAt(keys_[i], 0), static_cast<uint32_t>(i)};
-    // The counts of all eight digits in one pass; a digit that all keys share needs no pass of its own.
+    if (n < 2) return;
+    const auto byteOf = [this](const IniKey& key, int b) {
+      return b < key.size ? static_cast<uint8_t>(bytes(key)[b]) : uint8_t{0};
+    };
+    // The counts of all eight bytes in one pass; a byte that all keys share needs no pass of its own.
     std::vector<uint32_t> counts(8 * 256, 0);
-    for (const Entry& e : entries) {
-      for (int digit = 0; digit < 8; ++digit) ++counts[digit * 256 + ((e.prefix >> (8 * digit)) & 0xFF)];
+    for (const IniKey& key : keys_) {
+      for (int b = 0; b < 8; ++b) ++counts[b * 256 + byteOf(key, b)];
     }
-    for (int digit = 0; digit < 8; ++digit) {
-      uint32_t* count = counts.data() + digit * 256;
+    std::vector<IniKey> scratch;
+    for (int b = 7; b >= 0; --b) {
+      uint32_t* count = counts.data() + b * 256;
       if (std::any_of(count, count + 256, [n](uint32_t c) { return c == n; })) continue;
       uint32_t start = 0;
       for (int d = 0; d < 256; ++d) start += std::exchange(count[d], start);
-      const int shift = 8 * digit;
-      for (const Entry& e : entries) scratch[count[(e.prefix >> shift) & 0xFF]++] = e;
-      entries.swap(scratch);
+      scratch.resize(n);
+      for (const IniKey& key : keys_) scratch[count[byteOf(key, b)]++] = key;
+      keys_.swap(scratch);
     }
-    std::vector<IniKey> sorted;
-    sorted.reserve(n);
+    // Runs of equal first eight bytes, each put in order of the rest (insertion sort: runs are short) and
+    // compacted to one entry per key.
+    size_t out = 0;
     for (size_t begin = 0; begin < n;) {
+      const uint64_t prefix = wordAt(keys_[begin], 0);
       size_t end = begin + 1;
-      while (end < n && entries[end].prefix == entries[begin].prefix) ++end;
-      // A run of equal first eight bytes, in order of the rest (insertion sort: runs are short), each key
-      // once.
-      const size_t runStart = sorted.size();
+      while (end < n && wordAt(keys_[end], 0) == prefix) ++end;
+      const size_t runStart = out;
       for (size_t i = begin; i < end; ++i) {
-        const IniKey& key = keys_[entries[i].key];
-        size_t at = sorted.size();
+        const IniKey key = keys_[i];
+        size_t at = out;
         int order = 1;
-        while (at > runStart && (order = comparePlain(key, sorted[at - 1], 8)) < 0) --at;
+        while (at > runStart && (order = comparePlain(key, keys_[at - 1], 8)) < 0) --at;
         if (at > runStart && order == 0) continue;  // already listed
-        sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), key);
+        std::move_backward(keys_.begin() + static_cast<std::ptrdiff_t>(at),
+                           keys_.begin() + static_cast<std::ptrdiff_t>(out),
+                           keys_.begin() + static_cast<std::ptrdiff_t>(out + 1));
+        keys_[at] = key;
+        ++out;
       }
       begin = end;
     }
-    keys_.swap(sorted);
+    keys_.resize(out);
   }
 
+  const char* text_ = nullptr;
   std::vector<IniKey> keys_;
   std::vector<QString> decoded_;
 };
@@ -355,7 +363,7 @@ class IniKeyList {
 // The patterns of a level group: each key in lower case and trimmed, empty ones left out.
 void appendPatterns(const IniKeyList& list, int level, HostRuleList* rules) {
   for (const IniKey& key : list.keys()) {
-    if (key.decoded >= 0) {
+    if (IniKeyList::isDecoded(key)) {
       const QString pattern = list.decoded(key).toLower().trimmed();
       if (!pattern.isEmpty()) rules->append(pattern, level);
       continue;
@@ -364,8 +372,9 @@ void appendPatterns(const IniKeyList& list, int level, HostRuleList* rules) {
     // is all that is left.
     if (key.size == 0) continue;
     QChar* out = rules->appendUninitialized(key.size, level);
+    const char* bytes = list.bytes(key);
     for (int i = 0; i < key.size; ++i) {
-      const char c = key.bytes[i];
+      const char c = bytes[i];
       out[i] = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     }
   }
@@ -403,10 +412,11 @@ void readIniGroups(const QByteArray& iniText, IniKeyList groups[3]) {
   }
 }
 
-HostRuleList patternsOf(IniKeyList& keys, int level) {
+// The patterns of a level group; room is made for room more rules and characters after them.
+HostRuleList patternsOf(IniKeyList& keys, int level, int roomRules = 0, int roomCharacters = 0) {
   keys.sortUnique();
   HostRuleList patterns;
-  patterns.reserve(static_cast<int>(keys.size()), keys.characters());
+  patterns.reserve(static_cast<int>(keys.size()) + roomRules, keys.characters() + roomCharacters);
   appendPatterns(keys, level, &patterns);
   return patterns;
 }
@@ -415,7 +425,7 @@ QStringList hostsOf(IniKeyList& keys) {
   keys.sortUnique();
   QStringList hosts;
   for (const IniKey& key : keys.keys()) {
-    hosts.append(key.decoded >= 0 ? keys.decoded(key) : QString::fromLatin1(key.bytes, key.size));
+    hosts.append(IniKeyList::isDecoded(key) ? keys.decoded(key) : QString::fromLatin1(keys.bytes(key), key.size));
   }
   return hosts;
 }
@@ -446,9 +456,9 @@ BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
   IniKeyList groups[3];
   readIniGroups(iniText, groups);
   BlockHostRules rules;
-  rules.hostRules = patternsOf(groups[kLevel0], 0);
+  rules.hostRules =
+      patternsOf(groups[kLevel0], 0, static_cast<int>(groups[kLevel1].size()), groups[kLevel1].characters());
   groups[kLevel1].sortUnique();
-  rules.hostRules.reserve(static_cast<int>(groups[kLevel1].size()), groups[kLevel1].characters());
   appendPatterns(groups[kLevel1], 1, &rules.hostRules);
   rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
   return rules;
@@ -474,11 +484,14 @@ BlockHostRules loadBlockHostRulesFrom(const QString& path) {
     IniKeyList groups[3];
     readIniGroups(text, groups);
     HostRuleList lowRisk;
+    // Known before the worker sorts them (duplicates included): room for the low-risk rules after the
+    // trusted ones (their text is joined in, not copied).
+    const int lowRiskRules = static_cast<int>(groups[kLevel1].size());
     AsideWork level1([&] {
       lowRisk = patternsOf(groups[kLevel1], 1);
       lowRisk.buildTable();
     });
-    rules.hostRules = patternsOf(groups[kLevel0], 0);
+    rules.hostRules = patternsOf(groups[kLevel0], 0, lowRiskRules);
     rules.hostRules.buildTable();
     rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
     level1.join();

@@ -50,15 +50,18 @@ bool HostRuleList::contains(const value_type& rule) const {
 
 void HostRuleList::reserve(int rules, int characters) {
   rules_.reserve(rules_.size() + rules);
-  text_.reserve(text_.size() + characters);
+  if (texts_.isEmpty()) texts_.append(QString());
+  texts_.last().reserve(texts_.last().size() + characters);
 }
 
 QChar* HostRuleList::appendUninitialized(int length, int level) {
   table_.reset();
-  const int offset = text_.size();
-  rules_.append(Rule{offset, length, level});
-  text_.resize(offset + length);
-  return text_.data() + offset;
+  if (texts_.isEmpty()) texts_.append(QString());
+  QString& text = texts_.last();
+  const int offset = text.size();
+  rules_.append(Rule{texts_.size() - 1, offset, length, level});
+  text.resize(offset + length);
+  return text.data() + offset;
 }
 
 void HostRuleList::append(QStringView pattern, int level) {
@@ -76,10 +79,10 @@ void HostRuleList::append(const HostRuleList& other) {
     }
     joined->longestPattern = std::max(table_->longestPattern, other.table_->longestPattern);
   }
-  const int shift = text_.size();
+  const int shift = texts_.size();
   rules_.reserve(rules_.size() + other.rules_.size());
-  for (const Rule& rule : other.rules_) rules_.append(Rule{rule.offset + shift, rule.length, rule.level});
-  text_.append(other.text_);
+  for (const Rule& rule : other.rules_) rules_.append(Rule{rule.text + shift, rule.offset, rule.length, rule.level});
+  texts_.append(other.texts_);
   table_ = std::move(joined);
 }
 

@@ -35,8 +35,8 @@ struct HostRuleTable {
   static std::shared_ptr<const HostRuleTable> build(const HostRuleList& rules);
 };
 
-// Host rules in order: (pattern, level). The patterns' text lies in one buffer, so that a file of 100 000
-// rules is not 100 000 separate strings; each rule reads as a (pattern, level) pair.
+// Host rules in order: (pattern, level). The patterns' text lies in a buffer (one per list joined in), so
+// that a file of 100 000 rules is not 100 000 separate strings; each rule reads as a (pattern, level) pair.
 class HostRuleList {
  public:
   using value_type = QPair<QString, int>;
@@ -67,7 +67,10 @@ class HostRuleList {
 
   int size() const { return rules_.size(); }
   bool isEmpty() const { return rules_.isEmpty(); }
-  QStringView pattern(int i) const { return QStringView(text_).mid(rules_[i].offset, rules_[i].length); }
+  QStringView pattern(int i) const {
+    const Rule& rule = rules_[i];
+    return QStringView(texts_[rule.text]).mid(rule.offset, rule.length);
+  }
   int level(int i) const { return rules_[i].level; }
   value_type at(int i) const { return value_type(pattern(i).toString(), level(i)); }
   value_type operator[](int i) const { return at(i); }
@@ -79,7 +82,8 @@ class HostRuleList {
   void reserve(int rules, int characters = 0);
   void append(QStringView pattern, int level);
   void append(const value_type& rule) { append(QStringView(rule.first), rule.second); }
-  // Appends every rule of other; when both lists have their tables, the result has both.
+  // Appends every rule of other (its text is shared, not copied); when both lists have their tables,
+  // the result has both.
   void append(const HostRuleList& other);
   // Appends a rule whose pattern of length characters the caller writes at the returned place before
   // anything else is appended.
@@ -95,11 +99,12 @@ class HostRuleList {
 
  private:
   struct Rule {
+    int text;  // which of texts_
     int offset;
     int length;
     int level;
   };
-  QString text_;
+  QVector<QString> texts_;  // appends go to the last one
   QVector<Rule> rules_;
   std::shared_ptr<const HostRuleTable> table_;  // of exactly these rules, or null
 };
