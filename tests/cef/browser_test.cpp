@@ -385,15 +385,28 @@ TEST_F(BrowserTest, PopupsGoThroughOnBeforePopup) {
 TEST_F(BrowserTest, ProcessMessagesCrashesAndScripts) {
   CefRefPtr<CefBrowser> b = open();
   CefRefPtr<CefFrame> main = b->GetMainFrame();
+  // Sending takes the contents: the message and references into its arguments become invalid,
+  // and what arrives is a read-only message of its own.
   CefRefPtr<CefProcessMessage> out = CefProcessMessage::Create("ToRenderer");
   out->GetArgumentList()->SetString(0, "x");
+  out->GetArgumentList()->SetDictionary(1, CefDictionaryValue::Create());
+  CefRefPtr<CefDictionaryValue> inner = out->GetArgumentList()->GetDictionary(1);
   main->SendProcessMessage(PID_RENDERER, out);
-  EXPECT_TRUE(out->IsReadOnly());
+  EXPECT_FALSE(out->IsValid());
+  EXPECT_FALSE(out->GetArgumentList()->IsValid());
+  EXPECT_FALSE(inner->IsValid());
+  EXPECT_FALSE(out->Copy());
+  main->SendProcessMessage(PID_RENDERER, out);  // an invalid message is not sent again
   const auto sent = cef_test_driver::MessagesToRenderer();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].browser_id, 1);
   EXPECT_EQ(sent[0].frame_id, main->GetIdentifier());
-  EXPECT_EQ(sent[0].message.get(), out.get());
+  EXPECT_NE(sent[0].message.get(), out.get());
+  EXPECT_TRUE(sent[0].message->IsValid());
+  EXPECT_TRUE(sent[0].message->IsReadOnly());
+  EXPECT_EQ(sent[0].message->GetName().ToString(), "ToRenderer");
+  EXPECT_EQ(sent[0].message->GetArgumentList()->GetString(0).ToString(), "x");
+  EXPECT_FALSE(sent[0].message->GetArgumentList()->SetInt(0, 1));
 
   main->ExecuteJavaScript("doSomething()", "http://start/", 3);
   const auto scripts = cef_test_driver::ExecutedScripts();
@@ -404,6 +417,8 @@ TEST_F(BrowserTest, ProcessMessagesCrashesAndScripts) {
   CefRefPtr<CefProcessMessage> in = CefProcessMessage::Create("FromRenderer");
   in->GetArgumentList()->SetInt(0, 7);
   ASSERT_TRUE(cef_test_driver::SendProcessMessageToBrowser(1, main->GetIdentifier(), in));
+  EXPECT_FALSE(in->IsValid());
+  EXPECT_FALSE(cef_test_driver::SendProcessMessageToBrowser(1, main->GetIdentifier(), in));
   ASSERT_TRUE(cef_test_driver::CrashRenderProcess(1, TS_PROCESS_CRASHED));
   EXPECT_FALSE(cef_test_driver::CrashRenderProcess(99, TS_PROCESS_CRASHED));
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());

@@ -635,11 +635,12 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<Browser> b = browser();
-  if (!b || !message || target_process != PID_RENDERER || !message->IsValid()) return;
-  SealProcessMessage(message);
+  if (!b || !message || target_process != PID_RENDERER) return;
+  CefRefPtr<CefProcessMessage> arrived = TransferProcessMessage(message);
+  if (!arrived) return;
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
-  w.to_renderer.push_back({b->GetIdentifier(), id_, message});
+  w.to_renderer.push_back({b->GetIdentifier(), id_, arrived});
 }
 
 // One navigation of one frame, carried from thread to thread.
@@ -1150,11 +1151,11 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
-  if (!f || !msg) return false;
-  SealProcessMessage(msg);
-  return onUi([b, f, msg] {
+  CefRefPtr<CefProcessMessage> arrived = f ? TransferProcessMessage(msg) : nullptr;
+  if (!arrived) return false;
+  return onUi([b, f, arrived] {
     CefRefPtr<CefClient> client = b->GetClient();
-    if (client && b->IsValid()) client->OnProcessMessageReceived(b.get(), f.get(), PID_RENDERER, msg);
+    if (client && b->IsValid()) client->OnProcessMessageReceived(b.get(), f.get(), PID_RENDERER, arrived);
   });
 }
 

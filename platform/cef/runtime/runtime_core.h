@@ -58,8 +58,9 @@ CefRefPtr<CefBinaryValue> CreateBinary(const void* data, size_t size);
 CefRefPtr<CefDictionaryValue> CreateDictionary();
 CefRefPtr<CefListValue> CreateList();
 CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
-// Makes the message and its argument list read-only (after sending or on receipt).
-void SealProcessMessage(CefRefPtr<CefProcessMessage> message);
+// Sends: takes the message's arguments (the message and every reference into its arguments become
+// invalid) and answers the read-only message that arrives; null for an invalid message.
+CefRefPtr<CefProcessMessage> TransferProcessMessage(CefRefPtr<CefProcessMessage> message);
 
 // Browsers: close what is left and drop the state (at shutdown).
 void ShutdownBrowsers();

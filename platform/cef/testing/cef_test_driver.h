@@ -35,7 +35,8 @@ void ClearPages();
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);
-// Delivers msg to the browser's client as coming from the render process of the frame.
+// Sends msg to the browser's client as coming from the render process of the frame: msg becomes
+// invalid, and the client gets a read-only message with its contents. False for an invalid msg.
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
 
@@ -64,7 +65,7 @@ std::vector<std::string> CallbackAnswers();
 struct RenderMessage {
   int browser_id;
   int64 frame_id;
-  CefRefPtr<CefProcessMessage> message;  // read-only
+  CefRefPtr<CefProcessMessage> message;  // what arrived: read-only, not the message sent
 };
 struct ExecutedScript {
   int browser_id;
