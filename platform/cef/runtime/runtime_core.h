@@ -11,6 +11,48 @@
 
 namespace fpcef {
 
+// Objects of the runtime alive now, by kind, for the test driver (LiveObjects). A counted class
+// says FP_COUNTED_REFCOUNTING(Class, kind) where it would say IMPLEMENT_REFCOUNTING(Class).
+enum class LiveKind {
+  kBrowser,
+  kFrame,
+  kBrowserProxy,
+  kHostProxy,
+  kFrameProxy,
+  kRequestContext,
+  kValue,
+  kBinaryValue,
+  kDictionaryValue,
+  kListValue,
+  kProcessMessage,
+  kRequest,
+  kPostData,
+  kPostDataElement,
+  kResponse,
+  kCallback,
+  kContextMenuParams,
+  kDownloadItem,
+  kMenuModel,
+  kDragData,
+  kCookieManager,
+  kStream,
+  kCount
+};
+void CountLive(LiveKind kind, int delta);
+
+template <LiveKind K>
+class Live {
+ public:
+  Live() { CountLive(K, 1); }
+  Live(const Live&) { CountLive(K, 1); }
+  Live& operator=(const Live&) { return *this; }
+  ~Live() { CountLive(K, -1); }
+};
+
+#define FP_COUNTED_REFCOUNTING(ClassName, kind) \
+  IMPLEMENT_REFCOUNTING(ClassName);             \
+  ::fpcef::Live<::fpcef::LiveKind::kind> live_
+
 // A task made from a function.
 class FunctionTask : public CefTask {
  public:

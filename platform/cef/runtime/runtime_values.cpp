@@ -180,7 +180,7 @@ class BinaryValue : public CefBinaryValue, public Handle {
     std::memcpy(buffer, node_->bytes.data() + data_offset, n);
     return n;
   }
-  IMPLEMENT_REFCOUNTING(BinaryValue);
+  FP_COUNTED_REFCOUNTING(BinaryValue, kBinaryValue);
 };
 
 class DictionaryValue : public CefDictionaryValue, public Handle {
@@ -291,7 +291,7 @@ class DictionaryValue : public CefDictionaryValue, public Handle {
     if (!writable() || !h || !h->valid() || h->node() == node_) return false;
     return put(k, adopt(h));
   }
-  IMPLEMENT_REFCOUNTING(DictionaryValue);
+  FP_COUNTED_REFCOUNTING(DictionaryValue, kDictionaryValue);
 };
 
 class ListValue : public CefListValue, public Handle {
@@ -399,7 +399,7 @@ class ListValue : public CefListValue, public Handle {
     if (!writable() || !h || !h->valid() || h->node() == node_) return false;
     return put(k, adopt(h));
   }
-  IMPLEMENT_REFCOUNTING(ListValue);
+  FP_COUNTED_REFCOUNTING(ListValue, kListValue);
 };
 
 // CefValue: simple data of its own, or a reference to a binary, dictionary or list object, which
@@ -509,7 +509,7 @@ class Value : public CefValue {
   CefRefPtr<CefBinaryValue> binary_;
   CefRefPtr<CefDictionaryValue> dictionary_;
   CefRefPtr<CefListValue> list_;
-  IMPLEMENT_REFCOUNTING(Value);
+  FP_COUNTED_REFCOUNTING(Value, kValue);
 };
 
 template <class I>
@@ -632,7 +632,7 @@ class ProcessMessage : public CefProcessMessage {
  private:
   CefString name_;
   CefRefPtr<CefListValue> args_;
-  IMPLEMENT_REFCOUNTING(ProcessMessage);
+  FP_COUNTED_REFCOUNTING(ProcessMessage, kProcessMessage);
 };
 
 }  // namespace

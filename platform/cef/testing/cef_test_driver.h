@@ -4,6 +4,7 @@
 // script sent to frames). Calls are thread-safe; actions run on TID_UI like CEF's own events.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,11 @@ void ClearRecords();  // also the callback answers
 bool RunUntilIdle(int timeout_ms = 10000);
 // Browsers alive in the runtime (created and not yet closed).
 int LiveBrowserCount();
+// The runtime's objects alive now, by kind ("browser", "frame", "browser proxy", "frame proxy",
+// "value", "dictionary value", "process message", "request", "response", "callback", ...); kinds
+// with none alive are left out. A test compares the counts before a browser opens and after it closed.
+typedef std::map<std::string, int> ObjectCounts;
+ObjectCounts LiveObjects();
 // Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
 // this process since it started.
 int UndeletedObjects();
