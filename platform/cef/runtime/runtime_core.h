@@ -104,7 +104,9 @@ CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
 // invalid) and answers the read-only message that arrives; null for an invalid message.
 CefRefPtr<CefProcessMessage> TransferProcessMessage(CefRefPtr<CefProcessMessage> message);
 
-// Browsers: close what is left and drop the state (at shutdown).
+// Browsers at shutdown: OnBeforeClose for each one left (posted to TID_UI), then dropping what is
+// still there and the state.
+void CloseBrowsersForShutdown();
 void ShutdownBrowsers();
 
 }  // namespace fpcef
