@@ -2,17 +2,21 @@
 // handlers in CEF's order and takes its response from the scripted pages of the test driver.
 //
 // Main-frame navigation of URL u:
-//   TID_UI  OnBeforeBrowse (true cancels; nothing follows), OnLoadingStateChange(true) when the
-//           browser starts loading
-//   TID_IO  GetResourceRequestHandler, then on its handler GetCookieAccessFilter,
+//   TID_UI  OnLoadingStateChange(true) when the browser starts loading, OnBeforeBrowse (true
+//           cancels: OnLoadError(ERR_ABORTED) follows)
+//   TID_IO  GetResourceRequestHandler (once per request), then on its handler GetCookieAccessFilter,
 //           OnBeforeResourceLoad (RV_CANCEL fails with ERR_ABORTED, RV_CONTINUE_ASYNC waits for
-//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the
-//           navigation starts again at OnBeforeBrowse with is_redirect), else OnResourceResponse
-//           and OnResourceLoadComplete
-//   TID_UI  OnAddressChange, OnLoadStart, (first load) OnRenderViewReady, OnDocumentAvailableInMainFrame,
-//           OnTitleChange, the page's sub-frames (each a navigation of its own), OnLoadEnd once they
-//           are done — or OnLoadError instead of all of these — and OnLoadingStateChange(false)
-//           when the browser has nothing loading any more.
+//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the same
+//           request goes on at OnBeforeBrowse with is_redirect and OnBeforeResourceLoad again), else
+//           OnResourceResponse
+//   TID_UI  the commit: a new main frame (object and identifier) for another site or after a
+//           render-process crash, OnLoadStart, OnAddressChange (main frame only)
+//   TID_IO  OnResourceLoadComplete, once for the request
+//   TID_UI  OnRenderViewReady (for a new render view), OnDocumentAvailableInMainFrame, OnTitleChange,
+//           the page's sub-frames (each a navigation of its own), OnLoadEnd once they are done — or
+//           OnLoadError instead of all of these — and OnLoadingStateChange(false) when the browser
+//           has nothing loading any more.
+// Browsers, hosts and frames reach the client as fresh proxies at every call (runtime_proxies.cpp).
 #include "runtime/runtime_browser.h"
 
 #include <algorithm>
@@ -240,7 +244,8 @@ std::string siteOf(const std::string& url) {
   if (at != std::string::npos) host = host.substr(at + 1);
   if (!host.empty() && host[0] == '[') return url.substr(0, colon) + "://" + host.substr(0, host.find(']') + 1);
   host = host.substr(0, host.find(':'));
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (host.empty()) return std::string();
   const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
   const size_t last = host.rfind('.');
@@ -249,7 +254,8 @@ std::string siteOf(const std::string& url) {
     if (before != std::string::npos) host = host.substr(before + 1);
   }
   std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return scheme + "://" + host;
 }
 
@@ -717,7 +723,7 @@ struct Navigation {
   CefRefPtr<CefRequest> request;
   CefRefPtr<CefResponse> response;
   int64 received = 0;
-  bool handler_asked = false;  // GetResourceRequestHandler: once per request
+  bool handler_asked = false;     // GetResourceRequestHandler: once per request
   bool before_load_done = false;  // OnBeforeResourceLoad: once per leg of a redirect chain
   CefRefPtr<CefResourceRequestHandler> resource_handler;
   cef_test_driver::Page page;
@@ -844,15 +850,17 @@ void resourcePhase(NavPtr nav) {
     if (!nav->resource_handler) {
       CefRefPtr<CefRequestContext> ctx = nav->browser->GetRequestContext();
       if (CefRefPtr<CefRequestContextHandler> ch = ctx ? ctx->GetHandler() : nullptr)
-        nav->resource_handler = ch->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true,
-                                                              false, CefString(), disable_default);
+        nav->resource_handler = ch->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true, false,
+                                                              CefString(), disable_default);
     }
-    if (nav->resource_handler) nav->resource_handler->GetCookieAccessFilter(browserOut(nav), frameOut(nav), nav->request);
+    if (nav->resource_handler)
+      nav->resource_handler->GetCookieAccessFilter(browserOut(nav), frameOut(nav), nav->request);
   }
   CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
   if (rrh && !nav->before_load_done) {
     CefRefPtr<ResourceLoadCallback> callback = new ResourceLoadCallback(nav);
-    const cef_return_value_t rv = rrh->OnBeforeResourceLoad(browserOut(nav), frameOut(nav), nav->request, callback.get());
+    const cef_return_value_t rv =
+        rrh->OnBeforeResourceLoad(browserOut(nav), frameOut(nav), nav->request, callback.get());
     if (rv == RV_CONTINUE_ASYNC) return;  // the callback carries the navigation on
     callback->Continue(rv == RV_CONTINUE);
     return;
@@ -862,7 +870,8 @@ void resourcePhase(NavPtr nav) {
   CefRefPtr<CefResponse> response = CreateResponse();
   CefString redirect;
   bool known = true;
-  CefRefPtr<CefResourceHandler> rh = rrh ? rrh->GetResourceHandler(browserOut(nav), frameOut(nav), nav->request) : nullptr;
+  CefRefPtr<CefResourceHandler> rh =
+      rrh ? rrh->GetResourceHandler(browserOut(nav), frameOut(nav), nav->request) : nullptr;
   int64 received = 0;
   if (rh) {
     // The handler answers at once here (Open, or the older ProcessRequest); one that asks to
@@ -1082,7 +1091,8 @@ void Browser::reload() {
 
 // TID_UI: the last of a browser, once its window is gone.
 void endBrowser(CefRefPtr<Browser> b) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnBeforeClose(BrowserOut(b.get()));
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
+    life->OnBeforeClose(BrowserOut(b.get()));
   b->finish();
 }
 
@@ -1094,7 +1104,8 @@ void Browser::CloseBrowser(bool) {
   CefRefPtr<Browser> self = this;
   BeginWork();
   auto close = [self] {
-    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler)) life->DoClose(BrowserOut(self.get()));
+    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler))
+      life->DoClose(BrowserOut(self.get()));
     self->acceptClose();
     if (!PostFunction(TID_UI, [self] {
           endBrowser(self);
@@ -1127,7 +1138,8 @@ CefRefPtr<Browser> makeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> c
 }
 
 void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnAfterCreated(BrowserOut(b.get()));
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
+    life->OnAfterCreated(BrowserOut(b.get()));
   if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
 }
 
@@ -1295,8 +1307,8 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
     CefPopupFeatures features;
     bool no_javascript_access = false;
     if (CefRefPtr<CefLifeSpanHandler> life = opener->handler(&CefClient::GetLifeSpanHandler)) {
-      if (life->OnBeforePopup(BrowserOut(opener.get()), FrameOut(f.get()), url, name, disposition, user_gesture, features, info, client,
-                              settings, extra, &no_javascript_access))
+      if (life->OnBeforePopup(BrowserOut(opener.get()), FrameOut(f.get()), url, name, disposition, user_gesture,
+                              features, info, client, settings, extra, &no_javascript_access))
         return;
     }
     afterCreated(makeBrowser(info, client, settings, extra, opener->GetRequestContext(), true, opener->window()), url);
@@ -1310,7 +1322,8 @@ bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> 
   if (!arrived) return false;
   return onUi([b, f, arrived] {
     CefRefPtr<CefClient> client = b->GetClient();
-    if (client && b->IsValid()) client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, arrived);
+    if (client && b->IsValid())
+      client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, arrived);
   });
 }
 

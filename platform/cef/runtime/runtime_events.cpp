@@ -135,7 +135,8 @@ class ContextMenuCallback : public CefRunContextMenuCallback, Answered {
     CefRefPtr<CefFrame> f = f_;
     CefRefPtr<CefContextMenuParams> p = p_;
     RunTracked(TID_UI, [b, f, p, command_id, flags] {
-      if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler)) h->OnContextMenuCommand(BrowserOut(b), FrameOut(f), p, command_id, flags);
+      if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler))
+        h->OnContextMenuCommand(BrowserOut(b), FrameOut(f), p, command_id, flags);
     });
     dismiss();
   }
@@ -233,7 +234,8 @@ class DownloadItemCallback : public CefDownloadItemCallback {
 };
 
 void downloadUpdated(CefRefPtr<CefBrowser> b, CefRefPtr<DownloadItem> item) {
-  if (auto h = handlerOf(b, &CefClient::GetDownloadHandler)) h->OnDownloadUpdated(BrowserOut(b), item.get(), new DownloadItemCallback(item));
+  if (auto h = handlerOf(b, &CefClient::GetDownloadHandler))
+    h->OnDownloadUpdated(BrowserOut(b), item.get(), new DownloadItemCallback(item));
 }
 
 class BeforeDownloadCallback : public CefBeforeDownloadCallback, Answered {
@@ -290,7 +292,8 @@ FP_CEF_ENTRY bool fpcef_driver_console_message(int id, cef_log_severity_t level,
   CefRefPtr<CefBrowser> b = FindLiveBrowser(id);
   return b && RunTracked(TID_UI, [b, level, message, source, line] {
            auto h = handlerOf(b, &CefClient::GetDisplayHandler);
-           RecordAnswer(h && h->OnConsoleMessage(BrowserOut(b), level, message, source, line) ? "console handled" : "console default");
+           RecordAnswer(h && h->OnConsoleMessage(BrowserOut(b), level, message, source, line) ? "console handled"
+                                                                                              : "console default");
          });
 }
 
@@ -323,7 +326,8 @@ FP_CEF_ENTRY bool fpcef_driver_auth_credentials(int id, const std::string& origi
   return b && RunTracked(TID_IO, [b, origin, proxy, host, port, realm, scheme] {
            auto h = handlerOf(b, &CefClient::GetRequestHandler);
            CefRefPtr<AuthCallback> callback = new AuthCallback();
-           if (h && h->GetAuthCredentials(BrowserOut(b), origin, proxy, host, port, realm, scheme, callback.get())) return;
+           if (h && h->GetAuthCredentials(BrowserOut(b), origin, proxy, host, port, realm, scheme, callback.get()))
+             return;
            callback->Cancel();
          });
 }
@@ -334,7 +338,8 @@ FP_CEF_ENTRY bool fpcef_driver_media_access(int id, int64 frame_id, const std::s
   return b && f && RunTracked(TID_UI, [b, f, origin, permissions] {
            auto h = handlerOf(b, &CefClient::GetPermissionHandler);
            CefRefPtr<MediaCallback> callback = new MediaCallback();
-           if (h && h->OnRequestMediaAccessPermission(BrowserOut(b), FrameOut(f), origin, permissions, callback.get())) return;
+           if (h && h->OnRequestMediaAccessPermission(BrowserOut(b), FrameOut(f), origin, permissions, callback.get()))
+             return;
            callback->Cancel();  // declined: denied
          });
 }
