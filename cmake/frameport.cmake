@@ -7,6 +7,31 @@ function(fp_add_folder dir)
   endif()
 endfunction()
 
+# An include root generated in the build tree: a folder of links, each named after the last part of the
+# tree's folder it points to (folders relative to the tree; those that do not exist are left out). An
+# include through the root reaches those folders and nothing else of the tree. Sets <var> to the root.
+#   fp_include_root(<name> <var> <folder>...)
+function(fp_include_root name var)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${name})
+  file(MAKE_DIRECTORY ${root})
+  set(entries "")
+  foreach(folder ${ARGN})
+    cmake_path(GET folder FILENAME entry)
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${entry} SYMBOLIC)
+      list(APPEND entries ${entry})
+    endif()
+  endforeach()
+  # A link an earlier configure made for a folder that is gone or no longer listed would still resolve.
+  file(GLOB links LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  foreach(link ${links})
+    if(NOT link IN_LIST entries)
+      file(REMOVE ${root}/${link})
+    endif()
+  endforeach()
+  set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
 # Adds the product sources of the calling folder (every .cpp beside its CMakeLists.txt) to the
 # internal library.
 function(fp_add_product_sources)
