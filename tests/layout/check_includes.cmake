@@ -27,8 +27,16 @@ foreach(root ${suite_api_roots})
 endforeach()
 set(host_allowed core/interfaces/ platform/win/include/)
 
-# Test controls that sit beside platform headers are never product includes.
+# Test controls that sit beside platform headers are never product includes; nor is any header of a
+# stand-in's testing folder, named by its file name alone, as a test's include root may hold it flat.
 set(never_included fpwin_testing.h)
+file(GLOB_RECURSE platform_headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/platform/*.h)
+foreach(header ${platform_headers})
+  if(header MATCHES "(^|/)testing/")
+    get_filename_component(base ${header} NAME)
+    list(APPEND never_included ${base})
+  endif()
+endforeach()
 
 set(violations "")
 

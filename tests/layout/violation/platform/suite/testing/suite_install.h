@@ -1,0 +1,1 @@
+// Stands for a test helper of the suite stand-ins.
