@@ -148,6 +148,7 @@ CefRefPtr<CefProcessMessage> freshObject() { return CefProcessMessage::Create("f
   struct Row##Stem {                                                             \
     using W = Class;                                                             \
     static constexpr const char* name = #Class;                                  \
+    static constexpr bool kWrap = wrap, kListWrap = listWrap, kUnwrap = unwrap;  \
     static constexpr auto wrapFn = FP_PICK_##wrap(&wrapCef##Stem);               \
     static constexpr auto listWrapFn = FP_PICK_##listWrap(&wrapCef##Stem##List); \
     static constexpr auto unwrapFn = FP_PICK_##unwrap(&unwrapCef##Stem);         \
@@ -182,11 +183,11 @@ struct RowsWith<Has, ::testing::Types<Row, Rows...>> {
   using type = std::conditional_t<Has<Row>::value, typename Prepend<Row, Rest>::type, Rest>;
 };
 template <class Row>
-struct HasWrap : std::bool_constant<Row::wrapFn != nullptr> {};
+struct HasWrap : std::bool_constant<Row::kWrap> {};
 template <class Row>
-struct HasListWrap : std::bool_constant<Row::listWrapFn != nullptr> {};
+struct HasListWrap : std::bool_constant<Row::kListWrap> {};
 template <class Row>
-struct HasUnwrap : std::bool_constant<Row::unwrapFn != nullptr> {};
+struct HasUnwrap : std::bool_constant<Row::kUnwrap> {};
 using WrapRows = RowsWith<HasWrap, WrapperRows>::type;
 using ListWrapRows = RowsWith<HasListWrap, WrapperRows>::type;
 using UnwrapRows = RowsWith<HasUnwrap, WrapperRows>::type;
@@ -217,7 +218,7 @@ class WrapperFamily : public ::testing::Test {
   // none.
   static Host* cross(CefRefPtr<Cef> object) {
     Host* out = nullptr;
-    if constexpr (Row::wrapFn != nullptr) {
+    if constexpr (Row::kWrap) {
       EXPECT_EQ(Row::wrapFn(object, &out), S_OK);
     } else {
       out = makeCefWrapper<W>(object);
