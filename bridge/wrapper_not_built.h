@@ -271,7 +271,7 @@
   HR(GetVisibleNavigationEntry, (IJSApiCefNavigationEntry**)) \
   HR(SetAccessibilityState, (int32_t)) \
   HR(SetAutoResizeEnabled, (bool, const JSApiCefSize*, const JSApiCefSize*)) \
-  HR(GetExtension, (void**)) \
+  HR(GetExtension, (IUnknown**)) \
   VAL(bool, IsBackgroundHost, ()) \
   VAL(bool, HostExtension1, (int32_t)) \
   HR(SetPerfReportRate, (int32_t))
@@ -324,7 +324,7 @@
   VAL(QString, GetValue, ()) \
   VAL(bool, SetValue, (const QString&)) \
   VAL(QString, GetAsMarkup, ()) \
-  HR(GetDocument, (void**)) \
+  HR(GetDocument, (IUnknown**)) \
   HR(GetParent, (IJSApiCefDOMNode**)) \
   HR(GetPreviousSibling, (IJSApiCefDOMNode**)) \
   HR(GetNextSibling, (IJSApiCefDOMNode**)) \
