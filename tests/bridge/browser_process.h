@@ -22,7 +22,7 @@
 namespace {
 
 // Records the navigations it is asked about (cancelling those to a URL in `cancel`), the load
-// starts it sees and the popups that open.
+// starts it sees, the process messages it receives and the popups that open.
 class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler, public CefRequestHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
@@ -40,6 +40,11 @@ class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefL
     if (frame->IsMain()) starts.push_back(transition);
     if (onLoadStart) onLoadStart(browser);
   }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
+                                CefRefPtr<CefProcessMessage> message) override {
+    received.push_back(message);
+    return true;
+  }
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { created.push_back(browser); }
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
     for (auto it = created.begin(); it != created.end(); ++it) {
@@ -54,6 +59,7 @@ class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefL
   std::set<std::string> cancel;
   std::vector<std::string> browsed;
   std::vector<cef_transition_type_t> starts;  // main frame only
+  std::vector<CefRefPtr<CefProcessMessage>> received;
   std::vector<CefRefPtr<CefBrowser>> created;
   std::function<void(CefRefPtr<CefBrowser>)> onLoadStart;
   std::function<void(CefRefPtr<CefRequest>)> onBeforeBrowse;

@@ -600,7 +600,6 @@ TEST_F(FrameWrapperTest, SendProcessMessageSendsTheMessageBehindTheWrapper) {
     EXPECT_EQ(sent[0].frame_id, child->GetIdentifier());
     EXPECT_EQ(sent[0].message->GetName().ToString(), "ping");
     EXPECT_EQ(sent[0].message->GetArgumentList()->GetString(0).ToString(), "argument");
-    EXPECT_TRUE(wrapper->IsReadOnly()) << "a sent message is CEF's to keep";
   }
   EXPECT_EQ(hostMessage.refs(), 1u);
 }

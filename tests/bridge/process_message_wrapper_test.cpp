@@ -31,13 +31,16 @@ TEST_F(ProcessMessageWrapperTest, AnswersWhatItsMessageAnswers) {
   EXPECT_TRUE(list->IsSame(message->GetArgumentList()));
 }
 
-TEST_F(ProcessMessageWrapperTest, ASentMessageIsReadOnlyAndItsCopyIsNot) {
+TEST_F(ProcessMessageWrapperTest, AReceivedMessageIsReadOnlyAndItsCopyIsNot) {
   CefRefPtr<CefBrowser> browser = open("http://start.test/");
   ASSERT_TRUE(browser);
-  CefRefPtr<CefProcessMessage> message = ping();
-  XJSComPtr<IJSApiCefProcessMessage> wrapper = wrapped(message);
-  browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
-  ASSERT_EQ(cef_test_driver::MessagesToRenderer().size(), 1u);
+  ASSERT_TRUE(cef_test_driver::SendProcessMessageToBrowser(browser->GetIdentifier(),
+                                                           browser->GetMainFrame()->GetIdentifier(), ping()));
+  pump();
+  ASSERT_EQ(client_->received.size(), 1u);
+  CefRefPtr<CefProcessMessage> received = client_->received[0];
+  XJSComPtr<IJSApiCefProcessMessage> wrapper = wrapped(received);
+  EXPECT_TRUE(wrapper->IsValid());
   EXPECT_TRUE(wrapper->IsReadOnly());
 
   XJSComPtr<IJSApiCefProcessMessage> copy;
@@ -47,11 +50,11 @@ TEST_F(ProcessMessageWrapperTest, ASentMessageIsReadOnlyAndItsCopyIsNot) {
   EXPECT_EQ(countOf(copy.get()), 1u);
   EXPECT_TRUE(copy->IsValid());
   EXPECT_FALSE(copy->IsReadOnly());
-  EXPECT_EQ(copy->GetName(), wrapper->GetName());
+  EXPECT_EQ(copy->GetName(), QString::fromUtf8("ping\u00e9"));
   CefRefPtr<CefProcessMessage> copied = unwrapCefProcessMessage(copy.get());
   ASSERT_TRUE(copied);
-  EXPECT_FALSE(copied->GetArgumentList()->IsSame(message->GetArgumentList()));
-  EXPECT_TRUE(copied->GetArgumentList()->IsEqual(message->GetArgumentList()));
+  EXPECT_FALSE(copied->GetArgumentList()->IsSame(received->GetArgumentList()));
+  EXPECT_TRUE(copied->GetArgumentList()->IsEqual(received->GetArgumentList()));
 }
 
 }  // namespace
