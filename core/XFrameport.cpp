@@ -44,7 +44,7 @@ XFrameport::~XFrameport() {
   // The URL block manager stays alive for the rest of the process.
 }
 
-HRESULT XFrameport::QueryInterface(REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE XFrameport::QueryInterface(REFIID riid, void** ppv) {
   return queryInterfaceOf(static_cast<IJSApiCefService*>(this), riid, ppv);
 }
 

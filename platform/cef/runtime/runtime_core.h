@@ -31,6 +31,9 @@ bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms = 
 bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded);
 // The thread that called CefInitialize (TID_UI too, unless the message loop is multi-threaded).
 bool OnInitThread();
+// Runs what was posted to TID_UI, the FILE threads and TID_IO (and what those tasks post) until
+// nothing is left; from then on delayed posts are held back, released unrun by StopThreads.
+void RunPendingTasks();
 void StopThreads();
 bool ThreadsRunning();
 bool CurrentlyOn(CefThreadId thread);
@@ -58,7 +61,9 @@ CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
 // Makes the message and its argument list read-only (after sending or on receipt).
 void SealProcessMessage(CefRefPtr<CefProcessMessage> message);
 
-// Browsers: close what is left and drop the state (at shutdown).
+// Browsers at shutdown: OnBeforeClose for each one left (posted to TID_UI), then dropping what is
+// still there and the state.
+void CloseBrowsersForShutdown();
 void ShutdownBrowsers();
 
 }  // namespace fpcef

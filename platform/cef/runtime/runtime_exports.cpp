@@ -1,4 +1,5 @@
 // The entries of the runtime module (see src/cef_runtime_exports.h).
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -8,7 +9,7 @@
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_requests.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -65,12 +66,19 @@ class SchemeRegistrar : public CefSchemeRegistrar {
   std::set<std::string> schemes_;
 };
 
+// Every process registers its custom schemes once, on its main thread: a sub-process in
+// CefExecuteProcess, the browser process in CefInitialize.
+void registerCustomSchemes(CefRefPtr<CefApp> app) {
+  if (!app) return;
+  SchemeRegistrar registrar;
+  app->OnRegisterCustomSchemes(&registrar);
+}
+
 }  // namespace
 }  // namespace fpcef
 
 using namespace fpcef;
 
-#define FP_CEF_ENTRY extern "C" CEF_EXPORT
 
 FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app, void*) {
   initGlobalCommandLine(true);
@@ -80,21 +88,19 @@ FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app
     SealGlobalCommandLine();
     return -1;  // the browser process: go on to CefInitialize
   }
-  // Sub-processes (renderer and the others) are not run by this runtime yet.
+  // Sub-processes (renderer and the others) are not run by this runtime yet: they start up and end.
   if (app) app->OnBeforeCommandLineProcessing(type, cl);
   SealGlobalCommandLine();
+  registerCustomSchemes(app);
   return 0;
 }
 
 FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
-  if (ThreadsRunning()) return false;
+  if (ThreadsRunning()) return true;  // the context exists: CEF answers true and changes nothing
   initGlobalCommandLine(!settings.command_line_args_disabled);
-  if (app) {
-    // The application may change the process's command line before it is fixed.
-    app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
-    SchemeRegistrar registrar;
-    app->OnRegisterCustomSchemes(&registrar);
-  }
+  // The application may change the process's command line before it is fixed.
+  if (app) app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
+  registerCustomSchemes(app);
   SealGlobalCommandLine();
   {
     Runtime& r = runtime();
@@ -103,13 +109,23 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
     r.user_agent = CefString(&settings.user_agent);
   }
   if (!StartThreads(app, settings.external_message_pump != 0, settings.multi_threaded_message_loop != 0)) return false;
+  // On TID_UI: here, before CefInitialize returns, unless TID_UI is a thread of the runtime's own.
   CefRefPtr<CefBrowserProcessHandler> handler = app ? app->GetBrowserProcessHandler() : nullptr;
-  if (handler) PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
+  if (handler) {
+    if (settings.multi_threaded_message_loop)
+      PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
+    else
+      handler->OnContextInitialized();
+  }
   return true;
 }
 
 FP_CEF_ENTRY void fpcef_shutdown() {
   if (!OnInitThread()) return;  // the thread that initialised CEF shuts it down
+  // What was posted before shutdown runs, then the browsers left close (and what that posts runs).
+  RunPendingTasks();
+  CloseBrowsersForShutdown();
+  RunPendingTasks();
   ShutdownBrowsers();
   StopThreads();
   ClearGlobalCommandLine();
@@ -177,29 +193,37 @@ FP_CEF_ENTRY bool fpcef_register_scheme_handler_factory(const CefString& s, cons
 }
 FP_CEF_ENTRY bool fpcef_clear_scheme_handler_factories() { return GlobalRequestContext()->ClearSchemeHandlerFactories(); }
 
-FP_CEF_ENTRY void fpcef_add_js_inject_info(const CefString& a, const CefString& b, const CefString& c,
-                                           const CefString& d, const CefString& e) {
-  if (a.empty() || b.empty() || c.empty() || d.empty() || e.empty()) return;
+// The suite build's script injection bookkeeping: an entry needs all five texts.
+FP_CEF_ENTRY void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
+                                         const cef_string_t* d, const cef_string_t* e) {
+  const CefString key(a), frame(b), url(c), code(d), when(e);
+  if (key.empty() || frame.empty() || url.empty() || code.empty() || when.empty()) return;
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject[a.ToString()] = {b.ToString(), c.ToString(), d.ToString(), e.ToString()};
+  r.js_inject[key.ToString()] = {frame.ToString(), url.ToString(), code.ToString(), when.ToString()};
 }
-FP_CEF_ENTRY void fpcef_remove_js_inject_info(const CefString& k) {
-  if (k.empty()) return;
+FP_CEF_ENTRY void cef_remove_js_inject_info(const cef_string_t* k) {
+  const CefString key(k);
+  if (key.empty()) return;
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject.erase(k.ToString());
+  r.js_inject.erase(key.ToString());
 }
-FP_CEF_ENTRY void fpcef_sync_js_inject_info() {}
-FP_CEF_ENTRY void fpcef_clear_all_js_inject_info() {
+FP_CEF_ENTRY void cef_sync_js_inject_info() {}
+FP_CEF_ENTRY void cef_clear_all_js_inject_info() {
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.js_inject.clear();
 }
-FP_CEF_ENTRY CefString fpcef_get_user_agent() {
-  Runtime& r = runtime();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return r.user_agent;
+// A copy the caller frees with cef_string_userfree_utf16_free.
+FP_CEF_ENTRY cef_string_userfree_t cef_get_user_agent() {
+  CefString agent;
+  {
+    Runtime& r = runtime();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    agent = r.user_agent;
+  }
+  return agent.DetachToUserFree();
 }
 
 FP_CEF_ENTRY void fpcef_driver_define_page(const std::string& u, const cef_test_driver::Page& p) {
@@ -231,3 +255,14 @@ FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
   return RunUiUntil([] { return WorkInFlight() == 0; }, ms);
 }
 FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }
+
+namespace {
+std::atomic<int> undeletedObjects{0};
+}
+FP_CEF_ENTRY void fpcef_note_undeleted_object() { undeletedObjects.fetch_add(1); }
+FP_CEF_ENTRY int fpcef_driver_undeleted_objects() { return undeletedObjects.load(); }
+
+// Every entry of the table, so that one without a definition fails the link (--no-undefined).
+#define FP_CEF_ENTRY_ADDRESS(ret, name, params, args) reinterpret_cast<const void*>(&name),
+__attribute__((used)) const void* const kEntryAddresses[] = {FP_CEF_ALL_ENTRIES(FP_CEF_ENTRY_ADDRESS)};
+#undef FP_CEF_ENTRY_ADDRESS

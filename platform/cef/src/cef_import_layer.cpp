@@ -1,7 +1,8 @@
-// The import layer: CEF's global functions and static factories, each bound to the runtime
-// module "libcef.dll" at its first call through the delay-load helper. The helper asks the
+// The import layer: CEF's global functions, static factories and C functions, each bound to the
+// runtime module "libcef.dll" at its first call through the delay-load helper. The helper asks the
 // module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
 // a structured exception when neither gives the runtime.
+#include "include/wrapper/cef_helpers.h"
 #include "src/cef_runtime_exports.h"
 
 namespace {
@@ -85,6 +86,10 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 }
 CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
 CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+CefRefPtr<CefV8Value> CefV8Value::CreatePromise() { return fpcef_v8value_create_promise(); }
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return fpcef_v8context_get_current(); }
+CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return fpcef_v8context_get_entered(); }
+bool CefV8Context::InContext() { return fpcef_v8context_in_context(); }
 bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f) {
   return fpcef_register_scheme_handler_factory(s, d, f);
 }
@@ -117,17 +122,10 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& t, cef_json_pars
   return v;
 }
 bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
+void cef_internal::NoteUndeletedObject() { fpcef_note_undeleted_object(); }
 
+// CEF's C functions (strings, times, the suite build's additions) are the runtime's too: the wrapper
+// classes (CefString, CefTime, the structures) call them, and each binds at its first call.
 extern "C" {
-void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
-                            const cef_string_t* d, const cef_string_t* e) {
-  fpcef_add_js_inject_info(CefString(a), CefString(b), CefString(c), CefString(d), CefString(e));
-}
-void cef_remove_js_inject_info(const cef_string_t* key) { fpcef_remove_js_inject_info(CefString(key)); }
-void cef_sync_js_inject_info(void) { fpcef_sync_js_inject_info(); }
-void cef_clear_all_js_inject_info(void) { fpcef_clear_all_js_inject_info(); }
-cef_string_userfree_t cef_get_user_agent(void) {
-  CefString agent = fpcef_get_user_agent();
-  return agent.DetachToUserFree();
-}
+FP_CEF_C_ENTRIES(FP_CEF_THUNK)
 }
