@@ -1,11 +1,10 @@
 // A browser process for the wrapper tests: CEF initialised on the test thread (which becomes
 // TID_UI), browsers made by the stand-in around a client that records what its handlers saw, and
-// the wrap helpers the tests share.
+// the wrap helpers the tests share. The host's own objects are test_host_objects.h's.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
+#include "test_host_objects.h"
 #include "testing/cef_test_driver.h"
 
 namespace {
@@ -169,27 +169,5 @@ template <class I>
 I* untouched() {
   return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
 }
-
-// The IUnknown part of a host's own object: it knows no internal identifier of the library and
-// counts its references without deleting itself.
-template <class Interface>
-class HostObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
-  ULONG refs() const { return refs_; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
 
 }  // namespace

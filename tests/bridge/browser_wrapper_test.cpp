@@ -171,9 +171,7 @@ TEST_F(BrowserWrapperTest, IsSameComparesTheBrowsersBehindTheWrappers) {
   XJSComPtr<IJSApiCefBrowser> wrapper = wrapped(browser);
   XJSComPtr<IJSApiCefBrowser> again = wrapped(browser);
   XJSComPtr<IJSApiCefBrowser> otherWrapper = wrapped(other);
-  XJSComPtr<IJSApiCefFrame> frame = wrapped(browser->GetMainFrame());
-  // A host may hand over any object in the argument's place.
-  IJSApiCefBrowser* notABrowser = reinterpret_cast<IJSApiCefBrowser*>(static_cast<IUnknown*>(frame.get()));
+  TestHostBrowser hostBrowser;
 
   struct Case {
     const char* other;
@@ -185,7 +183,7 @@ TEST_F(BrowserWrapperTest, IsSameComparesTheBrowsersBehindTheWrappers) {
       {"another wrapper of the same browser", again.get(), true},
       {"a wrapper of another browser", otherWrapper.get(), false},
       {"null", nullptr, false},
-      {"an object that is no browser wrapper", notABrowser, false},
+      {"the host's own browser object", &hostBrowser, false},
   };
   ASSERT_NE(wrapper.get(), again.get());
   for (const Case& c : cases) {
@@ -497,9 +495,7 @@ TEST_F(FrameWrapperTest, LoadRequestLoadsTheRequestBehindTheWrapper) {
   request->SetURL("http://requested.test/");
   client_->cancel.insert("http://requested.test/");
   XJSComPtr<IJSApiCefRequest> wrapper = wrapped(request);
-  // In the request's place: nothing, and an object of another class.
-  XJSComPtr<IJSApiCefFrame> other = wrapped(browser->GetMainFrame());
-  IJSApiCefRequest* notARequest = reinterpret_cast<IJSApiCefRequest*>(static_cast<IUnknown*>(other.get()));
+  TestHostRequest hostRequest;
 
   struct Case {
     const char* request;
@@ -509,7 +505,7 @@ TEST_F(FrameWrapperTest, LoadRequestLoadsTheRequestBehindTheWrapper) {
   const Case cases[] = {
       {"a request wrapper", wrapper.get(), {"http://requested.test/"}},
       {"null", nullptr, {}},
-      {"no request wrapper", notARequest, {}},
+      {"the host's own request object", &hostRequest, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -521,8 +517,8 @@ TEST_F(FrameWrapperTest, LoadRequestLoadsTheRequestBehindTheWrapper) {
   EXPECT_EQ(countOf(wrapper.get()), 1u) << "the request stays borrowed";
 }
 
-// A host's string visitor.
-class HostStringVisitor : public HostObject<IJSApiCefStringVisitor> {
+// A host's string visitor that keeps what it is given.
+class HostStringVisitor : public TestHostObject<IJSApiCefStringVisitor> {
  public:
   HRESULT Visit(const QString& text) override {
     texts.push_back(text);
@@ -554,23 +550,13 @@ TEST_F(FrameWrapperTest, SourceAndTextGoToTheHostsVisitor) {
   }
 }
 
-// A host's own process message object.
-class HostProcessMessage : public HostObject<IJSApiCefProcessMessage> {
- public:
-  bool IsValid() override { return true; }
-  bool IsReadOnly() override { return false; }
-  HRESULT Copy(IJSApiCefProcessMessage**) override { return E_NOTIMPL; }
-  QString GetName() override { return "host"; }
-  HRESULT GetArgumentList(IJSApiCefListValue**) override { return E_NOTIMPL; }
-};
-
 TEST_F(FrameWrapperTest, SendProcessMessageSendsTheMessageBehindTheWrapper) {
   CefRefPtr<CefBrowser> browser = openWithChild();
   ASSERT_TRUE(browser);
   CefRefPtr<CefFrame> child = browser->GetFrame(CefString("child"));
   ASSERT_TRUE(child);
   XJSComPtr<IJSApiCefFrame> frame = wrapped(child);
-  HostProcessMessage hostMessage;
+  TestHostProcessMessage hostMessage;
 
   struct Case {
     const char* message;

@@ -238,9 +238,7 @@ TEST_F(RequestWrapperTest, GetPostDataGivesANewWrapperOfTheBodyOnEveryCall) {
 TEST_F(RequestWrapperTest, SetPostDataTakesTheBodyBehindTheWrapperOrNone) {
   CefRefPtr<CefPostData> body = CefPostData::Create();
   XJSComPtr<IJSApiCefPostData> bodyWrapper = wrapped(body);
-  XJSComPtr<IJSApiCefPostDataElement> element = wrapped(CefPostDataElement::Create());
-  // A host may hand over any object in the argument's place.
-  IJSApiCefPostData* notABody = reinterpret_cast<IJSApiCefPostData*>(static_cast<IUnknown*>(element.get()));
+  TestHostPostData hostBody;
   struct Case {
     const char* body;
     IJSApiCefPostData* argument;
@@ -249,7 +247,7 @@ TEST_F(RequestWrapperTest, SetPostDataTakesTheBodyBehindTheWrapperOrNone) {
   const Case cases[] = {
       {"a post data wrapper", bodyWrapper.get(), true},
       {"null", nullptr, false},
-      {"no post data wrapper", notABody, false},
+      {"the host's own post data object", &hostBody, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -292,7 +290,7 @@ TEST_F(RequestWrapperTest, AddAndRemoveElementAnswerWhatCefAnswers) {
   CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
   XJSComPtr<IJSApiCefPostDataElement> elementWrapper = wrapped(element);
   XJSComPtr<IJSApiCefPostDataElement> other = wrapped(CefPostDataElement::Create());
-  IJSApiCefPostDataElement* notAnElement = reinterpret_cast<IJSApiCefPostDataElement*>(static_cast<IUnknown*>(wrapper.get()));
+  TestHostPostDataElement hostElement;
 
   struct Step {
     const char* step;
@@ -305,7 +303,7 @@ TEST_F(RequestWrapperTest, AddAndRemoveElementAnswerWhatCefAnswers) {
       {"add the same again", [&] { return wrapper->AddElement(elementWrapper.get()); }, false, 1},
       {"add another", [&] { return wrapper->AddElement(other.get()); }, true, 2},
       {"add null", [&] { return wrapper->AddElement(nullptr); }, false, 2},
-      {"add no element wrapper", [&] { return wrapper->AddElement(notAnElement); }, false, 2},
+      {"add the host's own element object", [&] { return wrapper->AddElement(&hostElement); }, false, 2},
       {"remove", [&] { return wrapper->RemoveElement(elementWrapper.get()); }, true, 1},
       {"remove again", [&] { return wrapper->RemoveElement(elementWrapper.get()); }, false, 1},
       {"remove null", [&] { return wrapper->RemoveElement(nullptr); }, false, 1},
@@ -318,6 +316,7 @@ TEST_F(RequestWrapperTest, AddAndRemoveElementAnswerWhatCefAnswers) {
     EXPECT_EQ(wrapper->GetElementCount(), s.count);
   }
   EXPECT_EQ(countOf(elementWrapper.get()), 1u);
+  EXPECT_EQ(hostElement.refs(), 1u);
 }
 
 TEST_F(RequestWrapperTest, AnElementHoldsBytesAFileOrNothing) {
