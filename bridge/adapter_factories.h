@@ -9,6 +9,7 @@
 #include "core/interfaces/jsapi_forward.h"
 #include "include/internal/cef_ptr.h"
 
+// CEF interfaces of the adapters that the wrappers do not name.
 class CefV8Handler;
 class CefV8InterceptorEx;
 class CefV8ArrayBufferReleaseCallback;
@@ -30,7 +31,6 @@ class CefCookieAccessFilter;
 class CefStringVisitor;
 class CefNavigationEntryVisitor;
 class CefTask;
-struct IUnknown;
 
 #define XJS_DECLARE_ADAPTER_FACTORY(Stem, Class) \
   class Class;                                   \

@@ -1,8 +1,9 @@
 // The command line wrapper's methods; each goes through callHeld, since it may hold nothing.
 #include "bridge/dom_menu.h"
 
-#include "bridge/cef_text.h"
 #include "bridge/wrapper_factories.h"
+#include "core/cef_string_convert.h"
+#include "core/record_converters.h"
 
 bool XJSCefCommandLine::IsValid() {
   return callHeld<bool>([](CefCommandLine* line) { return line->IsValid(); });
@@ -28,7 +29,7 @@ HRESULT XJSCefCommandLine::InitFromArgv(int32_t argc, const char* const* argv) {
 
 HRESULT XJSCefCommandLine::InitFromString(const QString& commandLine) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->InitFromString(xjsCefText(commandLine));
+    line->InitFromString(toCefString(commandLine));
     return S_OK;
   }, S_OK);
 }
@@ -44,22 +45,22 @@ HRESULT XJSCefCommandLine::GetArgv(std::vector<QString>& argv) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
     std::vector<CefString> items;
     line->GetArgv(items);
-    xjsAppendHostTexts(items, argv);
+    fromCefStringList(items, &argv);
     return S_OK;
   }, S_OK);
 }
 
 QString XJSCefCommandLine::GetCommandLineString() {
-  return callHeld<QString>([](CefCommandLine* line) { return xjsHostText(line->GetCommandLineString()); });
+  return callHeld<QString>([](CefCommandLine* line) { return fromCefString(line->GetCommandLineString()); });
 }
 
 QString XJSCefCommandLine::GetProgram() {
-  return callHeld<QString>([](CefCommandLine* line) { return xjsHostText(line->GetProgram()); });
+  return callHeld<QString>([](CefCommandLine* line) { return fromCefString(line->GetProgram()); });
 }
 
 HRESULT XJSCefCommandLine::SetProgram(const QString& program) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->SetProgram(xjsCefText(program));
+    line->SetProgram(toCefString(program));
     return S_OK;
   }, S_OK);
 }
@@ -69,32 +70,32 @@ bool XJSCefCommandLine::HasSwitches() {
 }
 
 bool XJSCefCommandLine::HasSwitch(const QString& name) {
-  return callHeld<bool>([&](CefCommandLine* line) { return line->HasSwitch(xjsCefText(name)); });
+  return callHeld<bool>([&](CefCommandLine* line) { return line->HasSwitch(toCefString(name)); });
 }
 
 QString XJSCefCommandLine::GetSwitchValue(const QString& name) {
-  return callHeld<QString>([&](CefCommandLine* line) { return xjsHostText(line->GetSwitchValue(xjsCefText(name))); });
+  return callHeld<QString>([&](CefCommandLine* line) { return fromCefString(line->GetSwitchValue(toCefString(name))); });
 }
 
 HRESULT XJSCefCommandLine::GetSwitches(std::map<QString, QString>& switches) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
     CefCommandLine::SwitchMap items;
     line->GetSwitches(items);
-    xjsInsertHostTexts(items, switches);
+    fromCefStringMap(items, &switches);
     return S_OK;
   }, S_OK);
 }
 
 HRESULT XJSCefCommandLine::AppendSwitch(const QString& name) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->AppendSwitch(xjsCefText(name));
+    line->AppendSwitch(toCefString(name));
     return S_OK;
   }, S_OK);
 }
 
 HRESULT XJSCefCommandLine::AppendSwitchWithValue(const QString& name, const QString& value) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->AppendSwitchWithValue(xjsCefText(name), xjsCefText(value));
+    line->AppendSwitchWithValue(toCefString(name), toCefString(value));
     return S_OK;
   }, S_OK);
 }
@@ -107,21 +108,21 @@ HRESULT XJSCefCommandLine::GetArguments(std::vector<QString>& arguments) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
     CefCommandLine::ArgumentList items;
     line->GetArguments(items);
-    xjsAppendHostTexts(items, arguments);
+    fromCefStringList(items, &arguments);
     return S_OK;
   }, S_OK);
 }
 
 HRESULT XJSCefCommandLine::AppendArgument(const QString& argument) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->AppendArgument(xjsCefText(argument));
+    line->AppendArgument(toCefString(argument));
     return S_OK;
   }, S_OK);
 }
 
 HRESULT XJSCefCommandLine::PrependWrapper(const QString& wrapper) {
   return callHeld<HRESULT>([&](CefCommandLine* line) {
-    line->PrependWrapper(xjsCefText(wrapper));
+    line->PrependWrapper(toCefString(wrapper));
     return S_OK;
   }, S_OK);
 }

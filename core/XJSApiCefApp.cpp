@@ -1,6 +1,6 @@
 #include "core/XJSApiCefApp.h"
 
-#include "bridge/cef_text.h"
+#include "core/cef_string_convert.h"
 #include "bridge/dom_menu.h"
 #include "bridge/wrapper_factories.h"
 #include "core/XJSApiCefBrowserProcessHandler.h"
@@ -8,7 +8,7 @@
 #include "include/cef_resource_bundle_handler.h"
 
 bool XJSCefSchemeRegistrar::AddCustomScheme(const QString& schemeName, int options) {
-  return registrar_->AddCustomScheme(xjsCefText(schemeName), options);
+  return registrar_->AddCustomScheme(toCefString(schemeName), options);
 }
 
 XJSApiCefApp::XJSApiCefApp(IJSApiCefApp* app, RenderHandlerMaker makeRenderHandler)
@@ -19,7 +19,7 @@ void XJSApiCefApp::OnBeforeCommandLineProcessing(const CefString& process_type,
   if (!host()) return;
   XJSHostCall call;
   // A wrapper even around no command line: its methods then answer empty.
-  host()->OnBeforeCommandLineProcessing(xjsHostText(process_type), call.arg(wrapCefCommandLine, command_line));
+  host()->OnBeforeCommandLineProcessing(fromCefString(process_type), call.arg(wrapCefCommandLine, command_line));
 }
 
 void XJSApiCefApp::OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) {
