@@ -10,6 +10,7 @@
 #include "core/interfaces/XJSComPtr.h"
 #include "core/log_writer.h"
 #include "reports/page_timing_script.h"
+#include "reports/perf_report_sender.h"
 #include "reports/perf_settings.h"
 
 namespace {
@@ -78,7 +79,7 @@ void takeIdentity(CefPerfTiming& record, const QVariantMap& params) {
 }  // namespace
 
 XJSCefPerfManager::XJSCefPerfManager()
-    : XJSCefPerfManager(isPerfReportEnabled(), XJSPerfClock::system(), XJSPerfReportSender()) {}
+    : XJSCefPerfManager(isPerfReportEnabled(), XJSPerfClock::system(), sendPerfReport) {}
 
 XJSCefPerfManager::XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock, XJSPerfReportSender sender)
     : clock_(clock), sender_(std::move(sender)), perfId_(QUuid::createUuid().toString(QUuid::WithBraces)), disabled_(!reportEnabled) {}

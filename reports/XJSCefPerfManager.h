@@ -18,7 +18,7 @@ struct IJSApiCefBrowser;
 
 class XJSCefPerfManager {
  public:
-  // Reporting as the settings say, on the process's clock.
+  // Reporting as the settings say, on the process's clock, sending through the data-collection module.
   XJSCefPerfManager();
   // clock must outlive the manager; sender receives every report that is printed (none when empty).
   XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock, XJSPerfReportSender sender);
