@@ -82,7 +82,10 @@ XJSCefPerfManager::XJSCefPerfManager()
     : XJSCefPerfManager(isPerfReportEnabled(), XJSPerfClock::system(), sendPerfReport) {}
 
 XJSCefPerfManager::XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock, XJSPerfReportSender sender)
-    : clock_(clock), sender_(std::move(sender)), perfId_(QUuid::createUuid().toString(QUuid::WithBraces)), disabled_(!reportEnabled) {}
+    : clock_(clock),
+      sender_(std::move(sender)),
+      perfId_(QUuid::createUuid().toString(QUuid::WithBraces)),
+      disabled_(!reportEnabled) {}
 
 XJSCefPerfManager::~XJSCefPerfManager() {
   if (disabled_) return;

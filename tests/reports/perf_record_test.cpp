@@ -30,7 +30,8 @@ class PerfRecord : public ::testing::Test {
 
   fpsuite::SuiteInstall install_;  // the log module the manager writes to
   ManualClock clock_;
-  std::unique_ptr<XJSCefPerfManager> manager_ = std::make_unique<XJSCefPerfManager>(true, clock_, XJSPerfReportSender());
+  std::unique_ptr<XJSCefPerfManager> manager_ =
+      std::make_unique<XJSCefPerfManager>(true, clock_, XJSPerfReportSender());
 };
 
 TEST_F(PerfRecord, AManagerStartsFreshWithABracedPerfId) {

@@ -56,8 +56,9 @@ TEST_F(PerfSettingsFile, ReportsTakeTheSettingsRateOfTheirKindReadOnce) {
   set(QStringLiteral("Cef/ErrorReportRate"), "50");
   ManualClock clock;
   std::vector<int> rates;
-  XJSCefPerfManager manager(true, clock,
-                            [&](const QString&, int rate, const std::map<QString, QString>&) { rates.push_back(rate); });
+  XJSCefPerfManager manager(true, clock, [&](const QString&, int rate, const std::map<QString, QString>&) {
+    rates.push_back(rate);
+  });
   auto load = [&](const QVariantMap& loadError) {
     for (int type : {CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, CEF_PERF_TIMING_ON_BEFORE_BROWSE,
                      CEF_PERF_TIMING_LOAD_ERROR, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
