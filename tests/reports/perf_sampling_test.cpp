@@ -1,4 +1,6 @@
 // The report's rates from the settings, the device id behind sampling and its buckets.
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,26 @@ TEST(PerfSampling, RateOneNeedsNoDeviceId) {
   });
   EXPECT_TRUE(sampling.isSampled(1));
   EXPECT_EQ(asked, 0);
+}
+
+TEST(PerfSampling, ThreadsAskingAtOnceShareOneTable) {
+  std::atomic<int> asked{0};
+  XJSPerfSampling sampling([&] {
+    ++asked;
+    return QString("device-1342");
+  });
+  std::vector<std::thread> threads;
+  std::atomic<int> sampledAt1000{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      for (int n = 0; n < 50; ++n) {
+        if (sampling.isSampled(1000)) ++sampledAt1000;
+        EXPECT_FALSE(sampling.isSampled(100));
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(asked.load(), 1);
+  EXPECT_EQ(sampledAt1000.load(), 8 * 50);
 }
 
 // The process's table takes the process's device id from the settings.
