@@ -1,5 +1,7 @@
 #include "reports/XJSCefPerfManager.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QUrl>
 #include <QUuid>
@@ -8,6 +10,7 @@
 #include "core/interfaces/XJSComPtr.h"
 #include "core/log_writer.h"
 #include "reports/page_timing_script.h"
+#include "reports/perf_report_sender.h"
 #include "reports/perf_settings.h"
 
 namespace {
@@ -75,10 +78,14 @@ void takeIdentity(CefPerfTiming& record, const QVariantMap& params) {
 
 }  // namespace
 
-XJSCefPerfManager::XJSCefPerfManager() : XJSCefPerfManager(isPerfReportEnabled(), XJSPerfClock::system()) {}
+XJSCefPerfManager::XJSCefPerfManager()
+    : XJSCefPerfManager(isPerfReportEnabled(), XJSPerfClock::system(), sendPerfReport) {}
 
-XJSCefPerfManager::XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock)
-    : clock_(clock), perfId_(QUuid::createUuid().toString(QUuid::WithBraces)), disabled_(!reportEnabled) {}
+XJSCefPerfManager::XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock, XJSPerfReportSender sender)
+    : clock_(clock),
+      sender_(std::move(sender)),
+      perfId_(QUuid::createUuid().toString(QUuid::WithBraces)),
+      disabled_(!reportEnabled) {}
 
 XJSCefPerfManager::~XJSCefPerfManager() {
   if (disabled_) return;
@@ -268,26 +275,106 @@ bool XJSCefPerfManager::ShouldReport() {
 void XJSCefPerfManager::PrintReport() {
   if (!ShouldReport()) return;
   const CefPerfTiming& pend = pending_;
-  int64_t base = 0;  // the durations of the full report are counted from here
+  int64_t base = 0;  // every duration counts from the load's start
   QString loadType;
   firstStart(pend, &base, &loadType);
-  QStringList log;
-  auto add = [&log](const QString& key, const QString& value) {
-    if (!value.isEmpty()) log << QStringLiteral("%1=%2").arg(key, value);
-  };
-  add(QStringLiteral("load_type"), loadType);
-  add(QStringLiteral("perf_id"), perfId_);
-  add(QStringLiteral("app_id"), pend.app_id);
-  add(QStringLiteral("trace_id"), pend.trace_id);
-  add(QStringLiteral("browser_id"), pend.browser_id);
-  log << QStringLiteral("start_url=%1").arg(pend.start_url) << QStringLiteral("end_url=%1").arg(pend.end_url);
-  add(QStringLiteral("scheme"), pend.scheme);
-  add(QStringLiteral("host"), pend.host);
-  add(QStringLiteral("container_name"), pend.container_name);
-  add(QStringLiteral("is_close_prematurely"), closedPrematurely_ ? QStringLiteral("1") : QStringLiteral("0"));
-  logInfoLine(L"XJSCefPerfManager::PrintReport", QStringLiteral("PrintReport finalLog: %1").arg(log.join(',')));
-  // Where the report is completed and sent: its durations, the page's network timings and the sample
-  // rate join the fields above, and "common_cef_performance_page" leaves through the data-collection
-  // sender. Until then the report is only logged.
+  auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+
+  CefPerfReport report;
+  report.addField(QStringLiteral("load_type"), loadType);
+  report.addField(QStringLiteral("perf_id"), perfId_);
+  report.addField(QStringLiteral("app_id"), pend.app_id);
+  report.addField(QStringLiteral("trace_id"), pend.trace_id);
+  report.addField(QStringLiteral("browser_id"), pend.browser_id);
+  report.addLogOnly(QStringLiteral("start_url=%1").arg(pend.start_url));
+  report.addLogOnly(QStringLiteral("end_url=%1").arg(pend.end_url));
+  report.addField(QStringLiteral("scheme"), pend.scheme);
+  report.addField(QStringLiteral("host"), pend.host);
+  report.addField(QStringLiteral("container_name"), pend.container_name);
+  report.addField(QStringLiteral("is_osr"), flag(pend.is_osr));
+  report.addField(QStringLiteral("is_use_jsapi"), flag(pend.is_use_jsapi));
+  report.addField(QStringLiteral("is_created_by_jsapi"), flag(pend.is_created_by_jsapi));
+  report.addField(QStringLiteral("is_render_process_terminated"), flag(pend.is_render_process_terminated));
+  report.addField(QStringLiteral("create_browser_failed_reason"), QStringLiteral("0"));
+
+  const struct {
+    const char* key;
+    int64_t mark;
+  } marks[] = {{"create_browser", pend.create_browser},
+               {"before_popup", pend.before_popup},
+               {"after_created", pend.after_created},
+               {"loading_state_change_loading", pend.loading_state_change_loading},
+               {"on_before_browse", pend.on_before_browse},
+               {"render_view_ready", pend.render_view_ready},
+               {"load_start", pend.load_start},
+               {"on_document_available", pend.on_document_available},
+               {"load_finished", pend.load_finished},
+               {"performance_js", pend.performance_js}};
+  for (const auto& m : marks) report.addDuration(QLatin1String(m.key), m.mark, base);
+
+  if (pend.http_code >= 1) report.addField(QStringLiteral("http_code"), QString::number(pend.http_code));
+  if (pend.error_code != 0) report.addField(QStringLiteral("error_code"), QString::number(pend.error_code));
+  if (pend.redirect_count >= 1)
+    report.addField(QStringLiteral("redirect_count"), QString::number(pend.redirect_count));
+
+  // The host's IPC time and the time spent on a forbidden navigation before the load count towards
+  // both totals.
+  int64_t extra = 0;
+  if (pend.ipc_duration > 0) {
+    extra += pend.ipc_duration;
+    report.addField(QStringLiteral("ipc_duration"), QString::number(pend.ipc_duration));
+  }
+  if (pend.forbidden_duration > 0) {
+    extra += pend.forbidden_duration;
+    report.addField(QStringLiteral("forbidden_duration"), QString::number(pend.forbidden_duration));
+  }
+  // A page that never stopped loading (printed when its client went away) has no total time.
+  if (isSet(pend.loading_state_change_loaded)) {
+    const int64_t total = (pend.loading_state_change_loaded - base) / kNanosecondsPerMillisecond + extra;
+    report.addField(QStringLiteral("total_time"), QString::number(total));
+  } else {
+    report.addDuration(QStringLiteral("total_time"), pend.loading_state_change_loaded, base);
+  }
+
+  const int rate = rateOverridden_ ? rate_ : perfReportRate(pend.error_code == 0);
+  if (rate == CEF_PERF_REPORT_RATE_NONE) {
+    logInfoLine(L"XJSCefPerfManager::PrintReport",
+                QStringLiteral("PrintReport: sample is CEF_PERF_REPORT_RATE_NONE, not reporting."));
+    pending_ = CefPerfTiming();
+    return;
+  }
+  report.addField(QStringLiteral("sample"), QString::number(rate));
+  report.addField(QStringLiteral("is_close_prematurely"), flag(closedPrematurely_));
+  const int64_t reportTime = (clock_.SteadyNanoseconds() - base) / kNanosecondsPerMillisecond + extra;
+  report.addField(QStringLiteral("report_time"), QString::number(reportTime));
+
+  auto pagePerf = pend.params.constFind(QStringLiteral("pagePerf"));
+  if (pagePerf != pend.params.constEnd()) AddPagePerfTiming(pagePerf->toString(), report);
+
+  logInfoLine(L"XJSCefPerfManager::PrintReport",
+              QStringLiteral("PrintReport finalLog: %1").arg(report.log().join(',')));
+  if (sender_) sender_(QLatin1String(kCefPerformancePageEvent), rate, report.fields());
   pending_ = CefPerfTiming();
+}
+
+void XJSCefPerfManager::AddPagePerfTiming(const QString& pagePerf, CefPerfReport& report) {
+  const QString text = pagePerf.trimmed();
+  if (text.isEmpty()) return;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return;
+  const QJsonObject timing = document.object().value(QStringLiteral("timing")).toObject();
+  if (timing.isEmpty()) return;
+  const double navigationStart = timing.value(QStringLiteral("navigationStart")).toDouble(0);
+  if (!(navigationStart > 0)) return;
+  const struct {
+    const char* key;
+    const char* start;
+    const char* end;
+  } pairs[] = {{"dns_t", "domainLookupStart", "domainLookupEnd"},
+               {"connect_t", "connectStart", "connectEnd"},
+               {"redirect_t", "redirectStart", "redirectEnd"},
+               {"ttfb_t", "requestStart", "responseStart"},
+               {"response_t", "responseStart", "responseEnd"}};
+  for (const auto& p : pairs) report.addTimingPair(QLatin1String(p.key), timing, p.start, p.end);
 }

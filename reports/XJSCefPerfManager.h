@@ -11,16 +11,17 @@
 #include <QVariantMap>
 
 #include "reports/perf_clock.h"
+#include "reports/perf_report.h"
 #include "reports/perf_timing.h"
 
 struct IJSApiCefBrowser;
 
 class XJSCefPerfManager {
  public:
-  // Reporting as the settings say, on the process's clock.
+  // Reporting as the settings say, on the process's clock, sending through the data-collection module.
   XJSCefPerfManager();
-  // clock must outlive the manager.
-  XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock);
+  // clock must outlive the manager; sender receives every report that is printed (none when empty).
+  XJSCefPerfManager(bool reportEnabled, const XJSPerfClock& clock, XJSPerfReportSender sender);
   // Prints what is left, marked as closed prematurely: the pending report, then the load under way.
   ~XJSCefPerfManager();
   XJSCefPerfManager(const XJSCefPerfManager&) = delete;
@@ -37,9 +38,14 @@ class XJSCefPerfManager {
   // The first start of the load under way ("normal", "popup" or "reload"); without one, *start and
   // *type stay as they were. True when *start is then above 0.
   bool GetLoadType(int64_t* start, QString* type) const;
-  // Reports the pending report and leaves it fresh (unless the manager is disabled).
+  // Logs the pending report as "common_cef_performance_page" and hands it to the sender; the pending
+  // report is fresh afterwards (unless the manager is disabled).
   void PrintReport();
+  // The pending report may be reported; a refusal is logged and drops it (unless disabled).
   bool ShouldReport();
+  // The page's network timings from its JSON timing text ({"timing": {...}}); nothing when the text is
+  // not such an object or has no positive "navigationStart".
+  static void AddPagePerfTiming(const QString& pagePerf, CefPerfReport& report);
 
   const CefPerfTiming& current() const { return current_; }
   const CefPerfTiming& pendingReport() const { return pending_; }
@@ -53,6 +59,7 @@ class XJSCefPerfManager {
   void onLoadingStateChangeLoaded(IJSApiCefBrowser* browser, const QVariantMap& params, int64_t now);
 
   const XJSPerfClock& clock_;
+  const XJSPerfReportSender sender_;
   CefPerfTiming current_;
   CefPerfTiming pending_;
   QString perfId_;

@@ -112,7 +112,8 @@ class PerfBrowser : public CefProcessTest {
 
   fpsuite::SuiteInstall install_;
   ManualClock clock_;
-  std::unique_ptr<XJSCefPerfManager> manager_ = std::make_unique<XJSCefPerfManager>(true, clock_);
+  std::unique_ptr<XJSCefPerfManager> manager_ =
+      std::make_unique<XJSCefPerfManager>(true, clock_, XJSPerfReportSender());
   CefRefPtr<PerfFeedingClient> client_;
 };
 

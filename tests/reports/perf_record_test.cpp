@@ -30,7 +30,8 @@ class PerfRecord : public ::testing::Test {
 
   fpsuite::SuiteInstall install_;  // the log module the manager writes to
   ManualClock clock_;
-  std::unique_ptr<XJSCefPerfManager> manager_ = std::make_unique<XJSCefPerfManager>(true, clock_);
+  std::unique_ptr<XJSCefPerfManager> manager_ =
+      std::make_unique<XJSCefPerfManager>(true, clock_, XJSPerfReportSender());
 };
 
 TEST_F(PerfRecord, AManagerStartsFreshWithABracedPerfId) {
@@ -43,7 +44,7 @@ TEST_F(PerfRecord, AManagerStartsFreshWithABracedPerfId) {
                   .match(manager_->perfId())
                   .hasMatch())
       << manager_->perfId().toStdString();
-  EXPECT_NE(XJSCefPerfManager(true, clock_).perfId(), manager_->perfId());
+  EXPECT_NE(XJSCefPerfManager(true, clock_, XJSPerfReportSender()).perfId(), manager_->perfId());
 }
 
 TEST_F(PerfRecord, AnAllowedLoadBecomesThePendingReport) {
@@ -314,11 +315,14 @@ TEST_F(PerfRecord, PageTimingCompletesThePendingReportWhichIsPrintedOnce) {
   after(1, CEF_PERF_TIMING_PERFORMANCE_JS, {{"pagePerf", "{\"timing\":{}}"}});
   EXPECT_EQ(describe(manager_->pendingReport()), fresh());
   after(1, CEF_PERF_TIMING_PERFORMANCE_JS, {{"pagePerf", "{\"timing\":{}}"}});
-  EXPECT_EQ(infoLines(install_),
+  EXPECT_EQ(infoLinesWithoutUnsetMarks(install_),
             (QStringList{"[XJSCefPerfManager::PrintReport]PrintReport finalLog: load_type=normal,perf_id=" +
                              manager_->perfId() +
                              ",start_url=http://a.test/,end_url=http://a.test/b,scheme=http,host=a.test,"
-                             "is_close_prematurely=0",
+                             "is_osr=0,is_use_jsapi=0,is_created_by_jsapi=0,is_render_process_terminated=0,"
+                             "create_browser_failed_reason=0,create_browser=0,loading_state_change_loading=1,"
+                             "on_before_browse=2,performance_js=4,total_time=3,sample=100,is_close_prematurely=0,"
+                             "report_time=4",
                          "[XJSCefPerfManager::ShouldReport]not report."}));
 }
 
@@ -336,12 +340,12 @@ TEST_F(PerfRecord, ReportsAreRefusedWithoutAStartForOwnSchemesAndForForbiddenLoa
                {"forbidden", "https://a.test/", true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int before = infoLines(install_).size();
+    const int before = infoLinesWithoutUnsetMarks(install_).size();
     after(1, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING);
     after(1, CEF_PERF_TIMING_ON_BEFORE_BROWSE, browse(c.url, c.forbidden));
     after(1, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, {{"url", c.url}});
     after(1, CEF_PERF_TIMING_PERFORMANCE_JS, {{"pagePerf", "{}"}});
-    const QStringList lines = infoLines(install_).mid(before);
+    const QStringList lines = infoLinesWithoutUnsetMarks(install_).mid(before);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].startsWith("[XJSCefPerfManager::PrintReport]PrintReport finalLog: load_type=reload,"),
               c.printed)
@@ -362,13 +366,17 @@ TEST_F(PerfRecord, TheDestructorPrintsThePendingReportAndTheLoadUnderWayAsPremat
   after(1, CEF_PERF_TIMING_ON_BEFORE_BROWSE, browse("http://half.test/"));
   const QString id = manager_->perfId();
   manager_.reset();
-  EXPECT_EQ(infoLines(install_),
+  EXPECT_EQ(infoLinesWithoutUnsetMarks(install_),
             (QStringList{"[XJSCefPerfManager::PrintReport]PrintReport finalLog: load_type=normal,perf_id=" + id +
                              ",start_url=http://done.test/,end_url=http://done.test/,scheme=http,host=done.test,"
-                             "is_close_prematurely=1",
+                             "is_osr=0,is_use_jsapi=0,is_created_by_jsapi=0,is_render_process_terminated=0,"
+                             "create_browser_failed_reason=0,create_browser=0,loading_state_change_loading=1,"
+                             "on_before_browse=2,total_time=3,sample=100,is_close_prematurely=1,report_time=5",
                          "[XJSCefPerfManager::PrintReport]PrintReport finalLog: load_type=reload,perf_id=" + id +
                              ",start_url=http://half.test/,end_url=,scheme=http,host=half.test,"
-                             "is_close_prematurely=1"}));
+                             "is_osr=0,is_use_jsapi=0,is_created_by_jsapi=0,is_render_process_terminated=0,"
+                             "create_browser_failed_reason=0,loading_state_change_loading=0,on_before_browse=1,"
+                             "sample=100,is_close_prematurely=1,report_time=1"}));
 }
 
 TEST_F(PerfRecord, TheDestructorWithNothingStartedPrintsOnlyTheRefusal) {
@@ -418,7 +426,7 @@ TEST_F(PerfRecord, RateZeroSwitchesTheManagerOffForGood) {
 TEST_F(PerfRecord, ADisabledManagerRecordsNothing) {
   manager_.reset();
   const int before = infoLines(install_).size();  // the enabled manager's refusal
-  manager_ = std::make_unique<XJSCefPerfManager>(false, clock_);
+  manager_ = std::make_unique<XJSCefPerfManager>(false, clock_, XJSPerfReportSender());
   EXPECT_TRUE(manager_->isDisabled());
   for (int type = 0; type <= 13; ++type) after(1, type, {{"perfBaseTime", qint64(1)}, {"url", "http://b.test/"}});
   EXPECT_EQ(describe(manager_->current()), fresh());

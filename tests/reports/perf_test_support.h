@@ -2,6 +2,7 @@
 // record, and the performance manager's log lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -56,5 +57,16 @@ inline QStringList infoLines(const fpsuite::SuiteInstall& install) {
   QStringList lines;
   for (const fpsuite::LogLine& line : install.logLines())
     if (line.level == QLatin1String("Info")) lines << line.message;
+  return lines;
+}
+
+// The Info lines without the report's "is zero" lines for unset marks.
+inline QStringList infoLinesWithoutUnsetMarks(const fpsuite::SuiteInstall& install) {
+  QStringList lines = infoLines(install);
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [](const QString& line) {
+                               return line.startsWith(QLatin1String("[XJSCefPerfManager::PrintReport::addDuration]"));
+                             }),
+              lines.end());
   return lines;
 }
