@@ -6,29 +6,45 @@
 #include "core/service_gate.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
+#include <atomic>
 #include <mutex>
-#include <vector>
 
 namespace {
-XJCXS_RefCountWarp<XFrameport>* g_service = nullptr;
+// Set by creation and cleared by the destructor, both under serviceInstanceMutex(); read without the
+// lock by the accessors.
+std::atomic<XJCXS_RefCountWarp<XFrameport>*> g_service{nullptr};
 
-// Every URL block manager a service made: each lives until the process ends, and stays reachable.
-XJSCefUrlBlockManager* keepForTheProcess(XJSCefUrlBlockManager* manager) {
-  static std::mutex mutex;
-  static auto* const managers = new std::vector<XJSCefUrlBlockManager*>;
-  std::lock_guard<std::mutex> lock(mutex);
-  managers->push_back(manager);
+// The process's one URL block manager: every service uses it (a host that retries a failing creation
+// makes no new one), and it lives until the process ends.
+XJSCefUrlBlockManager* processUrlBlockManager() {
+  static XJSCefUrlBlockManager* const manager = new XJSCefUrlBlockManager;
   return manager;
 }
 }  // namespace
 
-XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service; }
+XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service.load(std::memory_order_acquire); }
 
-void xframeport_detail::setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service) { g_service = service; }
+XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance() {
+  std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
+  XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
+  // While the pointer is set the object is alive (its destructor clears the pointer under this lock
+  // first); a count of 0 means that destructor is on its way.
+  return service && service->TryAddRef() ? service : nullptr;
+}
+
+std::recursive_mutex& xframeport_detail::serviceInstanceMutex() {
+  static std::recursive_mutex* const mutex = new std::recursive_mutex;  // used up to the process's end
+  return *mutex;
+}
+
+void xframeport_detail::setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service) {
+  std::lock_guard<std::recursive_mutex> lock(serviceInstanceMutex());
+  g_service.store(service, std::memory_order_release);
+}
 
 XFrameport::XFrameport() {
   m_registry = new XJSBroserManager;
-  m_urlBlockManager = keepForTheProcess(new XJSCefUrlBlockManager);
+  m_urlBlockManager = processUrlBlockManager();
   m_renderMessageService.reset(new XJCXS_RefCountWarp<XJSCefRenderMessageService>);
   auto* companion = new XJCXS_RefCountWarp<XFrameportEx>;
   m_companion.reset(companion);
@@ -36,12 +52,16 @@ XFrameport::XFrameport() {
 }
 
 XFrameport::~XFrameport() {
-  xframeport_detail::setServiceInstance(nullptr);
+  {
+    std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
+    // A creation that found this service's count at 0 has already put a new service in its place.
+    if (static_cast<XFrameport*>(serviceInstance()) == this) xframeport_detail::setServiceInstance(nullptr);
+  }
   m_companionObject = nullptr;
   m_renderMessageService.reset();
   m_companion.reset();
   m_registry = nullptr;
-  // The URL block manager stays alive for the rest of the process.
+  // The URL block manager is the process's.
 }
 
 HRESULT XFrameport::QueryInterface(REFIID riid, void** ppv) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/XJSBroserManager.h"
 #include "core/interfaces/XJCXS_RefCountWarp.h"
@@ -162,7 +163,7 @@ class XFrameport : public IJSApiCefService {
 
  private:
   CefRefPtr<XJSBroserManager> m_registry;
-  XJSCefUrlBlockManager* m_urlBlockManager = nullptr;  // lives until the process ends
+  XJSCefUrlBlockManager* m_urlBlockManager = nullptr;  // the process's, never destroyed
   int64_t m_msBeforeInit = 0;
   int64_t m_msAfterInit = 0;
   bool m_ready = false;
@@ -174,8 +175,15 @@ class XFrameport : public IJSApiCefService {
 
 // The service, without a reference; null before the first creation and after the service is destroyed.
 XJCXS_RefCountWarp<XFrameport>* serviceInstance();
+// The service with one more reference for the caller; null when there is none or when its last
+// reference is already gone (its destructor may be running on another thread).
+XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance();
 
 // Creation and destruction set and clear the process-wide pointer.
 namespace xframeport_detail {
+// Held by a creation from its check for an existing service until the new one is set, and by the
+// destructor while it clears the pointer. Recursive: a failed creation releases its service (whose
+// destructor takes the lock) while it holds it.
+std::recursive_mutex& serviceInstanceMutex();
 void setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service);
-}
+}  // namespace xframeport_detail

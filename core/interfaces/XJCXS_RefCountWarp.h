@@ -19,6 +19,18 @@ class XJCXS_RefCountWarp : public T {
     return ULONG(count);
   }
 
+  // Adds a reference only while the count is above 0: an object whose last reference is gone (its
+  // destructor may be running on another thread) is never handed out again.
+  bool TryAddRef() {
+    LONG count = InterlockedCompareExchange(&m_refCount, 0, 0);
+    while (count > 0) {
+      const LONG seen = InterlockedCompareExchange(&m_refCount, count + 1, count);
+      if (seen == count) return true;
+      count = seen;
+    }
+    return false;
+  }
+
  private:
   // The creator's reference.
   volatile LONG m_refCount = 1;
