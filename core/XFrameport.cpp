@@ -64,7 +64,7 @@ XFrameport::~XFrameport() {
   // The URL block manager is the process's.
 }
 
-HRESULT XFrameport::QueryInterface(REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE XFrameport::QueryInterface(REFIID riid, void** ppv) {
   return queryInterfaceOf(static_cast<IJSApiCefService*>(this), riid, ppv);
 }
 

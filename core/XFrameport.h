@@ -21,7 +21,7 @@ class XFrameport : public IJSApiCefService {
   XFrameport(const XFrameport&) = delete;
   XFrameport& operator=(const XFrameport&) = delete;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
 
   // IJSApiCefService, in slot order from slot 3.
   // Lifecycle.

@@ -6,7 +6,7 @@ XFrameportEx::~XFrameportEx() {
   if (m_ipcManager) m_ipcManager->Release();
 }
 
-HRESULT XFrameportEx::QueryInterface(REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE XFrameportEx::QueryInterface(REFIID riid, void** ppv) {
   return queryInterfaceOf(static_cast<IJSApiCefServiceEx*>(this), static_cast<IJSApiBrowserSideCefService*>(this),
                           riid, ppv);
 }

@@ -10,7 +10,7 @@ class XFrameportEx : public IJSApiCefServiceEx, public IJSApiBrowserSideCefServi
   XFrameportEx(const XFrameportEx&) = delete;
   XFrameportEx& operator=(const XFrameportEx&) = delete;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
 
   // IJSApiCefServiceEx
   HRESULT ForwardCall(int32_t a) override;

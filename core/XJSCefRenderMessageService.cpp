@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kRendererProcess = 1;
 }  // namespace
 
-HRESULT XJSCefRenderMessageService::QueryInterface(REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE XJSCefRenderMessageService::QueryInterface(REFIID riid, void** ppv) {
   return queryInterfaceOf(static_cast<IJSApiRenderMessageService*>(this), riid, ppv);
 }
 

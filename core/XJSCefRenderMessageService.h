@@ -5,7 +5,7 @@
 
 class XJSCefRenderMessageService : public IJSApiRenderMessageService {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
   HRESULT SendProcessMessage(int browserId, int64_t frameId, IJSApiCefProcessMessage* message) override;
 
  protected:

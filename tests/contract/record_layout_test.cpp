@@ -86,9 +86,9 @@ TEST(contractRecordLayout, RenderInitListItemsFollowThreeWordsAfterTheInterfaceP
   // The library reads a host list's items through its layout: interface pointer, three 32-bit
   // members, then the vector (at the next pointer boundary).
   struct HostList final : JSApiRenderInitListObject {
-    int32_t QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
   };
   // Only addresses are taken: no list is built, so no variant is ever destroyed here.
   alignas(HostList) unsigned char storage[sizeof(HostList)];

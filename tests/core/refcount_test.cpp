@@ -20,7 +20,7 @@ struct IProbe : IUnknown {
 class Probe : public IProbe {
  public:
   explicit Probe(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override { return queryInterfaceOf(static_cast<IProbe*>(this), riid, ppv); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return queryInterfaceOf(static_cast<IProbe*>(this), riid, ppv); }
   int Value() override { return 7; }
 
  protected:

@@ -19,12 +19,12 @@ namespace {
 // An IPC manager that counts its references and answers with failures.
 class FakeManager : public IJSApiIpcBrowserServiceMgr {
  public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ULONG(++refs); }
-  ULONG Release() override { return ULONG(--refs); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
   HRESULT Call(int32_t a) override { return HRESULT(a + 100); }
   HRESULT Notify(int32_t a) override {
     last = a;

@@ -90,9 +90,9 @@ TEST_F(SuiteModules, WriteMsgWithoutAConfiguredFileWritesNothing) {
 }
 
 struct FakeService : IUnknown {
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
 };
 
 TEST_F(SuiteModules, IpcManagerRecordsEveryCallAndAnswersDistinctly) {

@@ -11,12 +11,12 @@ class HostFrame final : public IJSApiCefFrame {
  public:
   explicit HostFrame(int64_t id, bool isMain = true, const QString& url = QString())
       : id_(id), isMain_(isMain), url_(url) {}
-  HRESULT QueryInterface(REFIID, void** out) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
   bool IsValid() override { return true; }
   HRESULT Undo() override { return S_OK; }
   HRESULT Redo() override { return S_OK; }

@@ -23,7 +23,7 @@ class RecordingIpcManager final : public IJSApiIpcBrowserServiceMgr {
   RecordingIpcManager() { record(QStringLiteral("Create")); }
   ~RecordingIpcManager() { record(QStringLiteral("Destroyed")); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown) {
       *ppv = static_cast<IUnknown*>(this);
@@ -33,12 +33,12 @@ class RecordingIpcManager final : public IJSApiIpcBrowserServiceMgr {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override {
+  ULONG STDMETHODCALLTYPE AddRef() override {
     const ULONG count = ULONG(InterlockedIncrement(&count_));
     record(QStringLiteral("AddRef %1").arg(count));
     return count;
   }
-  ULONG Release() override {
+  ULONG STDMETHODCALLTYPE Release() override {
     const ULONG count = ULONG(InterlockedDecrement(&count_));
     record(QStringLiteral("Release %1").arg(count));
     if (count == 0) delete this;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #define WINAPI
-#define STDMETHODCALLTYPE
 #define CALLBACK
 #define APIENTRY
 
