@@ -74,6 +74,10 @@ IJSApiIpcBrowserServiceMgr* XFrameport::GetIpcBrowserServiceMgr() const {
   return m_companionObject ? m_companionObject->GetIpcBrowserServiceMgr() : nullptr;
 }
 
+// 25, no check: outside a V8 context CEF makes no promise, and nothing is written (the wrap rule for no
+// object). The V8 stand-in has no promises yet, so no context can be inside one here.
+HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value**) { return S_OK; }
+
 // 73
 HRESULT XFrameport::IsInitialized() { return m_ready ? S_OK : E_FAIL; }
 

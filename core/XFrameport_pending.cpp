@@ -29,7 +29,6 @@ HRESULT XFrameport::CreateV8ArrayBuffer(void*, size_t, IJSApiCefV8ArrayBufferRel
   XFRAMEPORT_PENDING();
 }
 HRESULT XFrameport::CreateV8Function(const QString&, IJSApiCefV8Handler*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetCurrentV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetEnteredV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::InV8Context() { XFRAMEPORT_PENDING(); }
