@@ -1,5 +1,8 @@
 // CefString conversions, userfree strings and CEF's time functions.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "include/cef_base.h"
 
@@ -75,6 +78,20 @@ TEST(CefStringTest, UserFreeStringsChangeHands) {
   back.AttachToUserFree(out);  // frees the holder
   EXPECT_EQ(back.ToString(), "handed out");
   EXPECT_EQ(CefString().DetachToUserFree(), nullptr);
+}
+
+// The string functions are the runtime's exports: text made here is the runtime's, freed by it.
+TEST(CefStringTest, TextIsMadeAndFreedByTheRuntime) {
+  CefString s("owned");
+  ASSERT_NE(s.GetStruct()->dtor, nullptr);
+  Dl_info owner{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(s.GetStruct()->dtor), &owner), 0);
+  const std::string file = owner.dli_fname ? owner.dli_fname : "";
+  EXPECT_EQ(file.substr(file.rfind('/') + 1), "libcef.dll");
+  cef_string_userfree_t handed = CefString("x").DetachToUserFree();
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(handed->dtor), &owner), 0);
+  EXPECT_STREQ(owner.dli_fname, file.c_str());
+  cef_string_userfree_utf16_free(handed);
 }
 
 TEST(CefStringTest, OrdersAndComparesByCodeUnits) {

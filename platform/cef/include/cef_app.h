@@ -37,10 +37,10 @@ void CefEnableHighDPISupport();
 
 // Suite build: script injection bookkeeping and the user agent.
 extern "C" {
-void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
-                            const cef_string_t* d, const cef_string_t* e);
-void cef_remove_js_inject_info(const cef_string_t* key);
-void cef_sync_js_inject_info(void);
-void cef_clear_all_js_inject_info(void);
-cef_string_userfree_t cef_get_user_agent(void);
+CEF_EXPORT void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
+                                       const cef_string_t* d, const cef_string_t* e);
+CEF_EXPORT void cef_remove_js_inject_info(const cef_string_t* key);
+CEF_EXPORT void cef_sync_js_inject_info(void);
+CEF_EXPORT void cef_clear_all_js_inject_info(void);
+CEF_EXPORT cef_string_userfree_t cef_get_user_agent(void);
 }

@@ -7,7 +7,7 @@
 #include "include/cef_client.h"
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -284,7 +284,6 @@ void ClearAnswers() {
 
 using namespace fpcef;
 
-#define FP_CEF_ENTRY extern "C" CEF_EXPORT
 
 FP_CEF_ENTRY bool fpcef_driver_console_message(int id, cef_log_severity_t level, const std::string& message,
                                                const std::string& source, int line) {

@@ -8,7 +8,7 @@
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_requests.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -70,7 +70,6 @@ class SchemeRegistrar : public CefSchemeRegistrar {
 
 using namespace fpcef;
 
-#define FP_CEF_ENTRY extern "C" CEF_EXPORT
 
 FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app, void*) {
   initGlobalCommandLine(true);
@@ -177,29 +176,37 @@ FP_CEF_ENTRY bool fpcef_register_scheme_handler_factory(const CefString& s, cons
 }
 FP_CEF_ENTRY bool fpcef_clear_scheme_handler_factories() { return GlobalRequestContext()->ClearSchemeHandlerFactories(); }
 
-FP_CEF_ENTRY void fpcef_add_js_inject_info(const CefString& a, const CefString& b, const CefString& c,
-                                           const CefString& d, const CefString& e) {
-  if (a.empty() || b.empty() || c.empty() || d.empty() || e.empty()) return;
+// The suite build's script injection bookkeeping: an entry needs all five texts.
+FP_CEF_ENTRY void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
+                                         const cef_string_t* d, const cef_string_t* e) {
+  const CefString key(a), frame(b), url(c), code(d), when(e);
+  if (key.empty() || frame.empty() || url.empty() || code.empty() || when.empty()) return;
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject[a.ToString()] = {b.ToString(), c.ToString(), d.ToString(), e.ToString()};
+  r.js_inject[key.ToString()] = {frame.ToString(), url.ToString(), code.ToString(), when.ToString()};
 }
-FP_CEF_ENTRY void fpcef_remove_js_inject_info(const CefString& k) {
-  if (k.empty()) return;
+FP_CEF_ENTRY void cef_remove_js_inject_info(const cef_string_t* k) {
+  const CefString key(k);
+  if (key.empty()) return;
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject.erase(k.ToString());
+  r.js_inject.erase(key.ToString());
 }
-FP_CEF_ENTRY void fpcef_sync_js_inject_info() {}
-FP_CEF_ENTRY void fpcef_clear_all_js_inject_info() {
+FP_CEF_ENTRY void cef_sync_js_inject_info() {}
+FP_CEF_ENTRY void cef_clear_all_js_inject_info() {
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.js_inject.clear();
 }
-FP_CEF_ENTRY CefString fpcef_get_user_agent() {
-  Runtime& r = runtime();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return r.user_agent;
+// A copy the caller frees with cef_string_userfree_utf16_free.
+FP_CEF_ENTRY cef_string_userfree_t cef_get_user_agent() {
+  CefString agent;
+  {
+    Runtime& r = runtime();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    agent = r.user_agent;
+  }
+  return agent.DetachToUserFree();
 }
 
 FP_CEF_ENTRY void fpcef_driver_define_page(const std::string& u, const cef_test_driver::Page& p) {
@@ -231,3 +238,8 @@ FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
   return RunUiUntil([] { return WorkInFlight() == 0; }, ms);
 }
 FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }
+
+// Every entry of the table, so that one without a definition fails the link (--no-undefined).
+#define FP_CEF_ENTRY_ADDRESS(ret, name, params, args) reinterpret_cast<const void*>(&name),
+__attribute__((used)) const void* const kEntryAddresses[] = {FP_CEF_ALL_ENTRIES(FP_CEF_ENTRY_ADDRESS)};
+#undef FP_CEF_ENTRY_ADDRESS

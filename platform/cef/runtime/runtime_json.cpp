@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runtime/runtime_core.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -369,7 +369,7 @@ std::string lowerAscii(std::string s) {
 
 using namespace fpcef;
 
-extern "C" CEF_EXPORT CefString fpcef_get_mime_type(const CefString& e) {
+FP_CEF_ENTRY CefString fpcef_get_mime_type(const CefString& e) {
   std::string ext = lowerAscii(e.ToString());
   if (!ext.empty() && ext[0] == '.') ext = ext.substr(1);
   for (const MimeEntry& m : kMimeTypes)
@@ -377,13 +377,13 @@ extern "C" CEF_EXPORT CefString fpcef_get_mime_type(const CefString& e) {
   return CefString();
 }
 
-extern "C" CEF_EXPORT void fpcef_get_extensions_for_mime_type(const CefString& type, std::vector<CefString>& out) {
+FP_CEF_ENTRY void fpcef_get_extensions_for_mime_type(const CefString& type, std::vector<CefString>& out) {
   const std::string t = lowerAscii(type.ToString());
   for (const MimeEntry& m : kMimeTypes)
     if (t == m.type) out.push_back(m.extension);
 }
 
-extern "C" CEF_EXPORT CefString fpcef_write_json(CefRefPtr<CefValue> v, cef_json_writer_options_t options) {
+FP_CEF_ENTRY CefString fpcef_write_json(CefRefPtr<CefValue> v, cef_json_writer_options_t options) {
   if (!v || !v->IsValid()) return CefString();
   std::string out;
   if (!Writer(options).write(v, out, 0)) return CefString();
@@ -391,7 +391,7 @@ extern "C" CEF_EXPORT CefString fpcef_write_json(CefRefPtr<CefValue> v, cef_json
   return out;
 }
 
-extern "C" CEF_EXPORT CefRefPtr<CefValue> fpcef_parse_json(const std::string& text, cef_json_parser_options_t options,
+FP_CEF_ENTRY CefRefPtr<CefValue> fpcef_parse_json(const std::string& text, cef_json_parser_options_t options,
                                                            std::string* error) {
   return Parser(text, options).parse(error);
 }

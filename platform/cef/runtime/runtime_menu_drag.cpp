@@ -6,7 +6,7 @@
 #include "include/cef_menu_model.h"
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -276,9 +276,9 @@ CefRefPtr<CefMenuModel> fpcef::CreateMenuModelFor(CefRefPtr<CefMenuModelDelegate
   return new fpcef::MenuModel(d, false);
 }
 
-extern "C" CEF_EXPORT CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate> d) {
+FP_CEF_ENTRY CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate> d) {
   if (!d) return nullptr;
   return fpcef::CreateMenuModelFor(d);
 }
 
-extern "C" CEF_EXPORT CefRefPtr<CefDragData> fpcef_drag_data_create() { return new fpcef::DragData(); }
+FP_CEF_ENTRY CefRefPtr<CefDragData> fpcef_drag_data_create() { return new fpcef::DragData(); }

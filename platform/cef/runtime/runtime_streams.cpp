@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/runtime_core.h"
-#include "src/cef_runtime_exports.h"
+#include "runtime/runtime_entries.h"
 
 namespace fpcef {
 namespace {
@@ -151,21 +151,21 @@ FILE* openFile(const CefString& name, const char* mode) {
 
 using namespace fpcef;
 
-extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_file(const CefString& name) {
+FP_CEF_ENTRY CefRefPtr<CefStreamReader> fpcef_stream_reader_for_file(const CefString& name) {
   FILE* f = openFile(name, "rb");
   return f ? new FileReader(f) : nullptr;
 }
-extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_data(void* data, size_t size) {
+FP_CEF_ENTRY CefRefPtr<CefStreamReader> fpcef_stream_reader_for_data(void* data, size_t size) {
   if (!data && size) return nullptr;
   return new DataReader(data, size);
 }
-extern "C" CEF_EXPORT CefRefPtr<CefStreamReader> fpcef_stream_reader_for_handler(CefRefPtr<CefReadHandler> h) {
+FP_CEF_ENTRY CefRefPtr<CefStreamReader> fpcef_stream_reader_for_handler(CefRefPtr<CefReadHandler> h) {
   return h ? new HandlerReader(h) : nullptr;
 }
-extern "C" CEF_EXPORT CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_file(const CefString& name) {
+FP_CEF_ENTRY CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_file(const CefString& name) {
   FILE* f = openFile(name, "wb");
   return f ? new FileWriter(f) : nullptr;
 }
-extern "C" CEF_EXPORT CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_handler(CefRefPtr<CefWriteHandler> h) {
+FP_CEF_ENTRY CefRefPtr<CefStreamWriter> fpcef_stream_writer_for_handler(CefRefPtr<CefWriteHandler> h) {
   return h ? new HandlerWriter(h) : nullptr;
 }

@@ -1,5 +1,5 @@
-// The import layer: CEF's global functions and static factories, each bound to the runtime
-// module "libcef.dll" at its first call through the delay-load helper. The helper asks the
+// The import layer: CEF's global functions, static factories and C functions, each bound to the
+// runtime module "libcef.dll" at its first call through the delay-load helper. The helper asks the
 // module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
 // a structured exception when neither gives the runtime.
 #include "src/cef_runtime_exports.h"
@@ -118,16 +118,8 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& t, cef_json_pars
 }
 bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
 
+// CEF's C functions (strings, times, the suite build's additions) are the runtime's too: the wrapper
+// classes (CefString, CefTime, the structures) call them, and each binds at its first call.
 extern "C" {
-void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
-                            const cef_string_t* d, const cef_string_t* e) {
-  fpcef_add_js_inject_info(CefString(a), CefString(b), CefString(c), CefString(d), CefString(e));
-}
-void cef_remove_js_inject_info(const cef_string_t* key) { fpcef_remove_js_inject_info(CefString(key)); }
-void cef_sync_js_inject_info(void) { fpcef_sync_js_inject_info(); }
-void cef_clear_all_js_inject_info(void) { fpcef_clear_all_js_inject_info(); }
-cef_string_userfree_t cef_get_user_agent(void) {
-  CefString agent = fpcef_get_user_agent();
-  return agent.DetachToUserFree();
-}
+FP_CEF_C_ENTRIES(FP_CEF_THUNK)
 }

@@ -1,7 +1,7 @@
 // The entries of the runtime module "libcef.dll": one table that both the import layer (which
-// binds each entry late) and the runtime (which defines them) expand. Objects cross as CefRefPtr
-// (one compiler, one ABI); reference-counted objects made in one module are used through their
-// virtual methods in the other.
+// binds each entry late) and the runtime (which declares every entry from it, so a definition that
+// drifts from the table does not compile) expand. Objects cross as CefRefPtr (one compiler, one ABI);
+// reference-counted objects made in one module are used through their virtual methods in the other.
 #pragma once
 
 #include <delayimp.h>
@@ -24,6 +24,8 @@
 #include "include/cef_stream.h"
 #include "include/cef_task.h"
 #include "include/cef_values.h"
+#include "include/internal/cef_string_types.h"
+#include "include/internal/cef_time.h"
 #include "testing/cef_test_driver.h"
 
 #define FP_CEF_RUNTIME_NAME "libcef.dll"
@@ -74,12 +76,6 @@
   X(bool, fpcef_register_scheme_handler_factory,                                                               \
     (const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f), (s, d, f))                 \
   X(bool, fpcef_clear_scheme_handler_factories, (), ())                                                        \
-  X(void, fpcef_add_js_inject_info, (const CefString& a, const CefString& b, const CefString& c,               \
-                                     const CefString& d, const CefString& e), (a, b, c, d, e))                 \
-  X(void, fpcef_remove_js_inject_info, (const CefString& k), (k))                                              \
-  X(void, fpcef_sync_js_inject_info, (), ())                                                                   \
-  X(void, fpcef_clear_all_js_inject_info, (), ())                                                              \
-  X(CefString, fpcef_get_user_agent, (), ())                                                                   \
   X(CefString, fpcef_get_mime_type, (const CefString& e), (e))                                                 \
   X(CefRefPtr<CefStreamReader>, fpcef_stream_reader_for_file, (const CefString& f), (f))                      \
   X(CefRefPtr<CefStreamReader>, fpcef_stream_reader_for_data, (void* d, size_t n), (d, n))                     \
@@ -90,6 +86,45 @@
   X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
     (t, o, e))
+
+// CEF's C functions: the runtime exports them under their own names (declared in include/), and the
+// import layer defines them in the importing module with C linkage, bound late like every entry.
+#define FP_CEF_C_ENTRIES(X)                                                                                    \
+  X(int, cef_string_wide_set, (const wchar_t* src, size_t n, cef_string_wide_t* out, int copy),               \
+    (src, n, out, copy))                                                                                       \
+  X(int, cef_string_utf8_set, (const char* src, size_t n, cef_string_utf8_t* out, int copy), (src, n, out, copy)) \
+  X(int, cef_string_utf16_set, (const char16* src, size_t n, cef_string_utf16_t* out, int copy),              \
+    (src, n, out, copy))                                                                                       \
+  X(void, cef_string_wide_clear, (cef_string_wide_t* s), (s))                                                  \
+  X(void, cef_string_utf8_clear, (cef_string_utf8_t* s), (s))                                                  \
+  X(void, cef_string_utf16_clear, (cef_string_utf16_t* s), (s))                                                \
+  X(int, cef_string_wide_cmp, (const cef_string_wide_t* a, const cef_string_wide_t* b), (a, b))                \
+  X(int, cef_string_utf8_cmp, (const cef_string_utf8_t* a, const cef_string_utf8_t* b), (a, b))                \
+  X(int, cef_string_utf16_cmp, (const cef_string_utf16_t* a, const cef_string_utf16_t* b), (a, b))             \
+  X(int, cef_string_wide_to_utf8, (const wchar_t* src, size_t n, cef_string_utf8_t* out), (src, n, out))       \
+  X(int, cef_string_utf8_to_wide, (const char* src, size_t n, cef_string_wide_t* out), (src, n, out))          \
+  X(int, cef_string_wide_to_utf16, (const wchar_t* src, size_t n, cef_string_utf16_t* out), (src, n, out))     \
+  X(int, cef_string_utf16_to_wide, (const char16* src, size_t n, cef_string_wide_t* out), (src, n, out))       \
+  X(int, cef_string_utf8_to_utf16, (const char* src, size_t n, cef_string_utf16_t* out), (src, n, out))        \
+  X(int, cef_string_utf16_to_utf8, (const char16* src, size_t n, cef_string_utf8_t* out), (src, n, out))       \
+  X(int, cef_string_ascii_to_wide, (const char* src, size_t n, cef_string_wide_t* out), (src, n, out))         \
+  X(int, cef_string_ascii_to_utf16, (const char* src, size_t n, cef_string_utf16_t* out), (src, n, out))       \
+  X(cef_string_userfree_utf16_t, cef_string_userfree_utf16_alloc, (void), ())                                  \
+  X(void, cef_string_userfree_utf16_free, (cef_string_userfree_utf16_t s), (s))                                \
+  X(int, cef_time_to_timet, (const cef_time_t* t, time_t* out), (t, out))                                     \
+  X(int, cef_time_from_timet, (time_t t, cef_time_t* out), (t, out))                                          \
+  X(int, cef_time_to_doublet, (const cef_time_t* t, double* out), (t, out))                                   \
+  X(int, cef_time_from_doublet, (double t, cef_time_t* out), (t, out))                                        \
+  X(int, cef_time_now, (cef_time_t* out), (out))                                                              \
+  X(int, cef_time_delta, (const cef_time_t* a, const cef_time_t* b, long long* delta), (a, b, delta))         \
+  X(void, cef_add_js_inject_info,                                                                              \
+    (const cef_string_t* a, const cef_string_t* b, const cef_string_t* c, const cef_string_t* d,              \
+     const cef_string_t* e),                                                                                   \
+    (a, b, c, d, e))                                                                                           \
+  X(void, cef_remove_js_inject_info, (const cef_string_t* key), (key))                                         \
+  X(void, cef_sync_js_inject_info, (void), ())                                                                 \
+  X(void, cef_clear_all_js_inject_info, (void), ())                                                            \
+  X(cef_string_userfree_t, cef_get_user_agent, (void), ())
 
 // The test driver's entries: bound through the same table, but thunked in their own object file, so
 // a module that does not call the driver does not carry it.
@@ -128,9 +163,11 @@
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())
 
-#define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
+#define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
 
-// The import layer's binding of one entry (index into FP_CEF_ALL_ENTRIES) and the thunk shape.
+// The import layer's binding of one entry (index into FP_CEF_ALL_ENTRIES) and the thunk shape: the
+// runtime's entries get thunks of C++ linkage, local to the import layer; CEF's C functions get
+// theirs with C linkage, under the names include/ declares.
 namespace fpcef_import {
 enum Index {
 #define FP_CEF_INDEX(ret, name, params, args) k_##name,

@@ -1,5 +1,6 @@
 // CEF's C string types: UTF-16 text with an optional destructor, UTF-8 and wide variants, and the
-// conversion functions between them. wchar_t is 32-bit here, so wide text is UTF-32.
+// conversion functions between them, which the runtime module exports (a module that uses them binds
+// the runtime at its first conversion). wchar_t is 32-bit here, so wide text is UTF-32.
 #pragma once
 
 #include <cstddef>
@@ -34,29 +35,29 @@ typedef cef_string_utf16_t* cef_string_userfree_utf16_t;
 typedef cef_string_userfree_utf16_t cef_string_userfree_t;
 
 // Each setter copies src (copy != 0) or adopts it without a destructor; the result is 1 on success.
-int cef_string_wide_set(const wchar_t* src, size_t src_len, cef_string_wide_t* output, int copy);
-int cef_string_utf8_set(const char* src, size_t src_len, cef_string_utf8_t* output, int copy);
-int cef_string_utf16_set(const char16* src, size_t src_len, cef_string_utf16_t* output, int copy);
+CEF_EXPORT int cef_string_wide_set(const wchar_t* src, size_t src_len, cef_string_wide_t* output, int copy);
+CEF_EXPORT int cef_string_utf8_set(const char* src, size_t src_len, cef_string_utf8_t* output, int copy);
+CEF_EXPORT int cef_string_utf16_set(const char16* src, size_t src_len, cef_string_utf16_t* output, int copy);
 
-void cef_string_wide_clear(cef_string_wide_t* str);
-void cef_string_utf8_clear(cef_string_utf8_t* str);
-void cef_string_utf16_clear(cef_string_utf16_t* str);
+CEF_EXPORT void cef_string_wide_clear(cef_string_wide_t* str);
+CEF_EXPORT void cef_string_utf8_clear(cef_string_utf8_t* str);
+CEF_EXPORT void cef_string_utf16_clear(cef_string_utf16_t* str);
 
-int cef_string_wide_cmp(const cef_string_wide_t* a, const cef_string_wide_t* b);
-int cef_string_utf8_cmp(const cef_string_utf8_t* a, const cef_string_utf8_t* b);
-int cef_string_utf16_cmp(const cef_string_utf16_t* a, const cef_string_utf16_t* b);
+CEF_EXPORT int cef_string_wide_cmp(const cef_string_wide_t* a, const cef_string_wide_t* b);
+CEF_EXPORT int cef_string_utf8_cmp(const cef_string_utf8_t* a, const cef_string_utf8_t* b);
+CEF_EXPORT int cef_string_utf16_cmp(const cef_string_utf16_t* a, const cef_string_utf16_t* b);
 
 // Conversions replace ill-formed input with U+FFFD and answer 0 when they had to.
-int cef_string_wide_to_utf8(const wchar_t* src, size_t src_len, cef_string_utf8_t* output);
-int cef_string_utf8_to_wide(const char* src, size_t src_len, cef_string_wide_t* output);
-int cef_string_wide_to_utf16(const wchar_t* src, size_t src_len, cef_string_utf16_t* output);
-int cef_string_utf16_to_wide(const char16* src, size_t src_len, cef_string_wide_t* output);
-int cef_string_utf8_to_utf16(const char* src, size_t src_len, cef_string_utf16_t* output);
-int cef_string_utf16_to_utf8(const char16* src, size_t src_len, cef_string_utf8_t* output);
-int cef_string_ascii_to_wide(const char* src, size_t src_len, cef_string_wide_t* output);
-int cef_string_ascii_to_utf16(const char* src, size_t src_len, cef_string_utf16_t* output);
+CEF_EXPORT int cef_string_wide_to_utf8(const wchar_t* src, size_t src_len, cef_string_utf8_t* output);
+CEF_EXPORT int cef_string_utf8_to_wide(const char* src, size_t src_len, cef_string_wide_t* output);
+CEF_EXPORT int cef_string_wide_to_utf16(const wchar_t* src, size_t src_len, cef_string_utf16_t* output);
+CEF_EXPORT int cef_string_utf16_to_wide(const char16* src, size_t src_len, cef_string_wide_t* output);
+CEF_EXPORT int cef_string_utf8_to_utf16(const char* src, size_t src_len, cef_string_utf16_t* output);
+CEF_EXPORT int cef_string_utf16_to_utf8(const char16* src, size_t src_len, cef_string_utf8_t* output);
+CEF_EXPORT int cef_string_ascii_to_wide(const char* src, size_t src_len, cef_string_wide_t* output);
+CEF_EXPORT int cef_string_ascii_to_utf16(const char* src, size_t src_len, cef_string_utf16_t* output);
 
 // Strings handed out with ownership: the receiver frees them with the matching free.
-cef_string_userfree_utf16_t cef_string_userfree_utf16_alloc(void);
-void cef_string_userfree_utf16_free(cef_string_userfree_utf16_t str);
+CEF_EXPORT cef_string_userfree_utf16_t cef_string_userfree_utf16_alloc(void);
+CEF_EXPORT void cef_string_userfree_utf16_free(cef_string_userfree_utf16_t str);
 }

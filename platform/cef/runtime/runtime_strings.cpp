@@ -1,6 +1,6 @@
-// CEF's C string functions. Built into both the import layer and the runtime module, so strings
-// work before (and without) the runtime being bound.
-#include "include/internal/cef_string_types.h"
+// CEF's C string functions, exports of the runtime: strings made in any module carry the runtime's
+// destructor, and a module converts text only once it has bound the runtime.
+#include "runtime/runtime_entries.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -138,42 +138,40 @@ int convert(const In* src, size_t len, S* output, char32_t (*decode)(const In*, 
 
 }  // namespace
 
-extern "C" {
 
-int cef_string_wide_set(const wchar_t* src, size_t len, cef_string_wide_t* out, int copy) { return setText(src, len, out, copy); }
-int cef_string_utf8_set(const char* src, size_t len, cef_string_utf8_t* out, int copy) { return setText(src, len, out, copy); }
-int cef_string_utf16_set(const char16* src, size_t len, cef_string_utf16_t* out, int copy) { return setText(src, len, out, copy); }
+FP_CEF_ENTRY int cef_string_wide_set(const wchar_t* src, size_t len, cef_string_wide_t* out, int copy) { return setText(src, len, out, copy); }
+FP_CEF_ENTRY int cef_string_utf8_set(const char* src, size_t len, cef_string_utf8_t* out, int copy) { return setText(src, len, out, copy); }
+FP_CEF_ENTRY int cef_string_utf16_set(const char16* src, size_t len, cef_string_utf16_t* out, int copy) { return setText(src, len, out, copy); }
 
-void cef_string_wide_clear(cef_string_wide_t* s) { clearText(s); }
-void cef_string_utf8_clear(cef_string_utf8_t* s) { clearText(s); }
-void cef_string_utf16_clear(cef_string_utf16_t* s) { clearText(s); }
+FP_CEF_ENTRY void cef_string_wide_clear(cef_string_wide_t* s) { clearText(s); }
+FP_CEF_ENTRY void cef_string_utf8_clear(cef_string_utf8_t* s) { clearText(s); }
+FP_CEF_ENTRY void cef_string_utf16_clear(cef_string_utf16_t* s) { clearText(s); }
 
-int cef_string_wide_cmp(const cef_string_wide_t* a, const cef_string_wide_t* b) { return compareText(a, b); }
-int cef_string_utf8_cmp(const cef_string_utf8_t* a, const cef_string_utf8_t* b) { return compareText(a, b); }
-int cef_string_utf16_cmp(const cef_string_utf16_t* a, const cef_string_utf16_t* b) { return compareText(a, b); }
+FP_CEF_ENTRY int cef_string_wide_cmp(const cef_string_wide_t* a, const cef_string_wide_t* b) { return compareText(a, b); }
+FP_CEF_ENTRY int cef_string_utf8_cmp(const cef_string_utf8_t* a, const cef_string_utf8_t* b) { return compareText(a, b); }
+FP_CEF_ENTRY int cef_string_utf16_cmp(const cef_string_utf16_t* a, const cef_string_utf16_t* b) { return compareText(a, b); }
 
-int cef_string_wide_to_utf8(const wchar_t* s, size_t n, cef_string_utf8_t* o) { return convert<wchar_t, std::string>(s, n, o, decodeWide); }
-int cef_string_utf8_to_wide(const char* s, size_t n, cef_string_wide_t* o) { return convert<char, std::wstring>(s, n, o, decodeUtf8); }
-int cef_string_wide_to_utf16(const wchar_t* s, size_t n, cef_string_utf16_t* o) { return convert<wchar_t, std::u16string>(s, n, o, decodeWide); }
-int cef_string_utf16_to_wide(const char16* s, size_t n, cef_string_wide_t* o) { return convert<char16, std::wstring>(s, n, o, decodeUtf16); }
-int cef_string_utf8_to_utf16(const char* s, size_t n, cef_string_utf16_t* o) { return convert<char, std::u16string>(s, n, o, decodeUtf8); }
-int cef_string_utf16_to_utf8(const char16* s, size_t n, cef_string_utf8_t* o) { return convert<char16, std::string>(s, n, o, decodeUtf16); }
+FP_CEF_ENTRY int cef_string_wide_to_utf8(const wchar_t* s, size_t n, cef_string_utf8_t* o) { return convert<wchar_t, std::string>(s, n, o, decodeWide); }
+FP_CEF_ENTRY int cef_string_utf8_to_wide(const char* s, size_t n, cef_string_wide_t* o) { return convert<char, std::wstring>(s, n, o, decodeUtf8); }
+FP_CEF_ENTRY int cef_string_wide_to_utf16(const wchar_t* s, size_t n, cef_string_utf16_t* o) { return convert<wchar_t, std::u16string>(s, n, o, decodeWide); }
+FP_CEF_ENTRY int cef_string_utf16_to_wide(const char16* s, size_t n, cef_string_wide_t* o) { return convert<char16, std::wstring>(s, n, o, decodeUtf16); }
+FP_CEF_ENTRY int cef_string_utf8_to_utf16(const char* s, size_t n, cef_string_utf16_t* o) { return convert<char, std::u16string>(s, n, o, decodeUtf8); }
+FP_CEF_ENTRY int cef_string_utf16_to_utf8(const char16* s, size_t n, cef_string_utf8_t* o) { return convert<char16, std::string>(s, n, o, decodeUtf16); }
 
-int cef_string_ascii_to_wide(const char* s, size_t n, cef_string_wide_t* o) {
+FP_CEF_ENTRY int cef_string_ascii_to_wide(const char* s, size_t n, cef_string_wide_t* o) {
   std::wstring text(s, s + n);
   return setText(text.data(), text.size(), o, 1);
 }
-int cef_string_ascii_to_utf16(const char* s, size_t n, cef_string_utf16_t* o) {
+FP_CEF_ENTRY int cef_string_ascii_to_utf16(const char* s, size_t n, cef_string_utf16_t* o) {
   std::u16string text(s, s + n);
   return setText(text.data(), text.size(), o, 1);
 }
 
-cef_string_userfree_utf16_t cef_string_userfree_utf16_alloc(void) {
+FP_CEF_ENTRY cef_string_userfree_utf16_t cef_string_userfree_utf16_alloc(void) {
   return static_cast<cef_string_userfree_utf16_t>(std::calloc(1, sizeof(cef_string_utf16_t)));
 }
-void cef_string_userfree_utf16_free(cef_string_userfree_utf16_t s) {
+FP_CEF_ENTRY void cef_string_userfree_utf16_free(cef_string_userfree_utf16_t s) {
   if (!s) return;
   clearText(s);
   std::free(s);
-}
 }

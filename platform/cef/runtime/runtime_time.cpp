@@ -1,5 +1,5 @@
-// CEF's time functions (UTC), in both the import layer and the runtime module.
-#include "include/internal/cef_time.h"
+// CEF's time functions (UTC), exports of the runtime.
+#include "runtime/runtime_entries.h"
 
 #include <chrono>
 #include <cmath>
@@ -59,45 +59,43 @@ void fromMs(long long ms, cef_time_t* t) {
 
 }  // namespace
 
-extern "C" {
 
-int cef_time_to_timet(const cef_time_t* cef_time, time_t* time) {
+FP_CEF_ENTRY int cef_time_to_timet(const cef_time_t* cef_time, time_t* time) {
   long long ms;
   if (!time || !toMs(cef_time, ms)) return 0;
   *time = static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
   return 1;
 }
 
-int cef_time_from_timet(time_t time, cef_time_t* cef_time) {
+FP_CEF_ENTRY int cef_time_from_timet(time_t time, cef_time_t* cef_time) {
   if (!cef_time) return 0;
   fromMs(static_cast<long long>(time) * 1000, cef_time);
   return 1;
 }
 
-int cef_time_to_doublet(const cef_time_t* cef_time, double* time) {
+FP_CEF_ENTRY int cef_time_to_doublet(const cef_time_t* cef_time, double* time) {
   long long ms;
   if (!time || !toMs(cef_time, ms)) return 0;
   *time = static_cast<double>(ms) / 1000.0;
   return 1;
 }
 
-int cef_time_from_doublet(double time, cef_time_t* cef_time) {
+FP_CEF_ENTRY int cef_time_from_doublet(double time, cef_time_t* cef_time) {
   if (!cef_time || !std::isfinite(time)) return 0;
   fromMs(static_cast<long long>(std::floor(time * 1000.0 + 0.5)), cef_time);
   return 1;
 }
 
-int cef_time_now(cef_time_t* cef_time) {
+FP_CEF_ENTRY int cef_time_now(cef_time_t* cef_time) {
   if (!cef_time) return 0;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   fromMs(std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), cef_time);
   return 1;
 }
 
-int cef_time_delta(const cef_time_t* cef_time1, const cef_time_t* cef_time2, long long* delta) {
+FP_CEF_ENTRY int cef_time_delta(const cef_time_t* cef_time1, const cef_time_t* cef_time2, long long* delta) {
   long long a, b;
   if (!delta || !toMs(cef_time1, a) || !toMs(cef_time2, b)) return 0;
   *delta = b - a;
   return 1;
-}
 }
