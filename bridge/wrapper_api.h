@@ -8,6 +8,57 @@
 #include "core/interfaces/jsapi_iid.h"
 #include "include/internal/cef_ptr.h"
 
+// CEF classes, as CEF names them.
+class CefBaseRefCounted;
+class CefBinaryValue;
+class CefDictionaryValue;
+class CefListValue;
+class CefValue;
+class CefV8Value;
+class CefV8Context;
+class CefV8Exception;
+class CefV8StackTrace;
+class CefV8StackFrame;
+class CefDownloadItem;
+class CefBrowser;
+class CefBrowserHost;
+class CefFrame;
+class CefNavigationEntry;
+class CefDOMNode;
+class CefMenuModel;
+class CefCommandLine;
+class CefTaskRunner;
+class CefRequest;
+class CefPostData;
+class CefPostDataElement;
+class CefResponse;
+class CefSSLInfo;
+class CefSSLStatus;
+class CefX509Certificate;
+class CefX509CertPrincipal;
+class CefRequestContext;
+class CefCookieManager;
+class CefAuthCallback;
+class CefBeforeDownloadCallback;
+class CefCallback;
+class CefDownloadItemCallback;
+class CefFileDialogCallback;
+class CefJSDialogCallback;
+class CefMediaAccessCallback;
+class CefRequestCallback;
+class CefResourceReadCallback;
+class CefResourceSkipCallback;
+class CefRunContextMenuCallback;
+class CefResourceHandler;
+class CefStreamReader;
+class CefStreamWriter;
+class CefContextMenuParams;
+class CefDragData;
+class CefImage;
+class CefMessageRouterBrowserSide;
+class CefMessageRouterRendererSide;
+class CefProcessMessage;
+
 // One shape for every wrapped CEF type; each instance has an identifier of its own, so an unwrap
 // accepts only wrappers of its own class.
 template <class CefType>

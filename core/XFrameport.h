@@ -44,7 +44,7 @@ class XFrameport : public IJSApiCefService {
   HRESULT CreateV8Double(double value, IJSApiCefV8Value** out) override;
   HRESULT CreateV8Date(const JSApiCefTime* date, IJSApiCefV8Value** out) override;
   // Takes the string over: it is cleared (its destructor function runs) once the value exists.
-  HRESULT CreateV8CefString(_cef_string_utf16_t value, IJSApiCefV8Value** out) override;
+  HRESULT CreateV8CefString(JSApiCefStringUtf16 value, IJSApiCefV8Value** out) override;
   HRESULT CreateV8String(const QString& text, IJSApiCefV8Value** out) override;
   // The accessor and interceptor are accepted and not used.
   HRESULT CreateV8Object(IUnknown* accessor, IUnknown* interceptor, IJSApiCefV8Value** out) override;

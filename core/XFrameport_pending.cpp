@@ -20,7 +20,7 @@ HRESULT XFrameport::CreateV8Int(int32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDIN
 HRESULT XFrameport::CreateV8UInt(uint32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Double(double, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Date(const JSApiCefTime*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8CefString(_cef_string_utf16_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
+HRESULT XFrameport::CreateV8CefString(JSApiCefStringUtf16, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8String(const QString&, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Object(IUnknown*, IUnknown*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8ObjectEx(IJSApiCefV8InterceptorEx*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }

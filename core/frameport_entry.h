@@ -5,14 +5,9 @@
 
 #include <windows.h>
 
+#include "core/interfaces/jsapi_entry.h"
 #include "core/interfaces/jsapi_export.h"
 #include "core/interfaces/jsapi_service.h"
-
-// Creates or returns the process-wide service and connects the sibling IPC module. out receives the
-// service with one reference for the caller, or stays unwritten when no service can be handed out; a
-// null out creates nothing.
-JSAPI_EXPORT void CreateJSApiCefService(uint32_t reserved, const wchar_t* ipcModulePath, bool startupFlag,
-                                        bool preloadAccount, IJSApiCefService** out);
 
 // The CEF plug-in directory (native separators); empty until CreateJSApiCefService, which sets it on
 // every call. The CEF runtime loader reads it.

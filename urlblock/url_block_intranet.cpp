@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/interfaces/jsapi_entry.h"
 #include "core/interfaces/jsapi_export.h"
 
 namespace {

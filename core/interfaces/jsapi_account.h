@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "core/interfaces/jsapi_forward.h"
-#include "core/interfaces/jsapi_iid.h"
+#include "jsapi_forward.h"
+#include "jsapi_iid.h"
 
 struct IJSApiCefAccountHandler : public IUnknown {
   virtual HRESULT SetSecureLoginEnabled(bool enabled) = 0;

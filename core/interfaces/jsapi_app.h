@@ -7,7 +7,7 @@
 #include <QString>
 #include <windows.h>
 
-#include "core/interfaces/jsapi_forward.h"
+#include "jsapi_forward.h"
 
 // Host-implemented application, one per process.
 struct IJSApiCefApp : public IUnknown {

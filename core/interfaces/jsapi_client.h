@@ -10,8 +10,8 @@
 #include <QString>
 #include <windows.h>
 
-#include "core/interfaces/jsapi_forward.h"
-#include "core/interfaces/jsapi_records.h"
+#include "jsapi_forward.h"
+#include "jsapi_records.h"
 
 // The Windows message of a keyboard event, as the platform declares it.
 typedef struct tagMSG MSG;

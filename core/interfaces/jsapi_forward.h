@@ -1,5 +1,5 @@
-// Forward declarations of every interface, record and CEF class that crosses between frameport and
-// its host, so that a header can name a type without pulling in its declaration.
+// Forward declarations of every interface and record that crosses between frameport and its host,
+// so that a header can name a type without pulling in its declaration.
 #pragma once
 
 // IUnknown-based interfaces implemented by the library.
@@ -127,64 +127,7 @@ struct JSApiCefCookie;
 struct JSApiVariant;
 struct JSApiRenderInitData;
 struct JSApiRenderInitState;
-
-// CEF classes, as CEF names them.
-class CefBaseRefCounted;
-class CefBinaryValue;
-class CefDictionaryValue;
-class CefListValue;
-class CefValue;
-class CefV8Value;
-class CefV8Context;
-class CefV8Exception;
-class CefV8StackTrace;
-class CefV8StackFrame;
-class CefDownloadItem;
-class CefBrowser;
-class CefBrowserHost;
-class CefFrame;
-class CefNavigationEntry;
-class CefDOMNode;
-class CefMenuModel;
-class CefCommandLine;
-class CefTaskRunner;
-class CefRequest;
-class CefPostData;
-class CefPostDataElement;
-class CefResponse;
-class CefSSLInfo;
-class CefSSLStatus;
-class CefX509Certificate;
-class CefX509CertPrincipal;
-class CefRequestContext;
-class CefCookieManager;
-class CefAuthCallback;
-class CefBeforeDownloadCallback;
-class CefCallback;
-class CefDownloadItemCallback;
-class CefFileDialogCallback;
-class CefJSDialogCallback;
-class CefMediaAccessCallback;
-class CefRequestCallback;
-class CefResourceReadCallback;
-class CefResourceSkipCallback;
-class CefRunContextMenuCallback;
-class CefResourceHandler;
-class CefStreamReader;
-class CefStreamWriter;
-class CefContextMenuParams;
-class CefDragData;
-class CefImage;
-class CefMessageRouterBrowserSide;
-class CefMessageRouterRendererSide;
-class CefProcessMessage;
-
-// CEF's raw UTF-16 string structure (cef_string_utf16_t), passed by value to the service.
-struct _cef_string_utf16_t;
-
-// The internal interface of a wrapper: one shape for every wrapped CEF type (bridge/wrapper_api.h).
-template <class CefType>
-struct IXJSCef;
+struct JSApiCefStringUtf16;
 
 // The Windows message record that keyboard events carry.
 struct tagMSG;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <windows.h>
 
-#include "core/interfaces/jsapi_forward.h"
+#include "jsapi_forward.h"
 
 // Application settings (to CEF only).
 struct JSApiCefSettings {

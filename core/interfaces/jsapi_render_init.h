@@ -9,8 +9,8 @@
 #include <QString>
 #include <windows.h>
 
-#include "core/interfaces/jsapi_iid.h"
-#include "core/interfaces/jsapi_variant.h"
+#include "jsapi_iid.h"
+#include "jsapi_variant.h"
 
 // Read only. An empty idText means there is no render init data at all.
 struct JSApiRenderInitData {

@@ -9,8 +9,9 @@
 #include <QString>
 #include <windows.h>
 
-#include "core/interfaces/jsapi_forward.h"
-#include "core/interfaces/jsapi_iid.h"
+#include "jsapi_cef_string.h"
+#include "jsapi_forward.h"
+#include "jsapi_iid.h"
 
 // The process-wide service. Interface pointers returned as results (GetRenderMessageService,
 // GetServiceEx, GetBrowserSideService) are borrowed; every out-parameter carries a reference for the
@@ -37,7 +38,7 @@ struct IJSApiCefService : public IUnknown {
   virtual HRESULT CreateV8Double(double value, IJSApiCefV8Value** out) = 0;
   virtual HRESULT CreateV8Date(const JSApiCefTime* date, IJSApiCefV8Value** out) = 0;
   // Takes the string over: it is cleared (its destructor function runs) once the value exists.
-  virtual HRESULT CreateV8CefString(_cef_string_utf16_t value, IJSApiCefV8Value** out) = 0;
+  virtual HRESULT CreateV8CefString(JSApiCefStringUtf16 value, IJSApiCefV8Value** out) = 0;
   virtual HRESULT CreateV8String(const QString& text, IJSApiCefV8Value** out) = 0;
   // The accessor and interceptor are accepted and not used.
   virtual HRESULT CreateV8Object(IUnknown* accessor, IUnknown* interceptor, IJSApiCefV8Value** out) = 0;
@@ -77,6 +78,8 @@ struct IJSApiCefService : public IUnknown {
   virtual HRESULT GetGlobalCommandLine(IJSApiCefCommandLine** out) = 0;
   virtual HRESULT CreateAccountRenderHandler(IJSApiCefAccountHandler** out) = 0;
   virtual HRESULT CreateDragData(IJSApiCefDragData** out) = 0;
+  // headers is a header map as everywhere in the contract: std::multimap, ordered by name, equal names
+  // in insertion order (the request and response wrappers and the converters use the same type).
   virtual HRESULT CreateStreamResourceHandlerEx(int32_t statusCode, const QString& statusText,
                                                 const QString& mimeType,
                                                 const std::multimap<QString, QString>& headers,

@@ -1,11 +1,14 @@
-// The interface catalogue: for every interface of the binary contract, its identifier as the host
-// knows it and its methods in slot order, checked against the declarations through the table of
-// virtual functions that this compiler lays out.
+// The catalogue of the binary contract, its one statement of truth: for every interface, its
+// identifier as the host knows it and its methods in slot order with their signatures; for every host
+// record, the offset of each field on this platform and on the home platform (32-bit Windows,
+// Microsoft's ABI). The tables are checked against this compiler's layout (interface_catalogue_test,
+// record_layout_test) and against clang's layout for the home platform (home_abi_test).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -40,8 +43,9 @@ using MemberFunction = Signature C::*;
 
 struct CatalogueMethod {
   const char* name;
+  const char* signature;  // as the table writes it: result(parameters) [const]
   std::ptrdiff_t slot;
-  bool destructor;  // the virtual deleting destructor: two entries on this ABI (complete, deleting)
+  bool destructor;  // the virtual deleting destructor: two entries on Itanium (complete, deleting), one on Microsoft's
 };
 
 struct CatalogueInterface {
@@ -51,6 +55,7 @@ struct CatalogueInterface {
   std::ptrdiff_t firstSlot;  // 3 after IUnknown's; 0 for an interface without a base
   std::vector<CatalogueMethod> methods;
   std::ptrdiff_t size;  // entries of the table of virtual functions
+  bool hostFacing;      // declared in the host's header set (the internal wrapper interfaces are not)
 };
 
 // Every table of the catalogue files registers itself here.
@@ -59,33 +64,75 @@ struct CatalogueRegistration {
   explicit CatalogueRegistration(std::vector<CatalogueInterface> tables);
 };
 
-// One method: SLOT(Interface, Method); an overloaded one names its type:
-// SLOT_AS(Interface, Method, HRESULT(int64_t, IJSApiCefFrame**)).
-#define SLOT(I, M) CatalogueMethod{#M, vtableSlot(&I::M), false}
-#define SLOT_AS(I, M, ...) CatalogueMethod{#M, vtableSlot(static_cast<MemberFunction<I, __VA_ARGS__>>(&I::M)), false}
+// One method with its exact signature: SLOT(Interface, Method, HRESULT(int64_t, IJSApiCefFrame**)).
+// The cast compiles only when the interface declares Method with that result, those parameters and
+// that qualification; for an overloaded name it picks the one the line means.
+#define SLOT(I, M, ...) \
+  CatalogueMethod{#M, #__VA_ARGS__, vtableSlot(static_cast<MemberFunction<I, __VA_ARGS__>>(&I::M)), false}
 // The virtual destructor, always the last entry; its slot is known only by position.
-#define VIRTUAL_DESTRUCTOR(I) CatalogueMethod{"~" #I, std::has_virtual_destructor<I>::value ? 0 : -1, true}
+#define VIRTUAL_DESTRUCTOR(I) CatalogueMethod{"~" #I, "", std::has_virtual_destructor<I>::value ? 0 : -1, true}
 
 // An interface with an identifier (IUnknown-based), one without, and one without a base.
 #define INTERFACE_WITH_IID(I, text, ...) \
-  CatalogueInterface{#I, text, &jsapiIidOf<I>(), 3, {__VA_ARGS__}, vtableSize<I>()}
+  CatalogueInterface{#I, text, &jsapiIidOf<I>(), 3, {__VA_ARGS__}, vtableSize<I>(), true}
 #define INTERFACE_WITHOUT_IID(I, ...) \
-  CatalogueInterface{#I, nullptr, nullptr, 3, {__VA_ARGS__}, vtableSize<I>()}
+  CatalogueInterface{#I, nullptr, nullptr, 3, {__VA_ARGS__}, vtableSize<I>(), true}
 #define INTERFACE_WITHOUT_BASE(I, ...) \
-  CatalogueInterface{#I, nullptr, nullptr, 0, {__VA_ARGS__}, vtableSize<I>()}
+  CatalogueInterface{#I, nullptr, nullptr, 0, {__VA_ARGS__}, vtableSize<I>(), true}
 
 // The internal interface of a wrapper: the same three entries for every CEF type.
-#define INTERNAL_INTERFACE(I, CefType, text)                                                 \
-  CatalogueInterface{#I, text, &jsapiIidOf<I>(), 3,                                          \
-                     {SLOT(I, SetCefObject), SLOT(I, GetCefObject), VIRTUAL_DESTRUCTOR(I)}, \
-                     vtableSize<I>()}
-
-#define INTERNAL_INTERFACE_WITHOUT_IID(I, CefType)                                            \
-  CatalogueInterface{#I, nullptr, nullptr, 3,                                                 \
-                     {SLOT(I, SetCefObject), SLOT(I, GetCefObject), VIRTUAL_DESTRUCTOR(I)}, \
-                     vtableSize<I>()}
+#define INTERNAL_INTERFACE(I, CefType, text)                                                             \
+  CatalogueInterface{#I, text, &jsapiIidOf<I>(), 3,                                                      \
+                     {SLOT(I, SetCefObject, HRESULT(CefRefPtr<CefType>)),                                \
+                      SLOT(I, GetCefObject, CefRefPtr<CefType>()), VIRTUAL_DESTRUCTOR(I)},               \
+                     vtableSize<I>(), false}
+#define INTERNAL_INTERFACE_WITHOUT_IID(I, CefType)                                                       \
+  CatalogueInterface{#I, nullptr, nullptr, 3,                                                            \
+                     {SLOT(I, SetCefObject, HRESULT(CefRefPtr<CefType>)),                                \
+                      SLOT(I, GetCefObject, CefRefPtr<CefType>()), VIRTUAL_DESTRUCTOR(I)},               \
+                     vtableSize<I>(), false}
 
 #define CATALOGUE_CONCAT2(a, b) a##b
 #define CATALOGUE_CONCAT(a, b) CATALOGUE_CONCAT2(a, b)
 #define REGISTER_CATALOGUE(...) \
   static const CatalogueRegistration CATALOGUE_CONCAT(catalogueRegistration, __LINE__)({__VA_ARGS__})
+
+// Byte offset of a data member from the start of its record, for any record (offsetof is only
+// guaranteed for standard-layout ones). Only an address is formed; no object is built.
+template <class R, class F>
+std::ptrdiff_t memberOffset(F R::*member) {
+  alignas(R) static unsigned char storage[sizeof(R)];
+  const R* record = reinterpret_cast<const R*>(storage);
+  return reinterpret_cast<const unsigned char*>(&(record->*member)) - storage;
+}
+
+struct CatalogueField {
+  const char* name;
+  std::ptrdiff_t offset;      // as this compiler lays the record out
+  std::ptrdiff_t here;        // the table's offset on this platform (LP64: pointers and QString 8 bytes)
+  std::ptrdiff_t home;        // the table's offset on the home platform (pointers and QString 4 bytes)
+};
+
+struct CatalogueRecord {
+  const char* name;
+  std::ptrdiff_t size;
+  std::ptrdiff_t sizeHere;
+  std::ptrdiff_t sizeHome;
+  std::vector<CatalogueField> fields;  // every field, in declaration order
+};
+
+std::vector<CatalogueRecord>& recordCatalogue();
+
+// Test names and messages show a table by its name.
+void PrintTo(const CatalogueInterface& table, std::ostream* os);
+void PrintTo(const CatalogueRecord& table, std::ostream* os);
+struct RecordRegistration {
+  explicit RecordRegistration(std::vector<CatalogueRecord> tables);
+};
+
+// RECORD(JSApiCefRect, 16, 16, FIELD(JSApiCefRect, x, 0, 0), ...): the size here and at home, then
+// each field's offset here and at home.
+#define FIELD(R, f, here, home) CatalogueField{#f, memberOffset(&R::f), here, home}
+#define RECORD(R, sizeHere, sizeHome, ...) CatalogueRecord{#R, sizeof(R), sizeHere, sizeHome, {__VA_ARGS__}}
+#define REGISTER_RECORDS(...) \
+  static const RecordRegistration CATALOGUE_CONCAT(recordRegistration, __LINE__)({__VA_ARGS__})

@@ -18,6 +18,15 @@ CatalogueRegistration::CatalogueRegistration(std::vector<CatalogueInterface> tab
   for (auto& t : tables) catalogue().push_back(std::move(t));
 }
 
+std::vector<CatalogueRecord>& recordCatalogue() {
+  static std::vector<CatalogueRecord> tables;
+  return tables;
+}
+
+RecordRegistration::RecordRegistration(std::vector<CatalogueRecord> tables) {
+  for (auto& t : tables) recordCatalogue().push_back(std::move(t));
+}
+
 namespace {
 
 std::string guidText(const GUID& g) {
@@ -30,6 +39,7 @@ std::string guidText(const GUID& g) {
 }  // namespace
 
 void PrintTo(const CatalogueInterface& table, std::ostream* os) { *os << table.name; }
+void PrintTo(const CatalogueRecord& table, std::ostream* os) { *os << table.name; }
 
 namespace {
 
@@ -89,13 +99,13 @@ struct ProbeDerived : ProbeBase {
 };
 
 TEST(contractCatalogue, SlotHelperFollowsTheTableOfVirtualFunctions) {
-  EXPECT_EQ((SLOT(IUnknown, QueryInterface).slot), 0);
-  EXPECT_EQ((SLOT(IUnknown, Release).slot), 2);
-  EXPECT_EQ((SLOT(ProbeBase, First).slot), 3);
-  EXPECT_EQ((SLOT_AS(ProbeBase, Second, HRESULT(int)).slot), 4);
-  EXPECT_EQ((SLOT_AS(ProbeBase, Second, HRESULT(double)).slot), 5);
+  EXPECT_EQ((SLOT(IUnknown, QueryInterface, HRESULT STDMETHODCALLTYPE(REFIID, void**)).slot), 0);
+  EXPECT_EQ((SLOT(IUnknown, Release, ULONG STDMETHODCALLTYPE()).slot), 2);
+  EXPECT_EQ((SLOT(ProbeBase, First, HRESULT()).slot), 3);
+  EXPECT_EQ((SLOT(ProbeBase, Second, HRESULT(int)).slot), 4);
+  EXPECT_EQ((SLOT(ProbeBase, Second, HRESULT(double)).slot), 5);
   // The destructor's two entries come before the derived interface's first method.
-  EXPECT_EQ((SLOT(ProbeDerived, Third).slot), 8);
+  EXPECT_EQ((SLOT(ProbeDerived, Third, HRESULT()).slot), 8);
   EXPECT_EQ(vtableSize<ProbeDerived>(), 9);
   EXPECT_EQ(vtableSize<IUnknown>(), 3);
 }

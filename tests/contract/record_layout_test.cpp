@@ -1,8 +1,12 @@
 // The host records are a contract at the level of memory layout: the widths and positions that the
-// host compiles against on this platform (LP64: pointers, handles and QString 8 bytes).
+// host compiles against on this platform (LP64: pointers, handles and QString 8 bytes). The record
+// catalogue (catalogue_records.cpp) gives every field's offset; the home platform's offsets are
+// checked against clang in home_abi_test.
 #include <cstddef>
 
 #include <gtest/gtest.h>
+
+#include "interface_catalogue.h"
 
 #include "bridge/cookie_api.h"
 #include "core/interfaces/jsapi_records.h"
@@ -12,6 +16,32 @@
 namespace {
 
 static_assert(sizeof(QString) == sizeof(void*), "a QString field is one pointer wide");
+
+class RecordCatalogue : public testing::TestWithParam<CatalogueRecord> {};
+
+TEST_P(RecordCatalogue, FieldsSitAtTheirOffsetsHere) {
+  const CatalogueRecord& table = GetParam();
+  EXPECT_EQ(table.size, table.sizeHere) << table.name;
+  for (const CatalogueField& field : table.fields)
+    EXPECT_EQ(field.offset, field.here) << table.name << "::" << field.name;
+}
+
+// Declaration order is memory order on both platforms, and every field lies inside its record.
+TEST_P(RecordCatalogue, TableListsFieldsInMemoryOrder) {
+  const CatalogueRecord& table = GetParam();
+  ASSERT_FALSE(table.fields.empty()) << table.name;
+  for (size_t i = 1; i < table.fields.size(); ++i) {
+    EXPECT_GT(table.fields[i].here, table.fields[i - 1].here) << table.name << "::" << table.fields[i].name;
+    EXPECT_GT(table.fields[i].home, table.fields[i - 1].home) << table.name << "::" << table.fields[i].name;
+  }
+  EXPECT_LT(table.fields.back().here, table.sizeHere) << table.name;
+  EXPECT_LT(table.fields.back().home, table.sizeHome) << table.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(contract, RecordCatalogue, testing::ValuesIn(recordCatalogue()),
+                         [](const testing::TestParamInfo<CatalogueRecord>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct RecordSize {
   const char* name;

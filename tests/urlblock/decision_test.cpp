@@ -10,12 +10,10 @@
 #include <memory>
 #include <thread>
 
-#include "core/interfaces/jsapi_export.h"
+#include "core/interfaces/jsapi_entry.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 #include "urlblock/url_allow_lists.h"
 #include "urlblock_test_support.h"
-
-JSAPI_EXPORT void SetIntranet(bool intranet);
 
 using namespace urlblock_test;
 
