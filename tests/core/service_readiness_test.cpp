@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "core/XFrameport.h"
+#include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/frameport_entry.h"
@@ -204,8 +205,8 @@ const std::vector<Slot>& slotTable() {
       {18, "CreateV8CefString", Gate::kChecked, kFail,
        [](S* s, P& p) {
          // A string whose destructor function counts as a call on the host's objects.
-         static char16 text[] = {u'x', 0};
-         _cef_string_utf16_t value{text, 1, [](char16*) { ++Tripwire::calls; }};
+         static JSApiChar16 text[] = {u'x', 0};
+         JSApiCefStringUtf16 value{text, 1, [](JSApiChar16*) { ++Tripwire::calls; }};
          return of(s->CreateV8CefString(value, p.out<IJSApiCefV8Value>()));
        }},
       {19, "CreateV8String", Gate::kChecked, kFail,
