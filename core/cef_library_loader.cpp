@@ -27,7 +27,7 @@ bool isTransientLoadError(DWORD error) {
 }  // namespace
 
 HMODULE loadCefLibrary() {
-  const QString folder = cefPluginDir;
+  const QString folder = cefPluginDir.get();
   const std::wstring path = folder.isEmpty() ? std::wstring(kCefRuntimeFileName) : inFolder(folder, kCefRuntimeFileName);
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module) return module;

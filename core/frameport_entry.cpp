@@ -8,7 +8,17 @@
 #include "core/log_writer.h"
 #include "xrt.h"
 
-QString cefPluginDir;
+XCefPluginDir cefPluginDir;
+
+QString XCefPluginDir::get() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dir_;
+}
+
+void XCefPluginDir::set(const QString& dir) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dir_ = dir;
+}
 
 namespace {
 using CreateIpcBrowserServiceMgrFunction = HRESULT (*)(IJSApiCefService* service, IJSApiIpcBrowserServiceMgr** out);
@@ -36,7 +46,7 @@ HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* se
 
 JSAPI_EXPORT void CreateJSApiCefService(uint32_t /*reserved*/, const wchar_t* ipcModulePath, bool startupFlag,
                                         bool preloadAccount, IJSApiCefService** out) {
-  cefPluginDir = QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString()));
+  cefPluginDir.set(QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString())));
   if (startupFlag && preloadAccount) preloadAccountModule();
   // Nowhere to hand a service to: creating one would only leak it.
   if (!out) return;

@@ -36,9 +36,9 @@ class CefLoader : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
     ASSERT_TRUE(markerExists());
-    cefPluginDir = QDir::toNativeSeparators(install_.cefPluginDir());
+    cefPluginDir.set(QDir::toNativeSeparators(install_.cefPluginDir()));
   }
-  void TearDown() override { cefPluginDir.clear(); }
+  void TearDown() override { cefPluginDir.set(QString()); }
 
   bool markerExists() const { return QFileInfo::exists(install_.cefPluginDir() + "/__attr.plg"); }
   // The path the module was loaded from, or empty; the module is freed again.
@@ -67,7 +67,7 @@ class CefLoaderLoad : public CefLoader, public ::testing::WithParamInterface<Loa
 
 TEST_P(CefLoaderLoad, LoadsFromThePluginFolderOrDeletesTheMarker) {
   const LoadCase& c = GetParam();
-  if (!c.folderKnown) cefPluginDir.clear();
+  if (!c.folderKnown) cefPluginDir.set(QString());
   SetLastError(0);
   HMODULE module = nullptr;
   {

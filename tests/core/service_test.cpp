@@ -223,18 +223,18 @@ TEST(Entry, StoresTheCefPluginDirectoryOnEveryCallEvenWhenItFails) {
   CreateJSApiCefService(0, L"/no/such/frameportipc.dll", true, false, &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(serviceInstance(), nullptr);
-  EXPECT_EQ(cefPluginDir, QDir::toNativeSeparators(install.cefPluginDir()));
+  EXPECT_EQ(cefPluginDir.get(), QDir::toNativeSeparators(install.cefPluginDir()));
 
   install.setConfig("plugins/cef", install.tempDir() + "/elsewhere");
   CreateJSApiCefService(0, install.ipcModulePath().toStdWString().c_str(), false, false, &out);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(serviceInstance(), out);
-  EXPECT_EQ(cefPluginDir, install.tempDir() + "/elsewhere");
+  EXPECT_EQ(cefPluginDir.get(), install.tempDir() + "/elsewhere");
   install.setConfig("plugins/cef", QVariant());
   IJSApiCefService* again = nullptr;
   CreateJSApiCefService(0, nullptr, false, false, &again);
   EXPECT_EQ(again, out);
-  EXPECT_EQ(cefPluginDir, QString()) << "set on the repeated call too";
+  EXPECT_EQ(cefPluginDir.get(), QString()) << "set on the repeated call too";
   again->Release();
   EXPECT_EQ(out->Release(), 0u);
   EXPECT_EQ(serviceInstance(), nullptr);
