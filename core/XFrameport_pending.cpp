@@ -3,16 +3,6 @@
 #include "core/service_gate.h"
 #include "include/internal/cef_string_types.h"
 
-int XFrameport::ExecuteProcess(const JSApiCefMainArgs*, IJSApiCefApp*, void*) { XFRAMEPORT_PENDING(); }
-bool XFrameport::Initialize(const JSApiCefMainArgs*, const JSApiCefSettings*, IJSApiCefApp*, void*) {
-  XFRAMEPORT_PENDING();
-}
-HRESULT XFrameport::Shutdown() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::DoMessageLoopWork() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::RunMessageLoop() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::QuitMessageLoop() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::SetOSModalLoop(bool) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::EnableHighDPISupport() { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Undefined(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Null(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Bool(bool, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }

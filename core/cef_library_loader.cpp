@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/frameport_entry.h"
+#include "include/internal/cef_string_types.h"
 
 const wchar_t kCefRuntimeFileName[] = L"libcef.dll";
 const wchar_t kCefPluginMarkerFileName[] = L"__attr.plg";
@@ -36,6 +37,11 @@ HMODULE loadCefLibrary() {
     DeleteFileW(inFolder(folder, kCefPluginMarkerFileName).c_str());  // a missing marker is no error
   }
   return nullptr;
+}
+
+void bindCefRuntime() {
+  cef_string_utf16_t empty = {};
+  cef_string_utf16_clear(&empty);  // clearing an empty string is a no-op
 }
 
 FARPROC WINAPI cefDelayLoadHook(unsigned notification, PDelayLoadInfo info) {

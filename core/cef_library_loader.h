@@ -21,3 +21,9 @@ FARPROC WINAPI cefDelayLoadHook(unsigned notification, PDelayLoadInfo info);
 // unless the error is ERROR_ACCESS_DENIED, ERROR_NO_SYSTEM_RESOURCES or ERROR_COMMITMENT_LIMIT, the
 // folder's marker file "__attr.plg" is deleted (when the folder is known). The module is never freed.
 HMODULE loadCefLibrary();
+
+// Makes a call into the runtime that changes nothing, so that the runtime is bound (or the delay-load
+// mechanism raises its structured exception because it cannot be loaded) at a point of the caller's
+// choosing, outside CEF's own helpers: on this platform a fault raised inside them (string conversions,
+// structure destructors) cannot be unwound to the caller's guard.
+void bindCefRuntime();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -178,16 +179,35 @@ using P = Probe;
 
 const std::vector<Slot>& slotTable() {
   static const std::vector<Slot> table = {
-      {3, "ExecuteProcess", Gate::kChecked, kIntFail,
+      {3, "ExecuteProcess", Gate::kOwn, kIntFail,
        [](S* s, P& p) { return of(s->ExecuteProcess(&p.mainArgs, p.host<IJSApiCefApp>(), nullptr)); }},
       {4, "Initialize", Gate::kOwn, kFalse,
        [](S* s, P& p) { return of(s->Initialize(&p.mainArgs, &p.settings, p.host<IJSApiCefApp>(), nullptr)); }},
-      {5, "Shutdown", Gate::kChecked, kFail, [](S* s, P&) { return of(s->Shutdown()); }},
-      {6, "DoMessageLoopWork", Gate::kChecked, kFail, [](S* s, P&) { return of(s->DoMessageLoopWork()); }},
-      {7, "RunMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RunMessageLoop()); }},
-      {8, "QuitMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->QuitMessageLoop()); }},
-      {9, "SetOSModalLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SetOSModalLoop(true)); }},
-      {10, "EnableHighDPISupport", Gate::kChecked, kFail, [](S* s, P&) { return of(s->EnableHighDPISupport()); }},
+      {5, "Shutdown", Gate::kChecked, kFail, [](S* s, P&) { return of(s->Shutdown()); }, nullptr,
+       [] {
+         // CEF is gone: the thread that initialised it is no longer its UI thread.
+         return Reached{kOk, nullptr, [] { return !CefCurrentlyOn(TID_UI); }};
+       }},
+      {6, "DoMessageLoopWork", Gate::kChecked, kFail, [](S* s, P&) { return of(s->DoMessageLoopWork()); }, nullptr,
+       [] {
+         auto ran = std::make_shared<bool>(false);
+         return Reached{kOk, [ran](S*) { CefPostTask(TID_UI, new FunctionTask([ran] { *ran = true; })); },
+                        [ran] { return *ran; }};
+       }},
+      {7, "RunMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RunMessageLoop()); }, nullptr,
+       [] {
+         // The loop runs a task that quits it through the service (slot 8).
+         auto quit = std::make_shared<HRESULT>(E_UNEXPECTED);
+         return Reached{kOk,
+                        [quit](S* s) { CefPostTask(TID_UI, new FunctionTask([s, quit] { *quit = s->QuitMessageLoop(); })); },
+                        [quit] { return *quit == S_OK; }};
+       }},
+      {8, "QuitMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->QuitMessageLoop()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {9, "SetOSModalLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SetOSModalLoop(true)); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {10, "EnableHighDPISupport", Gate::kChecked, kFail, [](S* s, P&) { return of(s->EnableHighDPISupport()); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {11, "CreateV8Undefined", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->CreateV8Undefined(p.out<IJSApiCefV8Value>())); }},
       {12, "CreateV8Null", Gate::kChecked, kFail,
@@ -350,8 +370,10 @@ const std::vector<Slot>& slotTable() {
        [](S* s, P& p) {
          return of(s->CreateDeleteOnThread(0, p.host<IUnknown>(), p.out<IJSApiCefDeleteOnThread>()));
        }},
-      {73, "IsInitialized", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsInitialized()); }},
-      {74, "IsReady", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsReady()); }},
+      {73, "IsInitialized", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsInitialized()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {74, "IsReady", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsReady()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
       {75, "CreateHiddenWindow", Gate::kNoCheck, {},
        [](S* s, P&) {
          HWND window = s->CreateHiddenWindow();
@@ -444,6 +466,44 @@ TEST_F(Readiness, BeforeReadinessGatedSlotsAnswerTheirValueAndTheOthersWork) {
     SCOPED_TRACE(std::to_string(slot.slot) + " " + slot.name);
     slot.works(service_, answer, probe);
   }
+}
+
+TEST_F(Readiness, AfterInitializeBuiltSlotsReachCefAndAfterShutdownAllAnswerNotReadyAgain) {
+  JSApiCefMainArgs args;
+  args.instance = GetModuleHandleW(nullptr);
+  JSApiCefSettings settings;
+  ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+
+  const Slot* shutdown = nullptr;
+  for (const Slot& slot : slotTable()) {
+    if (slot.gate != Gate::kChecked) continue;
+    if (slot.slot == 5) {
+      shutdown = &slot;  // last
+      continue;
+    }
+    SCOPED_TRACE(std::to_string(slot.slot) + " " + slot.name);
+    Probe probe;
+    if (!slot.ready) {
+      // Not built yet: it answers as before readiness.
+      EXPECT_EQ(slot.call(service_, probe), slot.notReady);
+      EXPECT_TRUE(probe.untouched());
+      continue;
+    }
+    const Reached reached = slot.ready();
+    if (reached.prepare) reached.prepare(service_);
+    EXPECT_EQ(slot.call(service_, probe), reached.answer);
+    if (reached.reachedCef) {
+      EXPECT_TRUE(reached.reachedCef()) << "the call did not reach CEF";
+    }
+  }
+  ASSERT_NE(shutdown, nullptr);
+  const Reached reached = shutdown->ready();
+  Probe probe;
+  EXPECT_EQ(shutdown->call(service_, probe), reached.answer);
+  EXPECT_TRUE(reached.reachedCef());
+  Tripwire::calls = 0;
+
+  expectGatedSlotsNotReady("after Shutdown");
 }
 
 }  // namespace

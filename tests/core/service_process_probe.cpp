@@ -1,0 +1,26 @@
+// A host process that runs CEF's sub-process entry through the service, for tests that start it as a
+// child: argv[1] is the IPC module's path, the further arguments are the process's own (CEF reads
+// "--type" from them). Prints "exit <code> ready <yes|no>" and exits with the entry's exit code (101
+// when the entry answered the browser process's -1, 100 when no service was handed out).
+#include <cstdio>
+
+#include <QString>
+
+#include <windows.h>
+
+#include "core/frameport_entry.h"
+#include "core/interfaces/jsapi_records.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 100;
+  IJSApiCefService* service = nullptr;
+  CreateJSApiCefService(0, QString::fromLocal8Bit(argv[1]).toStdWString().c_str(), false, false, &service);
+  if (!service) return 100;
+  JSApiCefMainArgs args;
+  args.instance = GetModuleHandleW(nullptr);
+  const int exitCode = service->ExecuteProcess(&args, nullptr, nullptr);
+  std::printf("exit %d ready %s\n", exitCode, service->IsReady() == S_OK ? "yes" : "no");
+  std::fflush(stdout);
+  service->Release();
+  return exitCode < 0 ? 101 : exitCode;
+}
