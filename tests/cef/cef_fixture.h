@@ -18,14 +18,17 @@ class CefProcessTest : public ::testing::Test {
     ASSERT_TRUE(CefInitialize(args, settings_, app_, nullptr));
     cef_test_driver::ClearPages();
     cef_test_driver::ClearRecords();
+    undeleted_ = cef_test_driver::UndeletedObjects();
   }
   void TearDown() override {
     EXPECT_TRUE(cef_test_driver::RunUntilIdle());
     CefShutdown();
+    EXPECT_EQ(cef_test_driver::UndeletedObjects(), undeleted_) << "an object to delete on a thread was left";
   }
 
   CefSettings settings_;
   CefRefPtr<CefApp> app_;
+  int undeleted_ = 0;
 };
 
 // A task made from a function.

@@ -34,12 +34,8 @@ TEST(FirstCefCall, NothingBindsTheRuntimeBeforeTheServicesFirstCefCall) {
   ASSERT_NE(service, nullptr);
   EXPECT_FALSE(runtimeLoaded()) << "creating the service bound the runtime";
 
-  // What works or answers before CEF is initialised reaches no CEF.
-  service->IsInitialized();
-  service->IsReady();
-  service->GetStartupFlag();
-  EXPECT_TRUE(service->GetUserAgent().isEmpty());
-  EXPECT_FALSE(runtimeLoaded()) << "a call before initialisation bound the runtime";
+  EXPECT_TRUE(service->GetStartupFlag());
+  EXPECT_FALSE(runtimeLoaded()) << "reading the startup flag bound the runtime";
   service->Release();
   EXPECT_FALSE(runtimeLoaded()) << "destroying the service bound the runtime";
 

@@ -124,14 +124,17 @@ TEST_F(ThreadsTest, DeleteOnThreadDeletesThere) {
   EXPECT_TRUE(deletedOnIo);
 }
 
-TEST(ThreadsShutdown, QueuedTasksAreReleasedWithoutRunning) {
+TEST(ThreadsShutdown, DelayedTasksNotYetDueAreReleasedWithoutRunning) {
   CefMainArgs args;
   CefSettings settings;
   ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
   std::atomic<int> alive{0};
   std::atomic<bool> ran{false};
   ASSERT_TRUE(CefPostDelayedTask(TID_IO, new LambdaTask([&] { ran = true; }, &alive), 60000));
-  ASSERT_TRUE(CefPostTask(TID_UI, new LambdaTask([&] { ran = true; }, &alive)));
+  // A delayed task posted while CEF shuts down is not waited for either.
+  ASSERT_TRUE(CefPostTask(TID_UI, new LambdaTask([&] {
+    CefPostDelayedTask(TID_UI, new LambdaTask([&] { ran = true; }, &alive), 60000);
+  }, &alive)));
   EXPECT_EQ(alive, 2);
   CefShutdown();
   EXPECT_EQ(alive, 0);
@@ -160,16 +163,14 @@ TEST(ThreadsExternalPump, PostsScheduleThePump) {
   CefSettings settings;
   settings.external_message_pump = 1;
   ASSERT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  EXPECT_EQ(app->initialized, 1) << "OnContextInitialized runs inside CefInitialize";
   CefPostDelayedTask(TID_UI, new LambdaTask([] {}), 25);
+  CefPostTask(TID_UI, new LambdaTask([] {}));
   {
     std::lock_guard<std::mutex> lock(app->mutex);
-    // OnContextInitialized was posted first, then the delayed task.
-    ASSERT_EQ(app->delays.size(), 2u);
-    EXPECT_EQ(app->delays[0], 0);
-    EXPECT_EQ(app->delays[1], 25);
+    EXPECT_EQ(app->delays, (std::vector<int64>{25, 0}));
   }
   CefDoMessageLoopWork();
-  EXPECT_EQ(app->initialized, 1);
   CefShutdown();
   EXPECT_TRUE(app->HasOneRef());  // the runtime let go of the application
 }
@@ -277,7 +278,10 @@ TEST(Initialization, TheApplicationAdjustsTheGlobalCommandLine) {
   EXPECT_TRUE(global->IsReadOnly());
   global->AppendSwitch("late");
   EXPECT_FALSE(global->HasSwitch("late"));
-  EXPECT_FALSE(CefInitialize(args, settings, app.get(), nullptr));  // once only
+  // Once: a second call answers true and changes nothing.
+  app->seen_type = "unset";
+  EXPECT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  EXPECT_EQ(app->seen_type, "unset");
   CefShutdown();
   EXPECT_TRUE(app->HasOneRef());
 }

@@ -12,6 +12,8 @@ class CefApp : public virtual CefBaseRefCounted {
  public:
   virtual void OnBeforeCommandLineProcessing(const CefString& /*process_type*/,
                                              CefRefPtr<CefCommandLine> /*command_line*/) {}
+  // Once in every process, on its main thread: a sub-process's CefExecuteProcess, the browser
+  // process's CefInitialize. The registrar is not to be kept.
   virtual void OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> /*registrar*/) {}
   virtual CefRefPtr<CefResourceBundleHandler> GetResourceBundleHandler() { return nullptr; }
   virtual CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() { return nullptr; }
@@ -21,16 +23,19 @@ class CefApp : public virtual CefBaseRefCounted {
 // In a sub-process (--type=...) runs it and answers its exit code; in the browser process answers -1.
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info);
 // Starts CEF in the browser process on the calling thread, which becomes TID_UI (with
-// settings.multi_threaded_message_loop, TID_UI is a thread of the runtime's own instead).
+// settings.multi_threaded_message_loop, TID_UI is a thread of the runtime's own instead). While a
+// context exists a further call answers true and changes nothing.
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
                    void* windows_sandbox_info);
-// Stops CEF, on the thread that called CefInitialize, after every browser has closed; tasks still
-// queued are released unrun.
+// Stops CEF, on the thread that called CefInitialize, after every browser has closed. Tasks posted
+// to TID_UI, the FILE threads and TID_IO before it run; delayed tasks not yet due are released unrun.
 void CefShutdown();
 // Runs the UI tasks that are due and returns (not with a multi-threaded message loop).
 void CefDoMessageLoopWork();
-// Runs UI tasks until CefQuitMessageLoop.
+// Runs UI tasks until CefQuitMessageLoop (on the initialising thread, without a multi-threaded
+// message loop).
 void CefRunMessageLoop();
+// Ends the CefRunMessageLoop that runs; ignored on any other thread or when none runs.
 void CefQuitMessageLoop();
 void CefSetOSModalLoop(bool osModalLoop);
 void CefEnableHighDPISupport();

@@ -10,7 +10,8 @@ class CefPreferenceRegistrar;
 class CefBrowserProcessHandler : public virtual CefBaseRefCounted {
  public:
   virtual void OnRegisterCustomPreferences(int /*type*/, CefPreferenceRegistrar* /*registrar*/) {}
-  // On the UI thread after CefInitialize has set up the context.
+  // On the UI thread once CefInitialize has set up the context: before CefInitialize returns, unless
+  // the message loop is multi-threaded.
   virtual void OnContextInitialized() {}
   // Before a child process starts; command_line may be changed.
   virtual void OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> /*command_line*/) {}

@@ -24,7 +24,7 @@ class CefTaskRunner : public virtual CefBaseRefCounted {
 };
 
 bool CefCurrentlyOn(CefThreadId threadId);
-// Tasks posted to one thread run in posting order; a task that cannot run any more (the thread is
-// gone or CEF shut down) is released without running.
+// Tasks posted to one thread run in posting order. Posting fails without a CEF context; a task that
+// is not run (a delayed one at shutdown, one of TID_PROCESS_LAUNCHER) is released without running.
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64 delay_ms);

@@ -31,6 +31,9 @@ bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms = 
 bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded);
 // The thread that called CefInitialize (TID_UI too, unless the message loop is multi-threaded).
 bool OnInitThread();
+// Runs what was posted to TID_UI, the FILE threads and TID_IO (and what those tasks post) until
+// nothing is left; from then on delayed posts are held back, released unrun by StopThreads.
+void RunPendingTasks();
 void StopThreads();
 bool ThreadsRunning();
 bool CurrentlyOn(CefThreadId thread);

@@ -1,4 +1,5 @@
 // The entries of the runtime module (see src/cef_runtime_exports.h).
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -65,6 +66,14 @@ class SchemeRegistrar : public CefSchemeRegistrar {
   std::set<std::string> schemes_;
 };
 
+// Every process registers its custom schemes once, on its main thread: a sub-process in
+// CefExecuteProcess, the browser process in CefInitialize.
+void registerCustomSchemes(CefRefPtr<CefApp> app) {
+  if (!app) return;
+  SchemeRegistrar registrar;
+  app->OnRegisterCustomSchemes(&registrar);
+}
+
 }  // namespace
 }  // namespace fpcef
 
@@ -79,21 +88,19 @@ FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app
     SealGlobalCommandLine();
     return -1;  // the browser process: go on to CefInitialize
   }
-  // Sub-processes (renderer and the others) are not run by this runtime yet.
+  // Sub-processes (renderer and the others) are not run by this runtime yet: they start up and end.
   if (app) app->OnBeforeCommandLineProcessing(type, cl);
   SealGlobalCommandLine();
+  registerCustomSchemes(app);
   return 0;
 }
 
 FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
-  if (ThreadsRunning()) return false;
+  if (ThreadsRunning()) return true;  // the context exists: CEF answers true and changes nothing
   initGlobalCommandLine(!settings.command_line_args_disabled);
-  if (app) {
-    // The application may change the process's command line before it is fixed.
-    app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
-    SchemeRegistrar registrar;
-    app->OnRegisterCustomSchemes(&registrar);
-  }
+  // The application may change the process's command line before it is fixed.
+  if (app) app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
+  registerCustomSchemes(app);
   SealGlobalCommandLine();
   {
     Runtime& r = runtime();
@@ -102,14 +109,23 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
     r.user_agent = CefString(&settings.user_agent);
   }
   if (!StartThreads(app, settings.external_message_pump != 0, settings.multi_threaded_message_loop != 0)) return false;
+  // On TID_UI: here, before CefInitialize returns, unless TID_UI is a thread of the runtime's own.
   CefRefPtr<CefBrowserProcessHandler> handler = app ? app->GetBrowserProcessHandler() : nullptr;
-  if (handler) PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
+  if (handler) {
+    if (settings.multi_threaded_message_loop)
+      PostFunction(TID_UI, [handler] { handler->OnContextInitialized(); });
+    else
+      handler->OnContextInitialized();
+  }
   return true;
 }
 
 FP_CEF_ENTRY void fpcef_shutdown() {
   if (!OnInitThread()) return;  // the thread that initialised CEF shuts it down
+  // What was posted before shutdown runs, then the browsers left go (and what that posts runs).
+  RunPendingTasks();
   ShutdownBrowsers();
+  RunPendingTasks();
   StopThreads();
   ClearGlobalCommandLine();
   CefRefPtr<CefApp> app;
@@ -238,6 +254,12 @@ FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
   return RunUiUntil([] { return WorkInFlight() == 0; }, ms);
 }
 FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }
+
+namespace {
+std::atomic<int> undeletedObjects{0};
+}
+FP_CEF_ENTRY void fpcef_note_undeleted_object() { undeletedObjects.fetch_add(1); }
+FP_CEF_ENTRY int fpcef_driver_undeleted_objects() { return undeletedObjects.load(); }
 
 // Every entry of the table, so that one without a definition fails the link (--no-undefined).
 #define FP_CEF_ENTRY_ADDRESS(ret, name, params, args) reinterpret_cast<const void*>(&name),

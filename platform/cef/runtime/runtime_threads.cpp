@@ -1,7 +1,9 @@
 // CEF's named threads. TID_UI is the thread that called CefInitialize; its tasks run inside
 // CefRunMessageLoop and CefDoMessageLoopWork. The FILE threads, PROCESS_LAUNCHER and IO are
-// threads of their own. Tasks of one thread run in posting order (delayed ones when due); what is
-// still queued at shutdown is released without running.
+// threads of their own. Tasks of one thread run in posting order (delayed ones when due). At
+// shutdown the tasks of TID_UI, the FILE threads and TID_IO run, as CEF guarantees for what was
+// posted before CefShutdown; delayed tasks not yet due and PROCESS_LAUNCHER's tasks are released
+// without running.
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -26,18 +28,29 @@ struct Queue {
   uint64_t next_seq = 0;
   bool accepting = false;
   bool quit = false;
+  int run_depth = 0;       // CefRunMessageLoop calls in progress (TID_UI on the initialising thread)
+  bool busy = false;       // a task of this queue is running
+  bool draining = false;   // shutting down: delayed posts are parked instead of queued
+  std::vector<CefRefPtr<CefTask>> parked;  // released unrun when the threads stop
+  std::condition_variable idle;            // busy became false
   std::thread::id owner;
   std::thread thread;
 };
 
+// The threads whose tasks CEF runs at shutdown.
+constexpr CefThreadId kGuaranteedThreads[] = {TID_UI, TID_FILE_BACKGROUND, TID_FILE_USER_VISIBLE,
+                                              TID_FILE_USER_BLOCKING, TID_IO};
+
 struct State {
-  std::mutex mutex;  // guards running, app
+  std::mutex mutex;  // guards running, external_pump, multi_threaded, init_thread, process_handler
   bool running = false;
   bool external_pump = false;
+  bool multi_threaded = false;
   std::thread::id init_thread;
   CefRefPtr<CefBrowserProcessHandler> process_handler;
   Queue queues[kThreadCount];
   std::atomic<int> work{0};
+  std::atomic<uint64_t> posted{0};  // tasks queued on any thread, ever
 };
 
 State& state() {
@@ -55,24 +68,30 @@ CefRefPtr<CefTask> takeDue(Queue& q, Clock::time_point now) {
 
 // Runs a task taken from its queue with the queue unlocked, and releases it there too: its
 // destructor may post.
-void runUnlocked(std::unique_lock<std::mutex>& lock, CefRefPtr<CefTask> task) {
+void runUnlocked(Queue& q, std::unique_lock<std::mutex>& lock, CefRefPtr<CefTask> task) {
+  const bool was_busy = q.busy;  // a nested message loop runs inside a task
+  q.busy = true;
   lock.unlock();
   task->Execute();
   task = nullptr;
   lock.lock();
+  q.busy = was_busy;
+  if (!q.busy) q.idle.notify_all();
 }
 
 // Runs the queue's tasks as they fall due until quit is set; the lock is held on entry and exit.
 void runUntilQuit(Queue& q, std::unique_lock<std::mutex>& lock) {
   while (!q.quit) {
     if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
-      runUnlocked(lock, std::move(task));
+      runUnlocked(q, lock, std::move(task));
       continue;
     }
     if (q.tasks.empty()) {
       q.wake.wait(lock);
     } else {
-      q.wake.wait_until(lock, q.tasks.begin()->first.first);
+      // A copy: the wait reads it again on waking, when the task may be gone from the queue.
+      const Clock::time_point due = q.tasks.begin()->first.first;
+      q.wake.wait_until(lock, due);
     }
   }
 }
@@ -106,6 +125,7 @@ bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded
   if (s.running) return false;
   s.running = true;
   s.external_pump = external_pump && !multi_threaded;
+  s.multi_threaded = multi_threaded;
   s.init_thread = std::this_thread::get_id();
   s.process_handler = app ? app->GetBrowserProcessHandler() : nullptr;
   for (int i = 0; i < kThreadCount; ++i) {
@@ -113,6 +133,7 @@ bool StartThreads(CefRefPtr<CefApp> app, bool external_pump, bool multi_threaded
     std::lock_guard<std::mutex> qlock(q.mutex);
     q.accepting = true;
     q.quit = false;
+    q.draining = false;
   }
   // With a multi-threaded message loop, TID_UI is a thread of the runtime's own.
   // Owners are set under their queue's lock: any thread may ask CefCurrentlyOn at any time. A
@@ -158,6 +179,8 @@ void StopThreads() {
     q.owner = std::thread::id();
     for (auto& entry : q.tasks) dropped.push_back(std::move(entry.second));
     q.tasks.clear();
+    for (auto& task : q.parked) dropped.push_back(std::move(task));
+    q.parked.clear();
   }
   CefRefPtr<CefBrowserProcessHandler> handler;
   {
@@ -194,8 +217,13 @@ bool PostTask(CefThreadId thread, CefRefPtr<CefTask> task, int64 delay_ms) {
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (!q.accepting) return false;  // task released by the caller's reference going away
+    if (q.draining && delay_ms > 0) {
+      q.parked.push_back(std::move(task));  // shutdown does not wait out a delay
+      return true;
+    }
     const auto due = Clock::now() + std::chrono::milliseconds(delay_ms > 0 ? delay_ms : 0);
     q.tasks.emplace(std::make_pair(due, q.next_seq++), std::move(task));
+    s.posted.fetch_add(1);
     q.wake.notify_all();
   }
   if (thread == TID_UI) {
@@ -213,7 +241,16 @@ bool PostFunction(CefThreadId thread, std::function<void()> f, int64 delay_ms) {
   return PostTask(thread, new FunctionTask(std::move(f)), delay_ms);
 }
 
+// CefDoMessageLoopWork and CefRunMessageLoop belong to the initialising thread, and only when it is
+// TID_UI (no multi-threaded message loop).
+bool OnInitThreadAsUi() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.running && !s.multi_threaded && s.init_thread == std::this_thread::get_id();
+}
+
 void DoMessageLoopWork() {
+  if (!OnInitThreadAsUi()) return;
   Queue& q = state().queues[TID_UI];
   // One pass: the tasks that are due now, not those they post.
   std::unique_lock<std::mutex> lock(q.mutex);
@@ -222,24 +259,66 @@ void DoMessageLoopWork() {
   const uint64_t limit = q.next_seq;
   while (!q.tasks.empty() && q.tasks.begin()->first.first <= now) {
     if (q.tasks.begin()->first.second >= limit) break;
-    runUnlocked(lock, takeDue(q, now));
+    runUnlocked(q, lock, takeDue(q, now));
   }
 }
 
 void RunMessageLoop() {
+  if (!OnInitThreadAsUi()) return;
   Queue& q = state().queues[TID_UI];
   std::unique_lock<std::mutex> lock(q.mutex);
   if (q.owner != std::this_thread::get_id()) return;
   q.quit = false;
+  ++q.run_depth;
   runUntilQuit(q, lock);
+  --q.run_depth;
   q.quit = false;
 }
 
+// Quits the innermost CefRunMessageLoop; from another thread, or with no loop running, it does
+// nothing (a later CefRunMessageLoop runs until its own quit).
 void QuitMessageLoop() {
+  if (!OnInitThreadAsUi()) return;
   Queue& q = state().queues[TID_UI];
   std::lock_guard<std::mutex> lock(q.mutex);
+  if (q.run_depth == 0) return;
   q.quit = true;
   q.wake.notify_all();
+}
+
+void RunPendingTasks() {
+  State& s = state();
+  if (!ThreadsRunning()) return;
+  const auto start = Clock::now();
+  for (CefThreadId t : kGuaranteedThreads) {
+    Queue& q = s.queues[t];
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.draining = true;
+    for (auto it = q.tasks.begin(); it != q.tasks.end();) {
+      if (it->first.first > start) {
+        q.parked.push_back(std::move(it->second));
+        it = q.tasks.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Every queued task is due now and every new one arrives through a post: once a round finds each
+  // queue empty and idle and nothing was posted meanwhile, nothing is left to run.
+  for (;;) {
+    const uint64_t before = s.posted.load();
+    bool quiet = true;
+    for (CefThreadId t : kGuaranteedThreads) {
+      Queue& q = s.queues[t];
+      std::unique_lock<std::mutex> lock(q.mutex);
+      if (q.owner == std::this_thread::get_id()) {
+        while (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) runUnlocked(q, lock, std::move(task));
+      } else if (!q.idle.wait_for(lock, std::chrono::milliseconds(1), [&q] { return !q.busy && q.tasks.empty(); })) {
+        quiet = false;  // back to TID_UI meanwhile: the worker may be waiting for it
+      }
+    }
+    if (quiet && s.posted.load() == before) return;
+  }
 }
 
 // Off TID_UI (a multi-threaded message loop): waits until done() holds and a marker task posted
@@ -280,7 +359,7 @@ bool RunUiUntil(const std::function<bool()>& done, int timeout_ms) {
   }
   for (;;) {
     if (CefRefPtr<CefTask> task = takeDue(q, Clock::now())) {
-      runUnlocked(lock, std::move(task));
+      runUnlocked(q, lock, std::move(task));
       continue;
     }
     lock.unlock();

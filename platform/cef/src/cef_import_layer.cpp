@@ -2,6 +2,7 @@
 // runtime module "libcef.dll" at its first call through the delay-load helper. The helper asks the
 // module's notification hook (__pfnDliNotifyHook2) first, then loads the bare name, and raises
 // a structured exception when neither gives the runtime.
+#include "include/wrapper/cef_helpers.h"
 #include "src/cef_runtime_exports.h"
 
 namespace {
@@ -85,6 +86,10 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 }
 CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
 CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+CefRefPtr<CefV8Value> CefV8Value::CreatePromise() { return fpcef_v8value_create_promise(); }
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return fpcef_v8context_get_current(); }
+CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return fpcef_v8context_get_entered(); }
+bool CefV8Context::InContext() { return fpcef_v8context_in_context(); }
 bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f) {
   return fpcef_register_scheme_handler_factory(s, d, f);
 }
@@ -117,6 +122,7 @@ CefRefPtr<CefValue> CefParseJSONAndReturnError(const CefString& t, cef_json_pars
   return v;
 }
 bool CefIsCertStatusError(cef_cert_status_t status) { return (status & 0x0000FFFF) != 0; }
+void cef_internal::NoteUndeletedObject() { fpcef_note_undeleted_object(); }
 
 // CEF's C functions (strings, times, the suite build's additions) are the runtime's too: the wrapper
 // classes (CefString, CefTime, the structures) call them, and each binds at its first call.

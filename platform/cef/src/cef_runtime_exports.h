@@ -23,6 +23,7 @@
 #include "include/cef_scheme.h"
 #include "include/cef_stream.h"
 #include "include/cef_task.h"
+#include "include/cef_v8.h"
 #include "include/cef_values.h"
 #include "include/internal/cef_string_types.h"
 #include "include/internal/cef_time.h"
@@ -85,7 +86,12 @@
   X(void, fpcef_get_extensions_for_mime_type, (const CefString& m, std::vector<CefString>& out), (m, out))      \
   X(CefString, fpcef_write_json, (CefRefPtr<CefValue> v, cef_json_writer_options_t o), (v, o))                 \
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
-    (t, o, e))
+    (t, o, e))                                                                                                 \
+  X(void, fpcef_note_undeleted_object, (), ())                                                                 \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_promise, (), ())                                              \
+  X(CefRefPtr<CefV8Context>, fpcef_v8context_get_current, (), ())                                             \
+  X(CefRefPtr<CefV8Context>, fpcef_v8context_get_entered, (), ())                                             \
+  X(bool, fpcef_v8context_in_context, (), ())
 
 // CEF's C functions: the runtime exports them under their own names (declared in include/), and the
 // import layer defines them in the importing module with C linkage, bound late like every entry.
@@ -161,7 +167,8 @@
   X(bool, fpcef_driver_download, (int b, const std::string& u, const std::string& n, int64 t), (b, u, n, t))   \
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
-  X(int, fpcef_driver_live_browser_count, (), ())
+  X(int, fpcef_driver_live_browser_count, (), ())                                                              \
+  X(int, fpcef_driver_undeleted_objects, (), ())
 
 #define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
 

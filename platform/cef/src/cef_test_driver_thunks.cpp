@@ -43,4 +43,5 @@ bool StartDownload(int b, const std::string& u, const std::string& n, int64 t) {
 std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answers(); }
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
+int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 }  // namespace cef_test_driver

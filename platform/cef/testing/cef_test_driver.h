@@ -85,5 +85,8 @@ void ClearRecords();  // also the callback answers
 bool RunUntilIdle(int timeout_ms = 10000);
 // Browsers alive in the runtime (created and not yet closed).
 int LiveBrowserCount();
+// Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
+// this process since it started.
+int UndeletedObjects();
 
 }  // namespace cef_test_driver

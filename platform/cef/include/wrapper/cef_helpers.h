@@ -8,7 +8,16 @@
 #define CEF_REQUIRE_UI_THREAD() assert(CefCurrentlyOn(TID_UI))
 #define CEF_REQUIRE_IO_THREAD() assert(CefCurrentlyOn(TID_IO))
 
+namespace cef_internal {
+// Counts an object that CefDeleteOnThread could not delete on its thread (the stand-in's test driver
+// reports the count: cef_test_driver::UndeletedObjects).
+void NoteUndeletedObject();
+}  // namespace cef_internal
+
 // Deletes the object on the given thread: at once when already there, else through a posted task.
+// As in CEF, an object whose task never runs (the post is refused, or the task is dropped at
+// shutdown) is not deleted at all: deleting it wherever the task happens to be released would run
+// its destructor on the wrong thread.
 template <CefThreadId thread>
 struct CefDeleteOnThread {
   template <typename T>
@@ -17,12 +26,13 @@ struct CefDeleteOnThread {
       delete x;
       return;
     }
-    // Deleted when the task runs, there: the poster's own references may outlive the run. A task
-    // that never runs (refused, or dropped at shutdown) deletes it when released.
+    // Deleted when the task runs, there: the poster's own references may outlive the run.
     class DeleteTask : public CefTask {
      public:
       explicit DeleteTask(const T* object) : object_(object) {}
-      ~DeleteTask() override { delete object_; }
+      ~DeleteTask() override {
+        if (object_) cef_internal::NoteUndeletedObject();
+      }
       void Execute() override {
         const T* object = object_;
         object_ = nullptr;
