@@ -35,16 +35,25 @@ inline Function procAs(FARPROC entry) {
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
-// file must be null. LOAD_WITH_ALTERED_SEARCH_PATH is accepted; the module's own dependencies are
-// found through its run path, which plays that role here.
+// file must be null. Of the flags only LOAD_WITH_ALTERED_SEARCH_PATH is implemented; any other is
+// refused with ERROR_INVALID_PARAMETER (as Windows refuses invalid flags), so a caller that needs one
+// shows. With that flag and a name that has a folder, the module's dependencies are looked for in its
+// own folder first: those that lie there and are not loaded yet are loaded from there, and so are
+// theirs (a loaded module is matched to a needed name by its soname, as the platform's loader does).
+// Not emulated: the dependencies of a dependency found outside the folder, those without a soname, and
+// Windows' standard order without the flag or for a bare name; these are found the platform loader's
+// way (the needing module's run path, then the system's folders).
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+// Only the module's own exports, never what its dependencies export; ERROR_PROC_NOT_FOUND otherwise.
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 // An already loaded module, found by its file name (case-insensitive) or full path; never loads one and
 // adds no reference. Null gives the executable.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
-// The full path of a loaded module (null: the executable). Returns the characters written without the
-// terminator; when the buffer is too small the path is cut, terminated, size is returned and the last
+// The full path of a loaded module (null: the executable). size counts UTF-16 units, as on Windows: a
+// path fits when it and its terminator take at most size units. Returns the wide characters written
+// (one per character here) without the terminator. When the path does not fit, the longest run of
+// whole characters within size - 1 units is written and terminated, size is returned and the last
 // error is ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
@@ -57,8 +66,8 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 DWORD WINAPI GetFileAttributesW(LPCWSTR fileName);
 BOOL WINAPI DeleteFileW(LPCWSTR fileName);
 // There are no short names here: the long form of an existing path is the path itself. Returns the
-// length written (without terminator), the needed size including the terminator when the buffer is too
-// small, 0 on failure.
+// length written (without terminator), the needed size in UTF-16 units including the terminator when
+// the buffer is too small, 0 on failure.
 DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size);
 
 // Events and waits. A handle from CreateEventW is closed with CloseHandle.

@@ -72,7 +72,8 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  const DWORD needed = DWORD(path.toStdWString().size());
-  if (!longPath || size < needed + 1) return needed + 1;
+  // The size needed, in UTF-16 units as on Windows, terminator included.
+  const DWORD needed = DWORD(path.size()) + 1;
+  if (!longPath || size < needed) return needed;
   return fpwin::copyToWideBuffer(path, longPath, size);
 }

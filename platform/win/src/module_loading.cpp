@@ -1,8 +1,12 @@
 // Module loading, entry-point lookup and module paths over the dynamic loader (dlopen).
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
 
@@ -10,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include "win_text.h"
@@ -55,7 +60,102 @@ DWORD errorOfLoaderMessage(const char* message) {
   return ERROR_BAD_EXE_FORMAT;
 }
 
-HMODULE loadModule(LPCWSTR fileName) {
+// The names a module file asks the loader for (its DT_NEEDED entries); empty when the file is not an ELF
+// object of this process's class or cannot be read.
+QStringList neededNames(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const qint64 size = file.size();
+  if (size < qint64(sizeof(ElfW(Ehdr)))) return {};
+  const uchar* data = file.map(0, size);
+  if (!data) return {};
+  const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(data);
+  const unsigned char nativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != nativeClass ||
+      header->e_phentsize != sizeof(ElfW(Phdr)) || header->e_phoff % alignof(ElfW(Phdr)) != 0 ||
+      header->e_phoff > quint64(size) || header->e_phnum > (quint64(size) - header->e_phoff) / sizeof(ElfW(Phdr)))
+    return {};
+  const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(data + header->e_phoff);
+  const ElfW(Phdr)* dynamic = nullptr;
+  for (int i = 0; i < header->e_phnum; ++i)
+    if (segments[i].p_type == PT_DYNAMIC) dynamic = &segments[i];
+  if (!dynamic || dynamic->p_offset % alignof(ElfW(Dyn)) != 0 || dynamic->p_offset > quint64(size) ||
+      dynamic->p_filesz > quint64(size) - dynamic->p_offset)
+    return {};
+  // The string table is given by its address; the loadable segment holding it gives its file offset.
+  auto fileOffset = [&](ElfW(Addr) address, quint64* offset) {
+    for (int i = 0; i < header->e_phnum; ++i) {
+      const ElfW(Phdr)& s = segments[i];
+      if (s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz) {
+        *offset = s.p_offset + (address - s.p_vaddr);
+        return *offset < quint64(size);
+      }
+    }
+    return false;
+  };
+  const auto* entries = reinterpret_cast<const ElfW(Dyn)*>(data + dynamic->p_offset);
+  const size_t count = dynamic->p_filesz / sizeof(ElfW(Dyn));
+  std::vector<quint64> needed;
+  ElfW(Addr) stringsAddress = 0;
+  quint64 stringsSize = 0;
+  for (size_t i = 0; i < count && entries[i].d_tag != DT_NULL; ++i) {
+    if (entries[i].d_tag == DT_NEEDED) needed.push_back(entries[i].d_un.d_val);
+    if (entries[i].d_tag == DT_STRTAB) stringsAddress = entries[i].d_un.d_ptr;
+    if (entries[i].d_tag == DT_STRSZ) stringsSize = entries[i].d_un.d_val;
+  }
+  quint64 strings = 0;
+  if (needed.empty() || !fileOffset(stringsAddress, &strings)) return {};
+  stringsSize = std::min<quint64>(stringsSize, quint64(size) - strings);
+  QStringList names;
+  for (const quint64 at : needed) {
+    if (at >= stringsSize) continue;
+    const char* name = reinterpret_cast<const char*>(data + strings + at);
+    const void* end = std::memchr(name, '\0', stringsSize - at);
+    if (end) names << QFile::decodeName(QByteArray(name, int(static_cast<const char*>(end) - name)));
+  }
+  return names;
+}
+
+// Whether the loader already has a module it would hand out for this name (by its soname or file).
+bool alreadyLoaded(const QString& name) {
+  void* handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+// The altered search: the dependencies of a module, and theirs, that lie in the module's own folder
+// and are not loaded yet are loaded from there before the module, so that the loader, which matches a
+// needed name to a loaded module by its soname, binds the module to them. Holds them until the module
+// is loaded (which then keeps them) or has failed (which then drops them).
+class FolderDependencies {
+ public:
+  explicit FolderDependencies(const QString& folder) : folder_(folder) {}
+  ~FolderDependencies() {
+    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) dlclose(*it);
+  }
+  FolderDependencies(const FolderDependencies&) = delete;
+  FolderDependencies& operator=(const FolderDependencies&) = delete;
+
+  void loadFor(const QString& modulePath) {
+    for (const QString& name : neededNames(modulePath)) {
+      if (name.contains(QLatin1Char('/')) || seen_.contains(name)) continue;
+      seen_.insert(name);
+      const QString candidate = folder_ + QLatin1Char('/') + name;
+      if (alreadyLoaded(name) || !QFileInfo(candidate).isFile()) continue;
+      loadFor(candidate);
+      // A dependency that fails here fails again, and is reported, when the module itself loads.
+      if (void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL))
+        handles_.push_back(handle);
+    }
+  }
+
+ private:
+  const QString folder_;
+  QSet<QString> seen_;
+  std::vector<void*> handles_;
+};
+
+HMODULE loadModule(LPCWSTR fileName, bool alteredSearch) {
   QString name = fpwin::fromWide(fileName);
   if (name.isEmpty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -83,6 +183,11 @@ HMODULE loadModule(LPCWSTR fileName) {
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
+  }
+  std::unique_ptr<FolderDependencies> dependencies;
+  if (alteredSearch && name.contains(QLatin1Char('/'))) {
+    dependencies = std::make_unique<FolderDependencies>(QFileInfo(path).absolutePath());
+    dependencies->loadFor(path);
   }
   dlerror();
   void* handle = dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -112,16 +217,27 @@ int matchLoadedModule(struct dl_phdr_info* info, size_t, void* data) {
   return 1;
 }
 
+// Whether an address lies in the module itself rather than in one of the objects it depends on.
+bool definedIn(HMODULE module, void* address) {
+  struct link_map* own = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 || !own) return false;
+  Dl_info info;
+  struct link_map* definer = nullptr;
+  if (!dladdr1(address, &info, reinterpret_cast<void**>(&definer), RTLD_DL_LINKMAP)) return false;
+  return definer == own;
+}
+
 }  // namespace
 
-HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) { return loadModule(fileName); }
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) { return loadModule(fileName, false); }
 
-HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD /*flags*/) {
-  if (file) {
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+  constexpr DWORD kImplementedFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
+  if (file || (flags & ~kImplementedFlags) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return loadModule(fileName);
+  return loadModule(fileName, (flags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0);
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
@@ -135,7 +251,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   }
   dlerror();
   void* address = dlsym(module, procName);
-  if (!address) {
+  // dlsym also finds what the module's dependencies export; Windows answers the module's own exports.
+  if (!address || !definedIn(module, address)) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

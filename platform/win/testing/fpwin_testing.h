@@ -16,9 +16,14 @@
 // Load failure injection: the environment variable FRAMEPORT_WIN_FAIL_LOAD, "name:code[,name:code...]",
 // makes LoadLibrary(Ex)W of a module whose file name is name (case-insensitive) fail with that last
 // error without loading it, e.g. "libcef.dll:1455".
+//
+// Windows: fpwin::windowCreation answers the arguments a live window was created with.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include <windows.h>
 
 namespace fpwin {
 // Overrides FRAMEPORT_REGISTRY_FILE for this module's copy of the stand-in; empty restores it.
@@ -26,4 +31,23 @@ void setRegistryFile(const std::wstring& path);
 // Writes text as the registry file at path and points this module's stand-in at it; false when the
 // file cannot be written.
 bool useRegistryText(const std::wstring& path, const std::string& text);
+
+// The arguments of CreateWindowExW, as given (the strings copied).
+struct WindowCreation {
+  DWORD exStyle = 0;
+  std::wstring className;
+  std::wstring windowName;
+  DWORD style = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  HWND parent = nullptr;
+  HMENU menu = nullptr;
+  HINSTANCE instance = nullptr;
+  LPVOID param = nullptr;
+};
+// What a window (of any module of the process) was created with; none once it is destroyed or for a
+// handle that is no window.
+std::optional<WindowCreation> windowCreation(HWND window);
 }  // namespace fpwin
