@@ -1,21 +1,19 @@
 // The sample host: lays out a simulated suite install in a temporary folder, loads the library by
 // path, obtains the service through CreateJSApiCefService with the IPC module, shows what it got,
-// releases it, and prints what the IPC module and the log module received. Then it shows the URL block
-// policy's decisions with signed rules and a local check server.
+// releases it, and prints what the IPC module and the log module received. Like a real host it sees
+// only the host's header set and the library's two exports; the URL block policy's decisions are
+// shown by frameport_url_block_demo.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <windows.h>
 
-#include "core/interfaces/jsapi_service.h"
 #include "host_output.h"
+#include "jsapi_host.h"
 #include "suite_install.h"
-#include "url_block_policy_demo.h"
 
 namespace {
-
-using CreateJSApiCefServiceFunction = void (*)(uint32_t, const wchar_t*, bool, bool, IJSApiCefService**);
 
 // The library beside the build's other modules: the folder given at build time, else ../modules next
 // to this executable.
@@ -48,8 +46,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto create = procAs<CreateJSApiCefServiceFunction>(GetProcAddress(library, "CreateJSApiCefService"));
-  if (!create) {
-    print("the library does not export CreateJSApiCefService");
+  auto setIntranet = procAs<SetIntranetFunction>(GetProcAddress(library, "SetIntranet"));
+  if (!create || !setIntranet) {
+    print(QStringLiteral("the library does not export %1").arg(create ? "SetIntranet" : "CreateJSApiCefService"));
     return 1;
   }
   print("loaded          " + path);
@@ -84,5 +83,8 @@ int main(int argc, char** argv) {
   for (const fpsuite::LogLine& line : install.logLines())
     print(QStringLiteral("  %1 %2 %3").arg(line.level, -8).arg(line.name, line.message));
 
-  return showUrlBlockPolicy(install, library) ? 0 : 1;
+  // The library's own URL block policy is switched through its export; this process holds no other copy.
+  setIntranet(false);
+  print("\nSetIntranet(false) through the library's export");
+  return 0;
 }

@@ -1,5 +1,7 @@
-#include "url_block_policy_demo.h"
-
+// The URL block demo: the policy with the signed sample rules and a local check server, shown as a
+// table of decisions. It links the library's code and drives a block manager of its own, so it never
+// loads the shared library: one process holds one copy of the policy's state, the linked one.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -7,19 +9,14 @@
 
 #include <vector>
 
-#include "core/interfaces/jsapi_export.h"
+#include "core/interfaces/jsapi_entry.h"
 #include "host_frame.h"
 #include "host_output.h"
 #include "suite_install.h"
 #include "url_check_server.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
-// The switch of the library code linked into this host, which the manager below reads.
-JSAPI_EXPORT void SetIntranet(bool intranet);
-
 namespace {
-
-using SetIntranetFunction = void (*)(bool);
 
 QString reasonName(int reason) {
   static const char* const names[] = {
@@ -56,9 +53,8 @@ struct Navigation {
   bool isMain;
 };
 
-}  // namespace
-
-bool showUrlBlockPolicy(fpsuite::SuiteInstall& install, HMODULE library) {
+// Prints the decisions; false (after saying why) when the rules, the module or the server are missing.
+bool showUrlBlockPolicy(fpsuite::SuiteInstall& install) {
   print(QStringLiteral("\nURL block policy:"));
 
   const QString rules = install.xblockhostDir() + QStringLiteral("/xblockhost.ini");
@@ -98,12 +94,6 @@ bool showUrlBlockPolicy(fpsuite::SuiteInstall& install, HMODULE library) {
             .arg(server.hostAndPort()));
   print(QStringLiteral("                answers risk 4 for URLs with \"risky\", else risk 3"));
 
-  const auto libraryIntranet = procAs<SetIntranetFunction>(GetProcAddress(library, "SetIntranet"));
-  if (!libraryIntranet) {
-    print(QStringLiteral("the library does not export SetIntranet"));
-    return false;
-  }
-
   // No browser client calls the manager on navigations yet, so the host drives one of its own here.
   XJSCefUrlBlockManager manager;
   const int browserId = 1;
@@ -121,10 +111,8 @@ bool showUrlBlockPolicy(fpsuite::SuiteInstall& install, HMODULE library) {
               .arg(clientReaction(reason, navigation.isMain)));
     return reason;
   };
-  // The manager here is the library's code linked into this host, so it reads the linked switch; the
-  // loaded library's export is what a host calls, and it switches the library's own manager.
+  // The manager is the linked library code, and so is the switch it reads.
   auto setIntranet = [&](bool intranet) {
-    libraryIntranet(intranet);
     SetIntranet(intranet);
     print(QStringLiteral("  SetIntranet(%1)").arg(QLatin1String(intranet ? "true" : "false")));
   };
@@ -154,4 +142,17 @@ bool showUrlBlockPolicy(fpsuite::SuiteInstall& install, HMODULE library) {
                    QString::fromUtf8(request.body)));
   }
   return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  fpsuite::SuiteInstall install;
+  if (!install.isValid()) {
+    print("cannot lay out the suite install: " + install.errorString());
+    return 1;
+  }
+  print("suite install:  " + install.root());
+  return showUrlBlockPolicy(install) ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 // Neither Qt nor a standard library for that target exists here: tests/contract/home_abi/include
 // declares the few types that cross (QString and QList one pointer, std::vector three, std::map and
 // std::multimap a pointer and a size, std::shared_ptr two pointers) with their home layout only. They
-// serve this check and nothing else.
+// serve this check and nothing else. The wrappers' internal interfaces are left out: they hold CEF
+// types, live outside the host's header set and are called only by the library itself.
 #include "interface_catalogue.h"
 
 #include <cctype>

@@ -5,12 +5,10 @@
 
 #include <QFile>
 
-#include "core/interfaces/jsapi_service.h"
+#include "jsapi_host.h"
 #include "suite_install.h"
 
 namespace {
-
-using CreateFunction = void (*)(uint32_t, const wchar_t*, bool, bool, IJSApiCefService**);
 
 const QString kLoadFailed = "[CreateBrowserIpcMgr]Load frameportipc module failed!";
 const QString kResolveFailed =
@@ -24,7 +22,7 @@ class EntryE2E : public ::testing::Test {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
     library_ = dlopen(FRAMEPORT_MODULE_DIR "/libframeport.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateFunction>(dlsym(library_, "CreateJSApiCefService"));
+    create_ = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
     ASSERT_NE(create_, nullptr);
   }
 
@@ -38,7 +36,7 @@ class EntryE2E : public ::testing::Test {
 
   fpsuite::SuiteInstall install_;
   void* library_ = nullptr;
-  CreateFunction create_ = nullptr;
+  CreateJSApiCefServiceFunction create_ = nullptr;
 };
 
 TEST_F(EntryE2E, HandsOutOneServiceConnectedToTheIpcManager) {
