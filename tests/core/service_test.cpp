@@ -6,7 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include <optional>
+
 #include <QDir>
+
+#include <fpwin_testing.h>
 
 #include "core/XFrameport.h"
 #include "core/XFrameportEx.h"
@@ -155,6 +159,21 @@ TEST_F(Service, HiddenWindowIsASmallUnshownStaticWindow) {
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_EXSTYLE)), DWORD(WS_EX_NOACTIVATE));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_STYLE)), DWORD(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
+  // Every argument of its creation.
+  const std::optional<fpwin::WindowCreation> made = fpwin::windowCreation(window);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->exStyle, DWORD(WS_EX_NOACTIVATE));
+  EXPECT_EQ(made->className, L"STATIC");
+  EXPECT_EQ(made->windowName, L"") << "no title";
+  EXPECT_EQ(made->style, DWORD(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
+  EXPECT_EQ(made->x, 0);
+  EXPECT_EQ(made->y, 0);
+  EXPECT_EQ(made->width, 1);
+  EXPECT_EQ(made->height, 1);
+  EXPECT_EQ(made->parent, nullptr);
+  EXPECT_EQ(made->menu, nullptr);
+  EXPECT_EQ(made->instance, GetModuleHandleW(nullptr)) << "the host executable's instance";
+  EXPECT_EQ(made->param, nullptr);
   HWND second = service_->CreateHiddenWindow();
   EXPECT_NE(second, window) << "a new window each call";
   EXPECT_TRUE(DestroyWindow(second));
