@@ -40,8 +40,8 @@ XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service.load(std::m
 XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance() {
   std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
   XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
-  // While the pointer is set the object is alive (its destructor clears the pointer under this lock
-  // first); a count of 0 means that destructor is on its way.
+  // While the pointer is set the object is whole: its last Release clears the pointer under this lock
+  // before destroying it. A count of 0 means that Release is waiting for the lock.
   return service && service->TryAddRef() ? service : nullptr;
 }
 
@@ -64,12 +64,13 @@ XFrameport::XFrameport() {
   companionObject_ = companion;
 }
 
+void XFrameport::OnLastReference() {
+  std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
+  // A creation that found this service's count at 0 has already put a new service in its place.
+  if (static_cast<XFrameport*>(serviceInstance()) == this) xframeport_detail::setServiceInstance(nullptr);
+}
+
 XFrameport::~XFrameport() {
-  {
-    std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
-    // A creation that found this service's count at 0 has already put a new service in its place.
-    if (static_cast<XFrameport*>(serviceInstance()) == this) xframeport_detail::setServiceInstance(nullptr);
-  }
   companionObject_ = nullptr;
   renderMessageService_.reset();
   companion_.reset();

@@ -160,6 +160,9 @@ class XFrameport : public IJSApiCefService {
   // and from a successful Initialize until Shutdown.
   bool IsServiceReady() const { return ready_.load(); }
 
+  // Run by the last Release before destruction: withdraws the service from the process-wide pointer.
+  void OnLastReference();
+
  protected:
   virtual ~XFrameport();
 
@@ -188,14 +191,14 @@ class XFrameport : public IJSApiCefService {
 // The service, without a reference; null before the first creation and after the service is destroyed.
 XJCXS_RefCountWarp<XFrameport>* serviceInstance();
 // The service with one more reference for the caller; null when there is none or when its last
-// reference is already gone (its destructor may be running on another thread).
+// reference is already gone (its last Release may be waiting to clear the pointer on another thread).
 XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance();
 
-// Creation and destruction set and clear the process-wide pointer.
+// Creation and the last Release set and clear the process-wide pointer.
 namespace xframeport_detail {
 // Held by a creation from its check for an existing service until the new one is set, and by the
-// destructor while it clears the pointer. Recursive: a failed creation releases its service (whose
-// destructor takes the lock) while it holds it.
+// last Release while it clears the pointer. Recursive: a failed creation releases its service (whose
+// last Release takes the lock) while it holds it.
 std::recursive_mutex& serviceInstanceMutex();
 void setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service);
 }  // namespace xframeport_detail

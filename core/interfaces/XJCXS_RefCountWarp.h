@@ -1,9 +1,18 @@
 // The reference-count template every reference-counted object handed to the host is created as.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include <windows.h>
+
+// A T that declares `void OnLastReference()` has it called by the last Release, before the object is
+// destroyed (while it is still whole), e.g. to withdraw it from where others could still find it.
+template <class T, class = void>
+struct XJCXSHasLastReferenceHook : std::false_type {};
+template <class T>
+struct XJCXSHasLastReferenceHook<T, std::void_t<decltype(std::declval<T&>().OnLastReference())>>
+    : std::true_type {};
 
 template <class T>
 class XJCXS_RefCountWarp : public T {
@@ -15,12 +24,15 @@ class XJCXS_RefCountWarp : public T {
   ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&m_refCount)); }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG count = InterlockedDecrement(&m_refCount);
-    if (count == 0) delete this;
+    if (count == 0) {
+      if constexpr (XJCXSHasLastReferenceHook<T>::value) this->OnLastReference();
+      delete this;
+    }
     return ULONG(count);
   }
 
-  // Adds a reference only while the count is above 0: an object whose last reference is gone (its
-  // destructor may be running on another thread) is never handed out again.
+  // Adds a reference only while the count is above 0: an object whose last reference is gone is never
+  // handed out again.
   bool TryAddRef() {
     LONG count = InterlockedCompareExchange(&m_refCount, 0, 0);
     while (count > 0) {

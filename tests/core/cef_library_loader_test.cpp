@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <delayimp.h>
 #include <excpt.h>
@@ -76,10 +78,7 @@ TEST_P(CefLoaderLoad, LoadsFromThePluginFolderOrDeletesTheMarker) {
   }
   EXPECT_EQ(module != nullptr, c.loads);
   if (module) {
-    // The bare name is found on the process's search path, which holds the build's module folder.
-    const QString expected =
-        c.folderKnown ? install_.cefPluginDir() + "/libcef.dll" : QStringLiteral(FRAMEPORT_MODULE_DIR "/libcef.dll");
-    EXPECT_EQ(pathOfAndFree(module).toStdString(), expected.toStdString());
+    EXPECT_EQ(pathOfAndFree(module).toStdString(), (install_.cefPluginDir() + "/libcef.dll").toStdString());
   } else if (c.error) {
     EXPECT_EQ(GetLastError(), c.error) << "the load's own error is left for the caller";
   }
@@ -95,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"commitment limit (1455)", true, ERROR_COMMITMENT_LIMIT, false, true},
                       LoadCase{"bad image (193)", true, ERROR_BAD_EXE_FORMAT, false, false},
                       LoadCase{"not enough memory (8)", true, ERROR_NOT_ENOUGH_MEMORY, false, false},
-                      LoadCase{"folder unknown: the bare name", false, 0, true, true},
                       LoadCase{"folder unknown, module not found (126)", false, ERROR_MOD_NOT_FOUND, false, true}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return "case" + std::to_string(info.index); });
 
@@ -180,6 +178,22 @@ TEST_F(CefLoader, FirstCefCallBindsTheRuntimeThroughTheLibrarysHook) {
   ASSERT_TRUE(dictionary);
   EXPECT_TRUE(dictionary->SetInt("bound", 1));
   EXPECT_EQ(dictionary->GetInt("bound"), 1);
+}
+
+// With the folder unknown the bare name is loaded, which the loader finds beside the executable first.
+TEST(CefLoaderBareName, FolderUnknownLoadsTheBareName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString probe = dir.path() + "/loader_probe";
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FRAMEPORT_BINARY_DIR "/bin/fp_cef_loader_probe"), probe));
+  QFile::setPermissions(probe, QFile::permissions(probe) | QFile::ExeOwner);
+  ASSERT_TRUE(QFile::link(QStringLiteral(FRAMEPORT_MODULE_DIR "/libcef.dll"), dir.path() + "/libcef.dll"));
+  QProcess process;
+  process.start(probe, QStringList());
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString(),
+            (dir.path() + "/libcef.dll").toStdString());
 }
 
 }  // namespace
