@@ -1,5 +1,6 @@
 // File attributes, deletion, long path names and events of the Windows stand-in.
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,24 @@ TEST(WinFiles, LongPathNameIsThePathItself) {
   EXPECT_EQ(std::wstring(buffer), path);
   EXPECT_EQ(GetLongPathNameW(path.c_str(), buffer, 4), DWORD(path.size() + 1)) << "needed size";
   EXPECT_EQ(GetLongPathNameW(wide(dir.path() + "/missing").c_str(), buffer, 1024), 0u);
+}
+
+// A character beyond the basic plane is two UTF-16 units on Windows and one wide character here.
+TEST(WinFiles, LongPathNameSizesCountUtf16Units) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  const QString folder = dir.path() + "/" + face + face;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::wstring path = wide(folder);
+  const DWORD units = DWORD(folder.size());
+  ASSERT_EQ(DWORD(path.size()), units - 2);
+  std::vector<wchar_t> buffer(units + 1);
+  const DWORD sizes[] = {0, units - 1, units};  // units - 1 would hold it counting characters
+  for (const DWORD size : sizes)
+    EXPECT_EQ(GetLongPathNameW(path.c_str(), buffer.data(), size), units + 1) << "needed size, given " << size;
+  EXPECT_EQ(GetLongPathNameW(path.c_str(), buffer.data(), units + 1), DWORD(path.size()));
+  EXPECT_EQ(std::wstring(buffer.data()), path);
 }
 
 TEST(WinEvents, AutoAndManualReset) {

@@ -12,7 +12,8 @@ inline LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LON
   return comparand;
 }
 
-// The calling thread's last error (per thread, as on Windows).
+// The calling thread's last error: per thread, and the same for every module of the process, as on
+// Windows.
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD error);
 
