@@ -228,6 +228,29 @@ TEST_F(BrowserTest, CreationGivesIdsFromOneAndAMainFrame) {
   EXPECT_FALSE(second->IsValid());
 }
 
+TEST_F(BrowserTest, OnTidUiDoCloseRunsAtOnceAndTryCloseBrowserWaitsForIt) {
+  CefRefPtr<CefBrowser> b = open();
+  ASSERT_TRUE(b);
+  CefRefPtr<CefBrowserHost> host = b->GetHost();
+  std::atomic<int> offUi{-1};
+  CefPostTask(TID_IO, new LambdaTask([&] {
+    offUi = host->TryCloseBrowser() ? 1 : 0;
+    CefPostTask(TID_UI, new LambdaTask([] { CefQuitMessageLoop(); }));
+  }));
+  CefRunMessageLoop();
+  EXPECT_EQ(offUi, 0);
+  EXPECT_TRUE(client_->take().empty()) << "TryCloseBrowser off TID_UI started a close";
+
+  EXPECT_FALSE(host->TryCloseBrowser()) << "the close it starts is pending";
+  EXPECT_EQ(client_->take(), std::vector<std::string>{"doclose"}) << "DoClose did not run at once";
+  EXPECT_TRUE(host->TryCloseBrowser()) << "DoClose let the close go ahead";
+  EXPECT_TRUE(client_->take().empty()) << "OnBeforeClose before the window went";
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), std::vector<std::string>{"beforeclose"});
+  EXPECT_TRUE(host->TryCloseBrowser());
+  EXPECT_FALSE(b->IsValid());
+}
+
 struct NavigationCase {
   const char* name;
   std::string url;

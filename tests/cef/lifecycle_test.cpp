@@ -15,6 +15,8 @@
 
 #include "cef_fixture.h"
 #include "include/base/cef_ref_counted.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
 #include "include/wrapper/cef_helpers.h"
 
 extern char** environ;
@@ -203,6 +205,45 @@ TEST(LifecycleShutdown, TasksPostedBeforeShutdownRunOnTheirThreads) {
   EXPECT_EQ(followUps, kPerThread * 4);
   EXPECT_EQ(wrongThread, 0);
 }
+
+// Counts OnBeforeClose, and those that came off TID_UI.
+class ClosingClient : public CefClient, public CefLifeSpanHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    ++closed;
+    if (!CefCurrentlyOn(TID_UI)) ++offUi;
+  }
+  std::atomic<int> closed{0};
+  std::atomic<int> offUi{0};
+  IMPLEMENT_REFCOUNTING(ClosingClient);
+};
+
+class ShutdownWithBrowsers : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShutdownWithBrowsers, CallsOnBeforeCloseForEachOnTidUi) {
+  CefMainArgs args;
+  CefSettings settings;
+  settings.multi_threaded_message_loop = GetParam() ? 1 : 0;
+  ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+  CefRefPtr<ClosingClient> client = new ClosingClient();
+  CefWindowInfo info;
+  CefBrowserSettings browserSettings;
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", browserSettings, nullptr, nullptr));
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  ASSERT_EQ(cef_test_driver::LiveBrowserCount(), 2);
+  CefShutdown();
+  EXPECT_EQ(client->closed, 2);
+  EXPECT_EQ(client->offUi, 0);
+  EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
+  EXPECT_TRUE(client->HasOneRef()) << "the runtime still holds the client";
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageLoop, ShutdownWithBrowsers, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "MultiThreaded" : "SingleThreaded");
+                         });
 
 // Released anywhere, deleted on TID_IO.
 class IoOwned : public base::RefCountedThreadSafe<IoOwned, CefDeleteOnIOThread> {

@@ -390,13 +390,17 @@ class Browser : public CefBrowser, public CefBrowserHost {
   // CefBrowserHost
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
   void CloseBrowser(bool force_close) override;
+  // On TID_UI only: false while the close is pending (it starts one when none is), true once
+  // DoClose has let it go ahead, so the window may close.
   bool TryCloseBrowser() override {
+    if (!CurrentlyOn(TID_UI)) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closing_ || !valid_) return false;
+      if (close_accepted_ || !valid_) return true;
+      if (closing_) return false;
     }
     CloseBrowser(false);
-    return true;
+    return false;
   }
   void SetFocus(bool) override {}
   CefWindowHandle GetWindowHandle() override { return window_; }
@@ -576,6 +580,10 @@ class Browser : public CefBrowser, public CefBrowserHost {
     closing_ = true;
     return true;
   }
+  void acceptClose() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    close_accepted_ = true;
+  }
   CefWindowHandle window() const { return window_; }
   const CefBrowserSettings& settings() const { return settings_; }
 
@@ -601,7 +609,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefWindowHandle opener_;
   CefWindowHandle window_;
   bool valid_ = true;
-  bool closing_ = false;
+  bool closing_ = false;         // CloseBrowser was called
+  bool close_accepted_ = false;  // DoClose has run: the close goes ahead
   bool has_document_ = false;
   bool view_ready_ = false;
   int loading_ = 0;
@@ -953,18 +962,33 @@ void Browser::reload() {
   if (!url.empty()) navigate(this, main, url, TT_RELOAD, false, false);
 }
 
+// TID_UI: the last of a browser, once its window is gone.
+void endBrowser(CefRefPtr<Browser> b) {
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnBeforeClose(b.get());
+  b->finish();
+}
+
+// DoClose runs on TID_UI, at once when called there. The window goes after it and OnBeforeClose
+// follows in a task of its own. (DoClose true: the client closes the window itself, which ends the
+// browser the same way here, as browser windows are no window objects.)
 void Browser::CloseBrowser(bool) {
   if (!beginClose()) return;
   CefRefPtr<Browser> self = this;
   BeginWork();
-  if (!PostFunction(TID_UI, [self] {
-        CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler);
-        // DoClose true: the client closes the window itself, which ends the browser the same way.
-        if (life) life->DoClose(self.get());
-        if (life) life->OnBeforeClose(self.get());
-        self->finish();
-        EndWork();
-      })) {
+  auto close = [self] {
+    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler)) life->DoClose(self.get());
+    self->acceptClose();
+    if (!PostFunction(TID_UI, [self] {
+          endBrowser(self);
+          EndWork();
+        })) {
+      endBrowser(self);
+      EndWork();
+    }
+  };
+  if (CurrentlyOn(TID_UI)) {
+    close();
+  } else if (!PostFunction(TID_UI, close)) {
     EndWork();
   }
 }
@@ -1055,6 +1079,20 @@ CefRefPtr<CefRequestContext> CreateSharedRequestContext(CefRefPtr<CefRequestCont
   auto* o = dynamic_cast<RequestContext*>(other.get());
   if (!o) return nullptr;
   return new RequestContext(false, o->GetCachePath(), handler, o->storage(), o->preferences());
+}
+
+void CloseBrowsersForShutdown() {
+  std::map<int, CefRefPtr<Browser>> left;
+  {
+    World& w = world();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    left = w.browsers;
+  }
+  // On TID_UI, as CEF calls it; without a running context, here.
+  for (auto& entry : left) {
+    CefRefPtr<Browser> b = entry.second;
+    if (!PostFunction(TID_UI, [b] { endBrowser(b); })) endBrowser(b);
+  }
 }
 
 void ShutdownBrowsers() {

@@ -61,7 +61,9 @@ CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
 // Makes the message and its argument list read-only (after sending or on receipt).
 void SealProcessMessage(CefRefPtr<CefProcessMessage> message);
 
-// Browsers: close what is left and drop the state (at shutdown).
+// Browsers at shutdown: OnBeforeClose for each one left (posted to TID_UI), then dropping what is
+// still there and the state.
+void CloseBrowsersForShutdown();
 void ShutdownBrowsers();
 
 }  // namespace fpcef

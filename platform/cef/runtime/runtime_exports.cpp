@@ -122,10 +122,11 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
 
 FP_CEF_ENTRY void fpcef_shutdown() {
   if (!OnInitThread()) return;  // the thread that initialised CEF shuts it down
-  // What was posted before shutdown runs, then the browsers left go (and what that posts runs).
+  // What was posted before shutdown runs, then the browsers left close (and what that posts runs).
+  RunPendingTasks();
+  CloseBrowsersForShutdown();
   RunPendingTasks();
   ShutdownBrowsers();
-  RunPendingTasks();
   StopThreads();
   ClearGlobalCommandLine();
   CefRefPtr<CefApp> app;
