@@ -158,8 +158,9 @@ TEST_P(LifecycleChild, RunsCefsSubProcessEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LifecycleChild,
     ::testing::Values(
-        // A sub-process: ready while and after the entry runs, and its exit code is the process's.
-        ChildCase{"render process", {"--type=renderer"}, false, 0, "exit 0 ready yes"},
+        // A sub-process: ready after the entry ran (so Initialize answers at once without CEF, the times
+        // stay 0), and its exit code is the process's.
+        ChildCase{"render process", {"--type=renderer"}, false, 0, "exit 0 ready yes initialize yes times 0 0"},
         ChildCase{"browser process", {}, false, 101, "exit -1 ready no"},
         // A structured exception inside CEF's entry ends the process at once with -1 (255 to a POSIX
         // parent): ExecuteProcess does not return.

@@ -1,6 +1,7 @@
 // A host process that runs CEF's sub-process entry through the service, for tests that start it as a
 // child: argv[1] is the IPC module's path, the further arguments are the process's own (CEF reads
-// "--type" from them). Prints "exit <code> ready <yes|no>" and exits with the entry's exit code (101
+// "--type" from them). Prints "exit <code> ready <yes|no>" (in a sub-process followed by Initialize's
+// answer and the init times) and exits with the entry's exit code (101
 // when the entry answered the browser process's -1, 100 when no service was handed out).
 #include <cstdio>
 
@@ -19,7 +20,16 @@ int main(int argc, char** argv) {
   JSApiCefMainArgs args;
   args.instance = GetModuleHandleW(nullptr);
   const int exitCode = service->ExecuteProcess(&args, nullptr, nullptr);
-  std::printf("exit %d ready %s\n", exitCode, service->IsReady() == S_OK ? "yes" : "no");
+  std::printf("exit %d ready %s", exitCode, service->IsReady() == S_OK ? "yes" : "no");
+  if (exitCode >= 0) {
+    // A sub-process is ready: Initialize answers at once, without CEF, and the times stay 0.
+    JSApiCefSettings settings;
+    const bool initialized = service->Initialize(&args, &settings, nullptr, nullptr);
+    int64_t before = -1, after = -1;
+    service->GetInitTimes(&before, &after);
+    std::printf(" initialize %s times %lld %lld", initialized ? "yes" : "no", (long long)before, (long long)after);
+  }
+  std::printf("\n");
   std::fflush(stdout);
   service->Release();
   return exitCode < 0 ? 101 : exitCode;
