@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev libqt5network5
   libssl-dev openssl
+  libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -16,8 +17,6 @@
 #include "xrt.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 1000;
 
 // Advanced by the navigating thread; atomic so that a second navigating thread could not reuse an id.
 std::atomic<qulonglong> g_requestCounter{0};
@@ -89,7 +88,9 @@ INetworkManager* loadNetworkManager(const QString& client, const QString& addres
   return manager;
 }
 
-UrlBlockRulesManager::UrlBlockRulesManager() { qRegisterMetaType<HANDLE>("HANDLE"); }
+UrlBlockRulesManager::UrlBlockRulesManager(std::chrono::milliseconds wait) : wait_(wait) {
+  qRegisterMetaType<HANDLE>("HANDLE");
+}
 
 UrlBlockRulesManager::~UrlBlockRulesManager() = default;
 
@@ -102,7 +103,9 @@ int UrlBlockRulesManager::queryHostLevel(const QString& url, bool* answered) {
   }
   QMetaObject::invokeMethod(this, "onRequest", Qt::QueuedConnection, Q_ARG(HANDLE, event), Q_ARG(qulonglong, id),
                             Q_ARG(QString, url));
-  const bool signalled = event && WaitForSingleObject(event, kWaitMs) == WAIT_OBJECT_0;
+  const DWORD waitMs = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(
+      std::max<std::chrono::milliseconds::rep>(wait_.count(), 0), INFINITE - 1));
+  const bool signalled = event && WaitForSingleObject(event, waitMs) == WAIT_OBJECT_0;
   PendingUrlCheck result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -111,6 +114,8 @@ int UrlBlockRulesManager::queryHostLevel(const QString& url, bool* answered) {
     if (it != pending_.end()) pending_.erase(it);
   }
   if (event) CloseHandle(event);
+  // Nobody waits for a reply that has not come: the request goes.
+  if (!signalled) QMetaObject::invokeMethod(this, [this, id] { endRequest(id); }, Qt::QueuedConnection);
   if (answered) *answered = result.answered;
   return result.level;
 }
@@ -132,8 +137,20 @@ void UrlBlockRulesManager::onRequest(HANDLE event, qulonglong requestId, const Q
   }
   NetworkHeaders headers;
   headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-  network_->post(urlCheckRequestUrl(host), headers, body, this,
-                 [this, event, requestId](INetworkReply* reply) { handleUrlCheckReply(event, requestId, reply); });
+  // A context of the request's own: destroying it tells the network module that nobody waits.
+  QObject* context = new QObject(this);
+  requestContexts_[requestId] = context;
+  network_->post(urlCheckRequestUrl(host), headers, body, context, [this, event, requestId](INetworkReply* reply) {
+    handleUrlCheckReply(event, requestId, reply);
+    endRequest(requestId);
+  });
+}
+
+void UrlBlockRulesManager::endRequest(qulonglong requestId) {
+  const auto it = requestContexts_.find(requestId);
+  if (it == requestContexts_.end()) return;
+  it->second->deleteLater();  // the network module may be calling out through it
+  requestContexts_.erase(it);
 }
 
 void UrlBlockRulesManager::handleUrlCheckReply(HANDLE event, qulonglong requestId, INetworkReply* reply) {

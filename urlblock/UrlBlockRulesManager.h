@@ -8,9 +8,13 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+
+// How long a navigation waits for the online answer.
+constexpr std::chrono::milliseconds kUrlCheckWait{1000};
 
 class INetworkManager;
 class INetworkReply;
@@ -44,11 +48,11 @@ class UrlBlockRulesManager : public QObject {
   Q_OBJECT
 
  public:
-  UrlBlockRulesManager();
+  explicit UrlBlockRulesManager(std::chrono::milliseconds wait = kUrlCheckWait);
   ~UrlBlockRulesManager() override;
 
-  // Sends one check and waits for it at most 1000 ms; host level 2 without an answer. *answered (when
-  // given) tells whether the level is the service's real answer.
+  // Sends one check and waits for it at most the wait given at construction; host level 2 without an
+  // answer. *answered (when given) tells whether the level is the service's real answer.
   int queryHostLevel(const QString& url, bool* answered = nullptr);
 
   // The reply callback: stores the answer of check requestId and signals its waiter, unless the waiter
@@ -61,8 +65,13 @@ class UrlBlockRulesManager : public QObject {
 
  private:
   void complete(HANDLE event, qulonglong requestId, int level, bool answered);
+  // Drops the context of a request that was answered or that nobody waits for any more.
+  void endRequest(qulonglong requestId);
 
-  NetworkManagerPtr network_;
-  std::map<qulonglong, PendingUrlCheck> pending_;
+  const std::chrono::milliseconds wait_;
+  NetworkManagerPtr network_;  // worker thread
+  // The context object of each request in flight, a child of this object. Worker thread only.
+  std::map<qulonglong, QObject*> requestContexts_;
+  std::map<qulonglong, PendingUrlCheck> pending_;  // guarded by mutex_
   std::mutex mutex_;
 };

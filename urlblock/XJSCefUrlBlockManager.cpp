@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QMetaObject>
-#include <QUrl>
 
 #include "bridge/browser_api.h"
+#include "include/internal/cef_types.h"
 #include "urlblock/UrlBlockRulesManager.h"
 #include "urlblock/block_host_rules.h"
+#include "urlblock/browser_url.h"
 #include "urlblock/url_allow_lists.h"
 #include "urlblock/url_block_intranet.h"
 #include "xrt.h"
@@ -19,24 +20,11 @@ bool isWebShapeContainer(const QString& appId) {
 
 bool blocks(int reason) { return reason != URL_BLOCK_REASON_NONE && reason != URL_BLOCK_REASON_RESTRICTED; }
 
-// The browser reads "\" as "/" before the query in http, https and file URLs; so must the policy, or
-// "https://evil.example\@trusted.example/" would be judged by a host the browser never loads.
-QString withBrowserSlashes(const QString& url) {
-  const int schemeEnd = url.indexOf(QLatin1Char(':'));
-  if (schemeEnd <= 0) return url;
-  const QString scheme = url.left(schemeEnd).trimmed();
-  if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
-      scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 &&
-      scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
-    return url;
-  }
-  QString result = url;
-  for (int i = schemeEnd + 1; i < result.size(); ++i) {
-    const QChar c = result.at(i);
-    if (c == QLatin1Char('?') || c == QLatin1Char('#')) break;
-    if (c == QLatin1Char('\\')) result[i] = QLatin1Char('/');
-  }
-  return result;
+// A host handed in by the browser client, in the form the decisions hold (the client may have read it
+// with another parser); unchanged when it does not read as a host.
+QString decisionHost(const QString& host) {
+  const QString read = browserHost(host);
+  return read.isEmpty() ? host : read;
 }
 
 }  // namespace
@@ -64,7 +52,10 @@ int urlBlockReasonFor(int level, int hostLevel, bool isMainFrame, const QString&
   }
 }
 
-XJSCefUrlBlockManager::XJSCefUrlBlockManager() = default;
+XJSCefUrlBlockManager::XJSCefUrlBlockManager() : XJSCefUrlBlockManager(kUrlCheckWait) {}
+
+XJSCefUrlBlockManager::XJSCefUrlBlockManager(std::chrono::milliseconds onlineCheckWait)
+    : onlineCheckWait_(onlineCheckWait) {}
 
 XJSCefUrlBlockManager::~XJSCefUrlBlockManager() {
   if (worker_.isRunning()) {
@@ -84,29 +75,31 @@ int XJSCefUrlBlockManager::CheckUrl(int level, const QString& url, int browserId
   const qint64 frameId = hasFrame ? frame->GetIdentifier() : 0;
   if (urlBlockIntranet()) return URL_BLOCK_REASON_NONE;
 
-  const QUrl parsed(withBrowserSlashes(url), QUrl::TolerantMode);
-  const QString scheme = parsed.scheme();
-  if (!parsed.isValid()) return isAllowedScheme(scheme) ? URL_BLOCK_REASON_NONE : URL_BLOCK_REASON_INVALID_URL;
-  if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
-    return isAllowedFilePath(QDir::cleanPath(parsed.toLocalFile())) ? URL_BLOCK_REASON_NONE
-                                                                     : URL_BLOCK_REASON_FORBIDDEN;
+  // One reading of the text, the browser's, serves every step below and the online check, so nothing
+  // judges another host than the one the browser loads.
+  const BrowserUrl parsed = readBrowserUrl(url);
+  const QString& scheme = parsed.scheme;  // lower case
+  if (!parsed.valid) return isAllowedScheme(scheme) ? URL_BLOCK_REASON_NONE : URL_BLOCK_REASON_INVALID_URL;
+  if (scheme == QLatin1String("file")) {
+    return isAllowedFilePath(QDir::cleanPath(browserUrlLocalFile(parsed))) ? URL_BLOCK_REASON_NONE
+                                                                           : URL_BLOCK_REASON_FORBIDDEN;
   }
-  if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 &&
-      scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
+  if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
     return isAllowedScheme(scheme) ? URL_BLOCK_REASON_NONE : URL_BLOCK_REASON_SCHEME;
   }
 
   ensureRulesLoaded();
-  const QString host = parsed.host(QUrl::FullyDecoded);
+  const QString& host = parsed.host;  // lower case, except an unmapped host's non-ASCII letters
   if (isWebShapeContainer(appId) && !isWebExtensionHost(host)) return URL_BLOCK_REASON_NOT_WEB_EXTENSION;
 
+  // An unmapped host is not the name the browser looks up, so no rule or answer speaks for it.
   int hostLevel = URL_HOST_LEVEL_UNKNOWN;
-  if (!MatchHostRule(host.toLower(), &hostLevel)) hostLevel = GetOnlineHostLevel(url);
+  if (!parsed.hostUnmapped && !MatchHostRule(host, &hostLevel)) hostLevel = onlineHostLevel(parsed.href);
 
   if (hasFrame) {
     const auto previous = decisions_.find(frameId);
     if (previous != decisions_.end()) {
-      keepReplacedDecision(previous->second);
+      keepShownDecision(frameId, previous->second);
       decisions_.erase(previous);
     }
   }
@@ -128,37 +121,62 @@ const UrlBlockDecision* XJSCefUrlBlockManager::borrowDecision(int browserId, qin
       break;
     }
   }
-  if (!found) {
-    const auto replaced = replacedDecisions_.find(browserId);
-    if (replaced != replacedDecisions_.end()) {
-      const auto it = replaced->second.constFind(host.toLower());
-      if (it != replaced->second.constEnd()) found = &it.value();
-    }
+  for (auto it = keptDecisions_.begin(); !found && it != keptDecisions_.end(); ++it) {
+    const UrlBlockDecision& kept = it->second.decision;
+    if (kept.browserId == browserId && kept.host.compare(host, Qt::CaseInsensitive) == 0) found = &kept;
   }
   if (!found) return nullptr;
-  const UrlBlockDecision copy = *found;  // found may be the entry that the copy replaces
+  const UrlBlockDecision copy = *found;  // found may be the entry that the copy replaces, or one that goes
   UrlBlockDecision& slot = decisions_[frameId];
-  if (slot.reason != URL_BLOCK_REASON_NONE) keepReplacedDecision(slot);
+  if (slot.reason != URL_BLOCK_REASON_NONE) keepShownDecision(frameId, slot);
   slot = copy;
   return &slot;
 }
 
-void XJSCefUrlBlockManager::keepReplacedDecision(const UrlBlockDecision& decision) {
-  replacedDecisions_[decision.browserId].insert(decision.host.toLower(), decision);
+void XJSCefUrlBlockManager::keepShownDecision(qint64 frameId, const UrlBlockDecision& decision) {
+  // A frame with a kept decision is between navigations already: the decision handed in belongs to a
+  // navigation that never showed its page.
+  if (keptDecisions_.count(frameId)) return;
+  if (keptDecisions_.size() >= kMaxKeptDecisions) {
+    const auto oldest = keptOrder_.begin();
+    keptDecisions_.erase(oldest->second);
+    keptOrder_.erase(oldest);
+  }
+  const quint64 order = nextKeptOrder_++;
+  keptDecisions_.emplace(frameId, KeptDecision{decision, order});
+  keptOrder_.emplace(order, frameId);
+}
+
+void XJSCefUrlBlockManager::dropKeptDecision(int browserId, qint64 frameId) {
+  const auto it = keptDecisions_.find(frameId);
+  if (it == keptDecisions_.end() || it->second.decision.browserId != browserId) return;
+  keptOrder_.erase(it->second.order);
+  keptDecisions_.erase(it);
+}
+
+void XJSCefUrlBlockManager::FrameLoadStarted(int browserId, qint64 frameId) { dropKeptDecision(browserId, frameId); }
+
+void XJSCefUrlBlockManager::FrameLoadFailed(int browserId, qint64 frameId, int errorCode) {
+  if (errorCode != ERR_ABORTED) dropKeptDecision(browserId, frameId);
 }
 
 bool XJSCefUrlBlockManager::IsFrameBlocked(int browserId, qint64 frameId, const QString& host) {
+  const QString wanted = decisionHost(host);
   const auto own = decisions_.find(frameId);
-  if (own != decisions_.end() && own->second.host.compare(host, Qt::CaseInsensitive) == 0) {
+  if (own != decisions_.end() && own->second.host.compare(wanted, Qt::CaseInsensitive) == 0) {
     return blocks(own->second.reason);
   }
-  const UrlBlockDecision* borrowed = borrowDecision(browserId, frameId, host);
+  const auto kept = keptDecisions_.find(frameId);
+  if (kept != keptDecisions_.end() && kept->second.decision.host.compare(wanted, Qt::CaseInsensitive) == 0) {
+    return blocks(kept->second.decision.reason);
+  }
+  const UrlBlockDecision* borrowed = borrowDecision(browserId, frameId, wanted);
   return borrowed && blocks(borrowed->reason);
 }
 
 bool XJSCefUrlBlockManager::IsFrameRestricted(int browserId, qint64 frameId, const QString& host) {
-  if (decisions_.count(frameId)) return true;
-  return borrowDecision(browserId, frameId, host) != nullptr;
+  if (decisions_.count(frameId) || keptDecisions_.count(frameId)) return true;
+  return borrowDecision(browserId, frameId, decisionHost(host)) != nullptr;
 }
 
 int XJSCefUrlBlockManager::GetFrameBlockReason(int /*browserId*/, qint64 frameId) {
@@ -170,14 +188,26 @@ void XJSCefUrlBlockManager::RemoveBrowser(int browserId) {
   for (auto it = decisions_.begin(); it != decisions_.end();) {
     it = it->second.browserId == browserId ? decisions_.erase(it) : std::next(it);
   }
-  replacedDecisions_.erase(browserId);
+  for (auto it = keptDecisions_.begin(); it != keptDecisions_.end();) {
+    if (it->second.decision.browserId == browserId) {
+      keptOrder_.erase(it->second.order);
+      it = keptDecisions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 int XJSCefUrlBlockManager::AddWebExtensionUrl(const QString& url) {
-  const QUrl parsed(url, QUrl::TolerantMode);
-  if (!parsed.isValid()) return 1;
+  // The host as the browser reads it, so that it compares with the hosts of checked URLs; a URL without
+  // a host names none.
+  const BrowserUrl parsed = readBrowserUrl(url);
+  const QString host = !parsed.valid || parsed.hostUnmapped ? QString()
+                       : parsed.special                     ? parsed.host
+                                                            : browserHost(parsed.host);
+  if (host.isEmpty()) return 1;
   std::lock_guard<std::mutex> lock(mutex_);
-  addWebExtensionHostLocked(parsed.host(QUrl::FullyDecoded));
+  addWebExtensionHostLocked(host);
   return 0;
 }
 
@@ -197,7 +227,11 @@ void XJSCefUrlBlockManager::ensureRulesLoaded() {
     hostRules_ = std::move(rules.hostRules);
     hostRuleIndex_.build(hostRules_);
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const QString& host : rules.webExtensionHosts) addWebExtensionHostLocked(host);
+    for (const QString& listed : rules.webExtensionHosts) {
+      // In the form checked URLs' hosts take; a text that reads as no host could never match one.
+      const QString host = browserHost(listed);
+      if (!host.isEmpty()) addWebExtensionHostLocked(host);
+    }
   });
 }
 
@@ -206,10 +240,15 @@ bool XJSCefUrlBlockManager::MatchHostRule(const QString& lowerHost, int* level) 
 }
 
 int XJSCefUrlBlockManager::GetOnlineHostLevel(const QString& url) {
+  const BrowserUrl parsed = readBrowserUrl(url);
+  return onlineHostLevel(parsed.valid ? parsed.href : url);
+}
+
+int XJSCefUrlBlockManager::onlineHostLevel(const QString& url) {
   int level = URL_HOST_LEVEL_UNKNOWN;
   if (onlineAnswers_.find(url, &level)) return level;
   if (!rulesManager_) {
-    rulesManager_ = new UrlBlockRulesManager;
+    rulesManager_ = new UrlBlockRulesManager(onlineCheckWait_);
     worker_.start(QThread::InheritPriority);
     rulesManager_->moveToThread(&worker_);
     QMetaObject::invokeMethod(rulesManager_, "onInit", Qt::QueuedConnection);

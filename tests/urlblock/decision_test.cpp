@@ -46,6 +46,7 @@ class SuiteEnvironment : public ::testing::Environment {
                                     "addin.example=1\n"
                                     "xn--bcher-kva.example=1\n"
                                     "127.0.0.1=1\n"
+                                    "fass.example=1\n"
                                     "[level1]\n"
                                     "low.example=1\n"
                                     ".corp.example=1\n"
@@ -252,6 +253,33 @@ TEST_F(DecisionTest, WebShapeContainersShowOnlyWebExtensionHosts) {
   EXPECT_EQ(manager_.AddWebExtensionUrl(QStringLiteral("http://[bad")), 1);
 }
 
+// A web-extension URL names its host as the browser reads it; one without a host names none.
+TEST_F(DecisionTest, WebExtensionUrlsNameTheirHostAsTheBrowserReadsIt) {
+  const struct {
+    const char* url;
+    int result;
+  } added[] = {
+      {"file:///x/page.html", 1}, {"vrapdf:open", 1},   {"https://", 1},  {"foo:///x", 1},
+      {"https://user@/", 1},      {"", 1},              {"   ", 1},       {"https:Ext1.Example/x", 0},
+      {"https://ext2.example\\@ignored.example/", 0}, {"https://B\xC3\xBC" "cher2.example/", 0},
+  };
+  for (const auto& a : added) {
+    EXPECT_EQ(manager_.AddWebExtensionUrl(QString::fromUtf8(a.url)), a.result) << a.url;
+  }
+  const QString shape = QStringLiteral("xwebshapeosrcefhandler");
+  const struct {
+    const char* url;
+    int reason;
+  } checks[] = {
+      {"https://ext1.example/", 3},
+      {"https://ext2.example/", 3},
+      {"https://ignored.example/", 5},
+      {"https://xn--bcher2-3ya.example/", 3},
+      {"https://B\xC3\x9C" "CHER2.example/", 3},
+  };
+  for (const auto& c : checks) EXPECT_EQ(check(1, QString::fromUtf8(c.url), 2, false, shape), c.reason) << c.url;
+}
+
 TEST_F(DecisionTest, BorrowingRemovalAndRestrictedReasons) {
   EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/"), 1), 3);
   EXPECT_EQ(check(0, QStringLiteral("https://other.example/"), 2), 2);
@@ -292,23 +320,177 @@ TEST_F(DecisionTest, ANavigationThatNeverCommitsDoesNotLiftARestriction) {
   EXPECT_FALSE(manager_.IsFrameRestricted(1, 5, QStringLiteral("unknown.example")));
 }
 
+// Hosts that the browser loads although stricter parsers refuse them, and spellings that the browser
+// cleans up: each is judged exactly as an unknown host in the same frame and container, recorded, and
+// restricted where the unknown host is.
+TEST_F(DecisionTest, WhatTheBrowserLoadsIsNeverJudgedMoreLenientlyThanAnUnknownHost) {
+  const QString longLabel(64, QLatin1Char('l'));
+  const QString urls[] = {
+      QStringLiteral("https://-a.example/"),
+      QStringLiteral("https://a-.example/"),
+      QStringLiteral("https://") + longLabel + QStringLiteral(".example/"),
+      QStringLiteral("https://a..example/"),
+      QStringLiteral("https://a%21b.example/"),
+      QStringLiteral("https://a%24b.example/"),
+      QStringLiteral("http:unknown1.example/"),
+      QStringLiteral("https:unknown2.example"),
+      QStringLiteral(" \t https://unkn\nown3.example/\r\n "),
+      QStringLiteral("https://x@y@unknown4.example/"),
+      QStringLiteral("https://unknown5.example:65535/"),
+      QString::fromUtf8("https://fa\xC3\x9F.example/"),  // not fass.example, which a rule trusts
+  };
+  const struct {
+    const char* name;
+    int level;
+    bool main;
+    const char* appId;
+  } frames[] = {
+      {"main frame", 0, true, ""},
+      {"sub-frame", 2, false, ""},
+      {"login container sub-frame", 1, false, "xloginwebviewcontainer"},
+      {"web-shape main frame", 1, true, "xwebshapecefhandler"},
+      {"web-shape sub-frame", 2, false, "xwebshapeosrcefhandler"},
+  };
+  int64_t frameId = 1000;
+  for (const auto& f : frames) {
+    const QString appId = QString::fromUtf8(f.appId);
+    const int unknown = check(f.level, QStringLiteral("https://unknown.example/"), ++frameId, f.main, appId);
+    ASSERT_NE(unknown, 0) << f.name;
+    for (const QString& url : urls) {
+      const int64_t frame = ++frameId;
+      const int reason = check(f.level, url, frame, f.main, appId);
+      EXPECT_EQ(reason, unknown) << f.name << ": " << url.toStdString();
+      if (reason == URL_BLOCK_REASON_NOT_WEB_EXTENSION) continue;  // decided before any host level
+      EXPECT_EQ(manager_.GetFrameBlockReason(1, frame), reason) << f.name << ": " << url.toStdString();
+      EXPECT_TRUE(manager_.IsFrameRestricted(1, frame, QString())) << f.name << ": " << url.toStdString();
+    }
+  }
+}
+
+// The same host spelt the ways the browser reads as that host is trusted by its rule; texts that the
+// browser refuses are never trusted, whatever host they seem to name.
+TEST_F(DecisionTest, TrustFollowsTheHostTheBrowserLoads) {
+  const struct {
+    const char* url;
+    int reason;
+  } cases[] = {
+      {"https:trusted.example/", 0},
+      {"https:\\\\trusted.example\\x", 0},
+      {"  https://tru\tsted.example/ ", 0},
+      {"https://a@b@trusted.example/", 0},
+      {"https://TRUSTED.example:443/", 0},
+      {"http://0x7f.0.0.1./", 0},
+      {"http://2130706433/", 0},
+      {"http://0177.0.1/", 0},
+      {"https://trusted.example@evil.example/", 2},
+      {"https://trusted.example:65536/", 1},
+      {"https://trusted.example:99999999999/", 1},
+      {"https://trusted.example%00/", 1},
+      {"https://trusted.example%/", 1},
+      {"https://[trusted.example]/", 1},
+      {"https://trusted.example<x/", 1},
+      {"https://user@/trusted.example", 1},
+      {"http://127.0.0.1.1/", 1},
+      {"http://127.0.0.256/", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check(0, QString::fromUtf8(c.url), 20), c.reason) << c.url;
+    EXPECT_EQ(check(2, QString::fromUtf8(c.url), 21, false), c.reason == 2 ? 3 : c.reason) << c.url;
+  }
+}
+
+// Hosts handed in by the browser client are compared in the browser's form, however the client read them.
+TEST_F(DecisionTest, FrameQueriesCompareHostsInTheBrowsersForm) {
+  EXPECT_EQ(check(0, QString::fromUtf8("https://B\xC3\xBC" "ch.example/"), 30), 2);
+  EXPECT_EQ(check(0, QStringLiteral("http://[0:0::1]/"), 31), 2);
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 30, QString::fromUtf8("b\xC3\xBC" "ch.example")));
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 30, QStringLiteral("XN--BCH-HOA.example")));
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 31, QStringLiteral("::1")));
+  EXPECT_TRUE(manager_.IsFrameBlocked(1, 32, QStringLiteral("[::1]")));  // borrowed from frame 31
+  EXPECT_FALSE(manager_.IsFrameBlocked(1, 33, QStringLiteral("bch.example")));
+}
+
+// A decision kept for a page while its frame navigates elsewhere lasts only as long as that navigation
+// is pending: a commit or a failure with an error page ends it; a cancel does not.
+TEST_F(DecisionTest, AKeptDecisionEndsWhenTheNavigationCommits) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/page"), 5), 3);
+  EXPECT_EQ(check(2, QStringLiteral("https://trusted.example/"), 5), 0);
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 5, QStringLiteral("trusted.example")));  // still the old page
+  manager_.FrameLoadStarted(2, 5);  // another browser's frame: nothing changes here
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 5, QStringLiteral("trusted.example")));
+  manager_.FrameLoadStarted(1, 5);  // the trusted page commits
+  EXPECT_EQ(manager_.keptDecisionCount(), 0u);
+  EXPECT_FALSE(manager_.IsFrameBlocked(1, 5, QStringLiteral("unknown.example")));
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 5, QStringLiteral("trusted.example")));
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 6, QStringLiteral("unknown.example")));
+}
+
+TEST_F(DecisionTest, AFrameAllowedUnderTheIntranetSwitchBorrowsNoEndedRestriction) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/page"), 5), 3);
+  EXPECT_EQ(check(2, QStringLiteral("https://trusted.example/"), 5), 0);
+  manager_.FrameLoadStarted(1, 5);
+  SetIntranet(true);
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/page"), 9), 0);
+  manager_.FrameLoadStarted(1, 9);
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 9, QStringLiteral("unknown.example")));
+  EXPECT_FALSE(manager_.IsFrameBlocked(1, 9, QStringLiteral("unknown.example")));
+}
+
+TEST_F(DecisionTest, ACancelKeepsTheDecisionAndAnErrorPageEndsIt) {
+  EXPECT_EQ(check(2, QStringLiteral("https://unknown.example/page"), 5), 3);
+  EXPECT_EQ(check(2, QStringLiteral("https://trusted.example/download"), 5), 0);
+  manager_.FrameLoadFailed(1, 5, ERR_ABORTED);  // cancelled: the restricted page stays
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 5, QStringLiteral("unknown.example")));
+  EXPECT_EQ(check(0, QStringLiteral("https://addin.example/"), 5), 0);  // pending again; the page is the same
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 5, QStringLiteral("addin.example")));
+  EXPECT_EQ(manager_.keptDecisionCount(), 1u);
+  manager_.FrameLoadFailed(1, 5, ERR_NAME_NOT_RESOLVED);  // the error page replaces the restricted page
+  EXPECT_EQ(manager_.keptDecisionCount(), 0u);
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 5, QStringLiteral("addin.example")));
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 7, QStringLiteral("unknown.example")));
+}
+
+TEST_F(DecisionTest, KeptDecisionsAreBounded) {
+  // One frame navigating to ever new hosts keeps one decision at most, whether or not it commits.
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(check(3, QStringLiteral("https://h%1.corp.example/").arg(i), 1), 3);
+    if (i % 2) manager_.FrameLoadStarted(1, 1);
+    ASSERT_LE(manager_.keptDecisionCount(), 1u);
+  }
+  // Frames whose navigations never commit: the oldest kept decisions give way to the newest.
+  const int64_t first = 100;
+  const int64_t frames = int64_t(XJSCefUrlBlockManager::kMaxKeptDecisions) + 10;
+  for (int64_t frame = first; frame < first + frames; ++frame) {
+    ASSERT_EQ(check(3, QStringLiteral("https://page%1.corp.example/").arg(frame), frame), 3);
+    ASSERT_EQ(check(3, QStringLiteral("https://next%1.corp.example/").arg(frame), frame), 3);
+  }
+  EXPECT_EQ(manager_.keptDecisionCount(), XJSCefUrlBlockManager::kMaxKeptDecisions);
+  EXPECT_FALSE(manager_.IsFrameRestricted(1, 99999, QStringLiteral("page%1.corp.example").arg(first)));
+  EXPECT_TRUE(manager_.IsFrameRestricted(1, 99998, QStringLiteral("page%1.corp.example").arg(first + frames - 1)));
+  manager_.RemoveBrowser(1);
+  EXPECT_EQ(manager_.keptDecisionCount(), 0u);
+}
+
 TEST_F(DecisionTest, HostileInputIsDecidedByTheRules) {
   QString manyLabels;  // a host of a million labels, in a URL of 2 MB (the browser's limit)
   for (int i = 0; i < 1000000; ++i) manyLabels += QStringLiteral("a.");
+  QString manyInternationalLabels;  // too long to map to the name the browser looks up
+  for (int i = 0; i < 300000; ++i) manyInternationalLabels += QString::fromUtf8("b\xC3\xBC.");
   struct Case {
     QString url;
     int reason;
   } cases[] = {
       {QString(), 1},                                  // does not parse, no scheme
       {QStringLiteral(":"), 1},
-      {QStringLiteral("https://"), 2},                 // an empty host has no rule
-      {QStringLiteral("https:///x"), 2},
+      {QStringLiteral("https://"), 1},                 // the browser loads no web URL without a host
+      {QStringLiteral("https:///x"), 2},               // the browser skips the slashes: host "x"
       {QStringLiteral("file:"), 4},
       {QStringLiteral("file://server/share/x"), 4},
-      {QString(100000, QLatin1Char('a')), 6},          // a relative reference: no allowed scheme
-      {QStringLiteral("https://") + QString(70000, QLatin1Char('b')), 1},
+      {QString(100000, QLatin1Char('a')), 1},          // no scheme: nothing can load it
+      {QStringLiteral("https://") + QString(70000, QLatin1Char('b')), 2},  // no length limit for a label
       {QStringLiteral("https://") + manyLabels + QStringLiteral("corp.example/"), 0},
       {QStringLiteral("https://") + manyLabels + QStringLiteral("example/"), 2},
+      {QStringLiteral("https://") + manyInternationalLabels + QStringLiteral("corp.example/"), 2},  // unknown
       {QStringLiteral("http://%00/"), 1},
       {QStringLiteral("https://trusted.example%00.evil.example/"), 1},
       {QStringLiteral("https://\xFF\xFE"), 2},

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -38,8 +40,10 @@ class OnlineCheckTest : public ::testing::Test {
     suite_.setConfig(QStringLiteral("product/version"), QStringLiteral("6.0.1.2345"));
   }
   int level(const QString& url) { return manager().GetOnlineHostLevel(url); }
-  XJSCefUrlBlockManager& manager() {
-    if (!manager_) manager_ = std::make_unique<XJSCefUrlBlockManager>();
+  // Checks wait generously, so that a loaded machine's slow reply still counts; the cases about the
+  // wait itself give the product's.
+  XJSCefUrlBlockManager& manager(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+    if (!manager_) manager_ = std::make_unique<XJSCefUrlBlockManager>(wait);
     return *manager_;
   }
 
@@ -61,9 +65,54 @@ TEST_F(OnlineCheckTest, SendsTheExactRequestAndUsesTheAnswer) {
   EXPECT_EQ(requests[0].path, "/bus-security/v1/url_check");
   EXPECT_EQ(requests[0].headers.value("host"), server_.hostAndPort().toUtf8());
   EXPECT_EQ(requests[0].headers.value("content-type"), "application/json");
+  // The URL in the browser's form, which is what the browser loads.
   const QByteArray expected = QByteArray(R"({"app_id":"urlblock-test-host","app_version":"6.0.1.2345","url":")") +
-                             R"(https://unruled.example/p?q=\"1\"&r=)" + "\xC3\xA9" + R"("})";
+                             R"(https://unruled.example/p?q=%221%22&r=%C3%A9"})";
   EXPECT_EQ(requests[0].body.toStdString(), expected.toStdString());
+}
+
+QString sentUrl(const ReceivedRequest& request) {
+  return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("url")).toString();
+}
+
+// The service reads the URL it is sent with its own parser: it gets the browser's form, so it answers
+// for the host that the browser loads.
+TEST_F(OnlineCheckTest, TheRequestCarriesTheBrowsersFormOfTheUrl) {
+  server_.setReply([](const ReceivedRequest& request) {
+    return answer(sentUrl(request).startsWith(QLatin1String("https://evil.example/")) ? R"({"data":{"risk_level":4}})"
+                                                                                     : R"({"data":{"risk_level":1}})");
+  });
+  const struct {
+    const char* url;
+    const char* sent;
+    int reason;
+  } cases[] = {
+      {"https://evil.example\\@trusted.example/", "https://evil.example/@trusted.example/", 4},
+      {"https://evil.example\\@\\@trusted.example/", "https://evil.example/@/@trusted.example/", 4},
+      {"  https://Unruled.Example:443/a\tb\n ", "https://unruled.example/ab", 0},
+      {"http:unruled2.example/x y", "http://unruled2.example/x%20y", 0},
+      {"https://a@b@unruled3.example/", "https://a%40b@unruled3.example/", 0},
+      {"https:\\\\evil.example", "https://evil.example/", 4},
+  };
+  int64_t frameId = 40;
+  for (const auto& c : cases) {
+    HostFrame frame(++frameId);
+    const int before = server_.requests().size();
+    EXPECT_EQ(manager().CheckUrl(2, QString::fromUtf8(c.url), 1, &frame, true, QString()), c.reason) << c.url;
+    const QList<ReceivedRequest> requests = server_.requests();
+    ASSERT_EQ(requests.size(), before + 1) << c.url;
+    EXPECT_EQ(sentUrl(requests.back()).toStdString(), c.sent) << c.url;
+  }
+}
+
+// Spellings that the browser reads as one URL share one remembered answer.
+TEST_F(OnlineCheckTest, OneFormServesTheCacheForEverySpelling) {
+  server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":2}})"); });
+  for (const char* url : {"https://unruled.example/x", "HTTPS://Unruled.Example:443/x", "https:unruled.example/x",
+                          " https://unruled.example\\x\t"}) {
+    EXPECT_EQ(level(QString::fromUtf8(url)), 1) << url;
+  }
+  EXPECT_EQ(server_.requests().size(), 1);
 }
 
 TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
@@ -93,6 +142,9 @@ TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
   int n = 0;
   for (const Case& c : cases) {
     server_.setReply([&c](const ReceivedRequest&) { return c.reply; });
+    // A manager of its own for each case: a connection the server dropped in one case (which the
+    // client may still hold for a moment) is not the next case's transport.
+    manager_.reset();
     EXPECT_EQ(level(QStringLiteral("https://case%1.example/").arg(++n)), c.level) << c.name;
   }
   EXPECT_GE(server_.requests().size(), n);  // the transport may send a request again after a dropped connection
@@ -121,7 +173,8 @@ TEST_F(OnlineCheckTest, ALateReplyChangesNothing) {
     reply.held = request.body.contains("slow");
     return reply;
   });
-  EXPECT_EQ(level(QStringLiteral("https://slow.example/")), 2);  // gave up after 1000 ms
+  manager(kUrlCheckWait);
+  EXPECT_EQ(level(QStringLiteral("https://slow.example/")), 2);  // gave up after the product's wait
   server_.release();
   server_.waitForReplies(1);
   server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":2}})"); });
@@ -156,6 +209,7 @@ TEST_F(OnlineCheckTest, AnUnconfiguredInstallSendsNothing) {
 
 TEST_F(OnlineCheckTest, WithoutTheNetworkModuleEveryCheckIsUnknown) {
   suite_.setConfig(QStringLiteral("modules/xnetwork"), dir_.filePath(QStringLiteral("missing.dll")));
+  manager(kUrlCheckWait);  // nothing answers: the check waits until it gives up
   EXPECT_EQ(level(QStringLiteral("https://nomodule.example/")), 2);
   EXPECT_TRUE(server_.requests().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "host_frame.h"
+#include "include/internal/cef_types.h"  // the load error codes that frames report
 #include "suite_install.h"
 
 namespace urlblock_test {

@@ -1,0 +1,2 @@
+// Test controls are not product includes.
+#include <fpwin_testing.h>
