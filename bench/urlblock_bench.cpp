@@ -1,5 +1,6 @@
 // URL block policy: host-rule lookup by rule count, an online check answered by a local HTTPS server
-// against the same check remembered, and loading plus verifying a large signed rules file.
+// against the same check remembered, loading a large signed rules file beside the floor of reading and
+// hashing it, the parts of that load, and a whole check of a hostile host.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -19,6 +21,7 @@
 #include "urlblock/block_host_rules.h"
 #include "urlblock/host_rule_index.h"
 #include "urlblock/rules_signature.h"
+#include "host_frame.h"
 #include "url_check_server.h"
 
 namespace {
@@ -83,11 +86,21 @@ struct OnlineFixture {
   }
 };
 
+// The check server answers every check with risk level 1 (host level 0); a check that times out or fails
+// answers 2, so any other level means the benchmark timed something other than an answered check.
 void BM_OnlineCheckFirst(benchmark::State& state) {
   OnlineFixture fixture;
-  int n = 0;
+  if (!fixture.server->isListening()) {
+    state.SkipWithError("the check server does not listen");
+    return;
+  }
+  int n = 0, unanswered = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(fixture.manager->GetOnlineHostLevel(QStringLiteral("https://first%1.example/").arg(++n)));
+    const int level = fixture.manager->GetOnlineHostLevel(QStringLiteral("https://first%1.example/").arg(++n));
+    if (level != 0) ++unanswered;
+  }
+  if (unanswered > 0 || fixture.server->requests().size() != n) {
+    state.SkipWithError("checks went unanswered by the check server");
   }
 }
 BENCHMARK(BM_OnlineCheckFirst)->Unit(benchmark::kMicrosecond);
@@ -95,26 +108,42 @@ BENCHMARK(BM_OnlineCheckFirst)->Unit(benchmark::kMicrosecond);
 void BM_OnlineCheckRepeated(benchmark::State& state) {
   OnlineFixture fixture;
   const QString url = QStringLiteral("https://again.example/page");
-  fixture.manager->GetOnlineHostLevel(url);
-  for (auto _ : state) benchmark::DoNotOptimize(fixture.manager->GetOnlineHostLevel(url));
+  if (fixture.manager->GetOnlineHostLevel(url) != 0) {
+    state.SkipWithError("the first check went unanswered by the check server");
+    return;
+  }
+  int wrong = 0;
+  for (auto _ : state) {
+    if (fixture.manager->GetOnlineHostLevel(url) != 0) ++wrong;
+  }
+  // Every repeat is the remembered answer: one request in all.
+  if (wrong > 0 || fixture.server->requests().size() != 1) state.SkipWithError("repeated checks were not remembered");
 }
 BENCHMARK(BM_OnlineCheckRepeated)->Unit(benchmark::kMicrosecond);
 
-// 100 000 rules signed with the development key.
+// A file of 100 000 rules signed with the development key: plain keys, or each "." of a key written as
+// "%2E", which only the full INI reading takes.
+QByteArray largeRulesText(bool escaped) {
+  const QByteArray dot = escaped ? "%2E" : ".";
+  QByteArray ini = "[level0]\n";
+  for (int i = 0; i < 50000; ++i) ini += "host" + QByteArray::number(i) + dot + "trusted" + dot + "example=1\n";
+  ini += "[level1]\n";
+  for (int i = 0; i < 50000; ++i) ini += dot + "site" + QByteArray::number(i) + dot + "lowrisk" + dot + "example=1\n";
+  return ini;
+}
+constexpr int kLargeRuleCount = 100000;
+
 struct LargeRulesFile {
   QTemporaryDir dir;
   QString path;
   QByteArray bytes;
-  LargeRulesFile() {
-    QByteArray ini = "[level0]\n";
-    for (int i = 0; i < 50000; ++i) ini += "host" + QByteArray::number(i) + ".trusted.example=1\n";
-    ini += "[level1]\n";
-    for (int i = 0; i < 50000; ++i) ini += ".site" + QByteArray::number(i) + ".lowrisk.example=1\n";
+  qsizetype signedLength = 0;
+  explicit LargeRulesFile(bool escaped) {
     const QString in = dir.filePath(QStringLiteral("in.ini"));
     path = dir.filePath(QStringLiteral("xblockhost.ini"));
     QFile file(in);
     if (!file.open(QIODevice::WriteOnly)) std::abort();
-    file.write(ini);
+    file.write(largeRulesText(escaped));
     file.close();
     QProcess::execute(binaryDir() + QStringLiteral("/bin/fp_rules_sign"),
                       {QStringLiteral("sign"), sourceDir() + QStringLiteral("/tests/fixtures/urlblock/xblockhost_dev_private.pem"),
@@ -122,13 +151,60 @@ struct LargeRulesFile {
     QFile out(path);
     if (!out.open(QIODevice::ReadOnly)) std::abort();
     bytes = out.readAll();
+    RulesSignature signature;
+    if (findRulesSignature(bytes, &signature)) signedLength = signature.lineStart;
   }
+  QByteArray text() const { return bytes.left(static_cast<int>(signedLength)); }
 };
 
 LargeRulesFile& largeRules() {
-  static LargeRulesFile file;
+  static LargeRulesFile file(false);
   return file;
 }
+LargeRulesFile& largeEscapedRules() {
+  static LargeRulesFile file(true);
+  return file;
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a first web check pays for the rules, beside the floor of reading the file and hashing it once:
+// both measured in every iteration of one run, and their ratio reported.
+void BM_RulesLoadAgainstReadAndMd5(benchmark::State& state) {
+  LargeRulesFile& file = largeRules();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration floor{}, load{};
+  bool complete = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const QByteArray bytes = readFile(file.path);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromRawData(bytes.constData(), static_cast<int>(file.signedLength + 1)),
+                                 QCryptographicHash::Md5);
+    const auto t1 = Clock::now();
+    const BlockHostRules loaded = loadBlockHostRulesFrom(file.path);
+    HostRuleIndex index;
+    index.build(loaded.hostRules);
+    int level = -1;
+    const bool matched = index.match(QStringLiteral("x.site49999.lowrisk.example"), &level);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(digest);
+    floor += t1 - t0;
+    load += t2 - t1;
+    complete = complete && loaded.hostRules.size() == kLargeRuleCount && matched && level == 1;
+  }
+  if (!complete) state.SkipWithError("the rules file did not load whole");
+  const auto ms = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["read_md5_ms"] = ms(floor);
+  state.counters["load_index_ms"] = ms(load);
+  state.counters["ratio"] = ms(load) / ms(floor);
+}
+BENCHMARK(BM_RulesLoadAgainstReadAndMd5)->Unit(benchmark::kMillisecond);
 
 void BM_RulesFileLoadAndVerify(benchmark::State& state) {
   LargeRulesFile& file = largeRules();
@@ -137,19 +213,15 @@ void BM_RulesFileLoadAndVerify(benchmark::State& state) {
     const BlockHostRules loaded = loadBlockHostRulesFrom(file.path);
     rules = static_cast<size_t>(loaded.hostRules.size());
   }
-  if (rules != 100000) state.SkipWithError("the rules file did not verify");
+  if (rules != kLargeRuleCount) state.SkipWithError("the rules file did not verify");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.bytes.size());
 }
 BENCHMARK(BM_RulesFileLoadAndVerify)->Unit(benchmark::kMillisecond);
 
-// The parts of the load: reading, hashing, locating the signature, verifying, parsing, indexing.
+// The parts of the load: reading, hashing, locating the signature and verifying, parsing, indexing.
 void BM_RulesFileRead(benchmark::State& state) {
   LargeRulesFile& file = largeRules();
-  for (auto _ : state) {
-    QFile f(file.path);
-    f.open(QIODevice::ReadOnly);
-    benchmark::DoNotOptimize(f.readAll());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(readFile(file.path));
 }
 BENCHMARK(BM_RulesFileRead)->Unit(benchmark::kMillisecond);
 
@@ -162,28 +234,59 @@ BENCHMARK(BM_RulesFileMd5)->Unit(benchmark::kMillisecond);
 void BM_RulesFileVerifyOnly(benchmark::State& state) {
   LargeRulesFile& file = largeRules();
   qsizetype length = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(verifyIniBytes(file.path, file.bytes, &length));
+  bool verified = true;
+  for (auto _ : state) verified = verifyIniBytes(file.path, file.bytes, &length) && verified;
+  if (!verified || length != file.signedLength) state.SkipWithError("the rules file did not verify");
 }
 BENCHMARK(BM_RulesFileVerifyOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RulesFileParseOnly(benchmark::State& state) {
-  LargeRulesFile& file = largeRules();
-  RulesSignature signature;
-  findRulesSignature(file.bytes, &signature);
-  const QByteArray text = file.bytes.left(static_cast<int>(signature.lineStart));
-  for (auto _ : state) benchmark::DoNotOptimize(parseBlockHostRules(text));
+  const QByteArray text = largeRules().text();
+  int rules = 0;
+  for (auto _ : state) rules = parseBlockHostRules(text).hostRules.size();
+  if (rules != kLargeRuleCount) state.SkipWithError("the rules did not parse whole");
 }
 BENCHMARK(BM_RulesFileParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_RulesIndexBuild(benchmark::State& state) {
-  const BlockHostRules rules = loadBlockHostRulesFrom(largeRules().path);
-  for (auto _ : state) {
-    HostRuleIndex index;
-    index.build(rules.hostRules);
-    benchmark::DoNotOptimize(index.empty());
+// Keys with escapes take the full reader: the same rules, decoded.
+void BM_RulesFileParseEscaped(benchmark::State& state) {
+  const QByteArray text = largeEscapedRules().text();
+  BlockHostRules parsed;
+  for (auto _ : state) parsed = parseBlockHostRules(text);
+  if (parsed.hostRules != parseBlockHostRules(largeRules().text()).hostRules) {
+    state.SkipWithError("the escaped rules did not read as the plain ones");
   }
 }
+BENCHMARK(BM_RulesFileParseEscaped)->Unit(benchmark::kMillisecond);
+
+void BM_RulesIndexBuild(benchmark::State& state) {
+  const BlockHostRules rules = parseBlockHostRules(largeRules().text());
+  for (auto _ : state) benchmark::DoNotOptimize(HostRuleTable::build(rules.hostRules));
+}
 BENCHMARK(BM_RulesIndexBuild)->Unit(benchmark::kMillisecond);
+
+// A whole CheckUrl of a page whose host has a million labels under a rule of the large file: the URL is
+// read, the rules matched, no online check made.
+void BM_CheckUrlHostileHost(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString config = dir.filePath(QStringLiteral("suite.ini"));
+  {
+    QSettings ini(config, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("plugins/xblockhost"), QFileInfo(largeRules().path).absolutePath());
+  }
+  qputenv("FRAMEPORT_SUITE_CONFIG", config.toLocal8Bit());
+  XJSCefUrlBlockManager manager;
+  QString host;
+  for (int64_t i = 0; i < state.range(0); ++i) host += QStringLiteral("a.");
+  const QString url = QStringLiteral("https://") + host + QStringLiteral("site7.lowrisk.example/");
+  HostFrame frame(1);
+  // Level 2 allows a low-risk host; any other answer means the rules did not decide.
+  bool allowed = manager.CheckUrl(2, url, 1, &frame, true, QString()) == 0;
+  for (auto _ : state) allowed = manager.CheckUrl(2, url, 1, &frame, true, QString()) == 0 && allowed;
+  if (!allowed) state.SkipWithError("the rules did not decide the hostile host");
+  state.SetLabel("labels of the host");
+}
+BENCHMARK(BM_CheckUrlHostileHost)->Arg(10)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,8 +18,9 @@ struct BlockHostRules {
 // Locates, verifies and reads the file of the plug-in "xblockhost"; empty lists when it is missing or
 // does not verify.
 BlockHostRules loadBlockHostRules();
-// Verifies and reads the file at path. The bytes are read once: the rules come from the very bytes
-// whose signature verified.
+// Verifies and reads the file at path. The bytes are read once and parsed in memory: the rules come from
+// the very bytes whose signature verified. Keys of "webextesion" that name no host (empty or blank) are
+// left out.
 BlockHostRules loadBlockHostRulesFrom(const QString& path);
 // True when the file's signature verifies.
 bool verifyIniFile(const QString& path);
@@ -27,9 +28,10 @@ bool verifyIniFile(const QString& path);
 // Verifies bytes read from path (path is only named in the log). On success *signedLength is the offset
 // of the signature line: the rules are the bytes before it.
 bool verifyIniBytes(const QString& path, const QByteArray& bytes, qsizetype* signedLength);
-// The rules of an INI text (what precedes the signature line). Plain texts are read directly; anything
-// else goes through the settings library's INI reader, which both give the same answer for.
+// The rules of an INI text (what precedes the signature line), read as the settings library's INI reader
+// reads the file (Qt's QSettings::IniFormat on this platform): line splitting with quotes, escapes and
+// comments, "%XX"/"%UXXXX" and "\\" in group names and keys, Latin-1 keys, a UTF-8 byte-order mark,
+// repeated groups merged, keys of a group sorted and listed once.
 BlockHostRules parseBlockHostRules(const QByteArray& iniText);
-BlockHostRules parseBlockHostRulesWithSettings(const QByteArray& iniText);
 // The trusted key's text, built from the scrambled bytes.
 QByteArray rulesPublicKeyText();

@@ -12,8 +12,8 @@ struct RulesSignature {
 };
 
 // Walks the lines ("\n"-separated) from the last to the first; the first line whose trimmed text is
-// ";" followed by 512 bytes (trimmed) is the signature line. Its offset is that of the last occurrence of
-// the line's bytes in the file. False when no line qualifies.
+// ";" followed by 512 bytes (trimmed) is the signature line, at its own offset (a later line that merely
+// repeats its text must not move it). False when no line qualifies.
 inline bool findRulesSignature(const QByteArray& bytes, RulesSignature* found) {
   qsizetype end = bytes.size();  // one past the current line's last byte
   while (end >= 0) {
@@ -24,12 +24,9 @@ inline bool findRulesSignature(const QByteArray& bytes, RulesSignature* found) {
     if (text.startsWith(';')) {
       const QByteArray signature = text.mid(1).trimmed();
       if (signature.size() == kRulesSignatureLength) {
-        const qsizetype offset = bytes.lastIndexOf(line);
-        if (offset >= 0) {
-          found->lineStart = offset;
-          found->signature = QByteArray(signature.constData(), signature.size());
-          return true;
-        }
+        found->lineStart = begin;
+        found->signature = QByteArray(signature.constData(), signature.size());
+        return true;
       }
     }
     if (newline < 0) break;

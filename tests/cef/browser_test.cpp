@@ -48,13 +48,17 @@ class RecordingClient : public CefClient,
     add("beforeclose");
     browser = nullptr;
   }
-  void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool back, bool) override {
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool back, bool) override {
+    keep(b, nullptr);
     add(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : ""));
   }
-  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, TransitionType) override {
+  void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, TransitionType) override {
+    keep(b, f);
     add("start " + where(f));
   }
-  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, int status) override {
+  void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) override {
+    keep(b, f);
+    if (f->IsMain()) main_frame_at_end = f->GetIdentifier();
     add("end " + where(f) + " " + std::to_string(status));
   }
   void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, ErrorCode code, const CefString&,
@@ -91,6 +95,7 @@ class RecordingClient : public CefClient,
   }
   ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> r,
                                    CefRefPtr<CefRequestCallback> callback) override {
+    noteRequest(r);
     r->SetHeaderByName("X-Custom", "on", true);
     add("beforeload " + r->GetHeaderByName("X-Custom").ToString());
     if (async_callback) {
@@ -112,8 +117,9 @@ class RecordingClient : public CefClient,
                           CefString& new_url) override {
     add("redirect " + new_url.ToString());
   }
-  void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>,
+  void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> r,
                               CefRefPtr<CefResponse> response, URLRequestStatus status, int64 length) override {
+    noteRequest(r);
     add("complete " + std::to_string(response->GetStatus()) + (status == UR_SUCCESS ? " ok" : " failed") +
         (length > 0 ? " " + std::to_string(length) + " " + response->GetHeaderByName("x-from").ToString() : ""));
   }
@@ -144,6 +150,17 @@ class RecordingClient : public CefClient,
     return out;
   }
 
+  // The requests OnBeforeResourceLoad and OnResourceLoadComplete got, by identifier and object.
+  std::vector<std::pair<uint64, CefRequest*>> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  // The browsers and frames the load handler got, kept alive while keep_objects holds.
+  std::vector<CefRefPtr<CefBrowser>> kept_browsers;
+  std::vector<CefRefPtr<CefFrame>> kept_frames;
+  bool keep_objects = false;
+  int64 main_frame_at_end = 0;
+
   CefRefPtr<CefBrowser> browser;
   std::string cancel_url;
   bool cancel_popup = false;
@@ -160,6 +177,16 @@ class RecordingClient : public CefClient,
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(e);
   }
+  void keep(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
+    if (!keep_objects) return;
+    kept_browsers.push_back(b);
+    if (f) kept_frames.push_back(f);
+  }
+  void noteRequest(CefRefPtr<CefRequest> r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.emplace_back(r->GetIdentifier(), r.get());
+  }
+  std::vector<std::pair<uint64, CefRequest*>> requests_;
   std::mutex mutex_;
   std::vector<std::string> events_;
   CefRefPtr<CefRequestCallback> pending_;
@@ -174,6 +201,9 @@ class BrowserTest : public CefProcessTest {
     Page blank;
     blank.title = "Start";
     cef_test_driver::DefinePage("http://start/", blank);
+    // The global context lives as long as CEF: it belongs to what was there before.
+    EXPECT_TRUE(CefRequestContext::GetGlobalContext());
+    live_ = cef_test_driver::LiveObjects();
   }
   void TearDown() override {
     if (client_->browser) {
@@ -181,6 +211,8 @@ class BrowserTest : public CefProcessTest {
       EXPECT_TRUE(cef_test_driver::RunUntilIdle());
     }
     EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
+    cef_test_driver::ClearRecords();  // what the runtime received
+    EXPECT_EQ(cef_test_driver::LiveObjects(), live_) << "runtime objects are left after the browsers closed";
     CefProcessTest::TearDown();
     EXPECT_TRUE(client_->HasOneRef()) << "the runtime still holds the client";
   }
@@ -201,6 +233,7 @@ class BrowserTest : public CefProcessTest {
   }
 
   CefRefPtr<RecordingClient> client_;
+  cef_test_driver::ObjectCounts live_;
 };
 
 TEST_F(BrowserTest, CreationGivesIdsFromOneAndAMainFrame) {
@@ -286,17 +319,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NavigationTest,
     ::testing::Values(
         NavigationCase{"Allowed", "http://a/", pageWith(200, "A"), "",
-                       {"browse http://a/", "loading 1", "address http://a/", "start main", "document",
+                       {"loading 1", "browse http://a/", "start main", "address http://a/", "document",
                         "title A", "end main 200", "loading 0 back"}},
-        NavigationCase{"Cancelled", "http://a/", pageWith(200, "A"), "http://a/", {"browse http://a/"}},
+        NavigationCase{"Cancelled", "http://a/", pageWith(200, "A"), "http://a/",
+                       {"loading 1", "browse http://a/", "error main -3 http://a/", "loading 0"}},
         NavigationCase{"Redirected", "http://a/", pageWith(200, "A", "http://target/"), "",
-                       {"browse http://a/", "loading 1", "browse http://target/ redirect", "address http://target/",
-                        "start main", "document", "title Target", "end main 200", "loading 0 back"}},
+                       {"loading 1", "browse http://a/", "browse http://target/ redirect", "start main",
+                        "address http://target/", "document", "title Target", "end main 200", "loading 0 back"}},
         NavigationCase{"RedirectCancelled", "http://a/", pageWith(200, "A", "http://target/"), "http://target/",
-                       {"browse http://a/", "loading 1", "browse http://target/ redirect", "loading 0"}},
+                       {"loading 1", "browse http://a/", "browse http://target/ redirect",
+                        "error main -3 http://target/", "loading 0"}},
         NavigationCase{"Failed", "http://a/", pageWith(0, "", "", ERR_CONNECTION_REFUSED), "",
-                       {"browse http://a/", "loading 1", "error main -102 http://a/", "loading 0"}},
-        NavigationCase{"Unknown", "http://nowhere/", Page(), "", {"browse http://nowhere/", "loading 1",
+                       {"loading 1", "browse http://a/", "error main -102 http://a/", "loading 0"}},
+        NavigationCase{"Unknown", "http://nowhere/", Page(), "", {"loading 1", "browse http://nowhere/",
                        "error main -105 http://nowhere/", "loading 0"}, false}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) { return std::string(info.param.name); });
 
@@ -308,10 +343,11 @@ TEST_F(BrowserTest, SubFramesLoadBeforeTheMainFrameEnds) {
   cef_test_driver::DefinePage("http://left/", pageWith(200, "L"));
   cef_test_driver::DefinePage("http://right/", pageWith(404, "R"));
   client_->cancel_url = "http://right/";
+  // The cancelled sub-frame fails on its own; only the main frame's address is announced.
   const std::vector<std::string> expected = {
-      "browse http://outer/", "loading 1", "address http://outer/", "start main", "document", "title Outer",
-      "browse http://left/ sub", "browse http://right/ sub", "address http://left/ sub", "start sub:left",
-      "end sub:left 200", "end main 200", "loading 0 back"};
+      "loading 1", "browse http://outer/", "start main", "address http://outer/", "document", "title Outer",
+      "browse http://left/ sub", "browse http://right/ sub", "error sub:right -3 http://right/",
+      "start sub:left", "end sub:left 200", "end main 200", "loading 0 back"};
   EXPECT_EQ(navigate("http://outer/"), expected);
   CefRefPtr<CefBrowser> b = client_->browser;
   EXPECT_EQ(b->GetFrameCount(), 3u);
@@ -323,9 +359,8 @@ TEST_F(BrowserTest, SubFramesLoadBeforeTheMainFrameEnds) {
   ASSERT_TRUE(cef_test_driver::NavigateFrame(b->GetIdentifier(), left->GetIdentifier(), "http://target/", true));
   cef_test_driver::DefinePage("http://target/", pageWith(200, "T"));
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());
-  EXPECT_EQ(client_->take(), (std::vector<std::string>{"browse http://target/ sub", "loading 1 back",
-                                                       "address http://target/ sub", "start sub:left",
-                                                       "end sub:left 200", "loading 0 back"}));
+  EXPECT_EQ(client_->take(), (std::vector<std::string>{"loading 1 back", "browse http://target/ sub",
+                                                       "start sub:left", "end sub:left 200", "loading 0 back"}));
   // A new main document drops the old sub-frames.
   navigate("http://start/");
   EXPECT_FALSE(left->IsValid());
@@ -338,12 +373,20 @@ TEST_F(BrowserTest, ResourceRequestHandlerRunsOnIo) {
   cef_test_driver::DefinePage("http://a/", pageWith(201, "A", "http://target/"));
   cef_test_driver::DefinePage("http://target/", pageWith(200, "T"));
   const auto events = navigate("http://a/");
+  // One request through the redirect: its handler is asked for once, OnBeforeResourceLoad comes
+  // for each leg, and it completes once, after the commit.
   const std::vector<std::string> expected = {
-      "browse http://a/", "loading 1", "resource http://a/", "beforeload on", "redirect http://target/",
-      "complete 302 ok", "browse http://target/ redirect", "resource http://target/", "beforeload on",
-      "complete 200 ok", "address http://target/", "start main", "document", "title T", "end main 200",
-      "loading 0 back"};
+      "loading 1", "browse http://a/", "resource http://a/", "beforeload on", "redirect http://target/",
+      "browse http://target/ redirect", "beforeload on", "start main", "address http://target/",
+      "complete 200 ok", "document", "title T", "end main 200", "loading 0 back"};
   EXPECT_EQ(events, expected);
+  const auto requests = client_->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].first, 0u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.first, requests[0].first);
+    EXPECT_EQ(r.second, requests[0].second) << "one request object through the redirect";
+  }
 
   client_->block_resources = true;
   const auto blocked = navigate("http://target/");
@@ -357,8 +400,8 @@ TEST_F(BrowserTest, ResourceHandlerSuppliesTheResponse) {
   client_->stream_body = "<p>hello</p>";
   const auto events = navigate("http://undefined/");  // no page needed: the handler answers
   const std::vector<std::string> expected = {
-      "browse http://undefined/", "loading 1", "resource http://undefined/", "beforeload on",
-      "complete 201 ok 12 stream", "address http://undefined/", "start main", "document", "title http://undefined/",
+      "loading 1", "browse http://undefined/", "resource http://undefined/", "beforeload on", "start main",
+      "address http://undefined/", "complete 201 ok 12 stream", "document", "title http://undefined/",
       "end main 201", "loading 0 back"};
   EXPECT_EQ(events, expected);
 }
@@ -408,15 +451,28 @@ TEST_F(BrowserTest, PopupsGoThroughOnBeforePopup) {
 TEST_F(BrowserTest, ProcessMessagesCrashesAndScripts) {
   CefRefPtr<CefBrowser> b = open();
   CefRefPtr<CefFrame> main = b->GetMainFrame();
+  // Sending takes the contents: the message and references into its arguments become invalid,
+  // and what arrives is a read-only message of its own.
   CefRefPtr<CefProcessMessage> out = CefProcessMessage::Create("ToRenderer");
   out->GetArgumentList()->SetString(0, "x");
+  out->GetArgumentList()->SetDictionary(1, CefDictionaryValue::Create());
+  CefRefPtr<CefDictionaryValue> inner = out->GetArgumentList()->GetDictionary(1);
   main->SendProcessMessage(PID_RENDERER, out);
-  EXPECT_TRUE(out->IsReadOnly());
+  EXPECT_FALSE(out->IsValid());
+  EXPECT_FALSE(out->GetArgumentList()->IsValid());
+  EXPECT_FALSE(inner->IsValid());
+  EXPECT_FALSE(out->Copy());
+  main->SendProcessMessage(PID_RENDERER, out);  // an invalid message is not sent again
   const auto sent = cef_test_driver::MessagesToRenderer();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].browser_id, 1);
   EXPECT_EQ(sent[0].frame_id, main->GetIdentifier());
-  EXPECT_EQ(sent[0].message.get(), out.get());
+  EXPECT_NE(sent[0].message.get(), out.get());
+  EXPECT_TRUE(sent[0].message->IsValid());
+  EXPECT_TRUE(sent[0].message->IsReadOnly());
+  EXPECT_EQ(sent[0].message->GetName().ToString(), "ToRenderer");
+  EXPECT_EQ(sent[0].message->GetArgumentList()->GetString(0).ToString(), "x");
+  EXPECT_FALSE(sent[0].message->GetArgumentList()->SetInt(0, 1));
 
   main->ExecuteJavaScript("doSomething()", "http://start/", 3);
   const auto scripts = cef_test_driver::ExecutedScripts();
@@ -427,6 +483,8 @@ TEST_F(BrowserTest, ProcessMessagesCrashesAndScripts) {
   CefRefPtr<CefProcessMessage> in = CefProcessMessage::Create("FromRenderer");
   in->GetArgumentList()->SetInt(0, 7);
   ASSERT_TRUE(cef_test_driver::SendProcessMessageToBrowser(1, main->GetIdentifier(), in));
+  EXPECT_FALSE(in->IsValid());
+  EXPECT_FALSE(cef_test_driver::SendProcessMessageToBrowser(1, main->GetIdentifier(), in));
   ASSERT_TRUE(cef_test_driver::CrashRenderProcess(1, TS_PROCESS_CRASHED));
   EXPECT_FALSE(cef_test_driver::CrashRenderProcess(99, TS_PROCESS_CRASHED));
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());
@@ -447,9 +505,126 @@ TEST_F(BrowserTest, HistoryAndReload) {
   client_->take();
   b->Reload();
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());
-  EXPECT_EQ(client_->take().front(), "browse http://start/");
+  EXPECT_EQ(client_->take().at(1), "browse http://start/");
   const auto loaded = cef_test_driver::LoadedUrls();
   EXPECT_EQ(loaded, (std::vector<std::string>{"http://start/", "http://a/", "http://start/", "http://start/"}));
+}
+
+// Every crossing hands out a new proxy: pointers differ, IsSame and identifiers do not.
+TEST_F(BrowserTest, BrowsersAndFramesAreFreshProxiesAtEveryCrossing) {
+  CefRefPtr<CefBrowser> b = open();
+  cef_test_driver::DefinePage("http://start/again", pageWith(200, "Again"));
+  client_->keep_objects = true;
+  navigate("http://start/again");
+  client_->keep_objects = false;
+  std::vector<CefRefPtr<CefBrowser>> browsers;
+  browsers.swap(client_->kept_browsers);
+  std::vector<CefRefPtr<CefFrame>> frames;
+  frames.swap(client_->kept_frames);
+  browsers.push_back(b->GetHost()->GetBrowser());
+  browsers.push_back(b->GetMainFrame()->GetBrowser());
+  ASSERT_GE(browsers.size(), 6u);  // loading 1, start, end, loading 0 and the getters
+  for (size_t i = 0; i < browsers.size(); ++i) {
+    EXPECT_NE(browsers[i].get(), b.get()) << i;
+    EXPECT_TRUE(browsers[i]->IsSame(b)) << i;
+    EXPECT_TRUE(b->IsSame(browsers[i])) << i;
+    EXPECT_EQ(browsers[i]->GetIdentifier(), b->GetIdentifier());
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(browsers[i].get(), browsers[j].get()) << i << " " << j;
+  }
+  const int64 main = b->GetMainFrame()->GetIdentifier();
+  frames.push_back(b->GetMainFrame());
+  frames.push_back(b->GetMainFrame());
+  frames.push_back(b->GetFrame(main));
+  frames.push_back(b->GetFrame(CefString()));
+  frames.push_back(b->GetFocusedFrame());
+  ASSERT_GE(frames.size(), 7u);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i]->GetIdentifier(), main) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(frames[i].get(), frames[j].get()) << i << " " << j;
+  }
+  EXPECT_NE(b->GetHost().get(), b->GetHost().get());
+  EXPECT_EQ(b->GetHost()->GetWindowHandle(), b->GetHost()->GetWindowHandle());
+
+  // Another browser is not the same.
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  CefRefPtr<RecordingClient> other = new RecordingClient();
+  CefRefPtr<CefBrowser> second = CefBrowserHost::CreateBrowserSync(info, other.get(), "", settings, nullptr, nullptr);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->IsSame(b));
+  EXPECT_FALSE(b->IsSame(second));
+  EXPECT_NE(second.get(), other->browser.get());
+  EXPECT_TRUE(second->IsSame(other->browser));
+  second->GetHost()->CloseBrowser(true);
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+}
+
+struct SiteCase {
+  const char* name;
+  std::string from, to;
+  bool same_frame;  // the main frame keeps its render frame
+};
+
+void PrintTo(const SiteCase& c, std::ostream* os) { *os << c.name; }
+
+class MainFrameSiteTest : public BrowserTest, public ::testing::WithParamInterface<SiteCase> {};
+
+// A document of another site gets a new render frame: a new main frame object and identifier,
+// while the old frame is gone. OnBeforeBrowse still sees the old one; OnLoadEnd the new.
+TEST_P(MainFrameSiteTest, MainFrameIdentifierChangesOnlyAcrossSites) {
+  const SiteCase& c = GetParam();
+  CefRefPtr<CefBrowser> b = open();
+  cef_test_driver::DefinePage(c.from, pageWith(200, "From"));
+  cef_test_driver::DefinePage(c.to, pageWith(200, "To"));
+  navigate(c.from);
+  CefRefPtr<CefFrame> before = b->GetMainFrame();
+  const int64 id = before->GetIdentifier();
+  ASSERT_EQ(navigate(c.to).back(), "loading 0 back");
+  const int64 now = b->GetMainFrame()->GetIdentifier();
+  EXPECT_EQ(client_->main_frame_at_end, now);
+  EXPECT_EQ(b->GetMainFrame()->GetURL().ToString(), c.to);
+  EXPECT_EQ(b->GetFrameCount(), 1u);
+  if (c.same_frame) {
+    EXPECT_EQ(now, id);
+    EXPECT_TRUE(before->IsValid());
+  } else {
+    EXPECT_NE(now, id);
+    EXPECT_FALSE(before->IsValid());
+    EXPECT_FALSE(b->GetFrame(id));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, MainFrameSiteTest,
+    ::testing::Values(SiteCase{"SameHost", "http://site.test/a", "http://site.test/b", true},
+                      SiteCase{"SubDomains", "http://www.site.test/", "http://docs.Site.test/x", true},
+                      SiteCase{"Ports", "http://site.test:81/", "http://site.test:82/", true},
+                      SiteCase{"AboutBlank", "http://site.test/", "about:blank", true},
+                      SiteCase{"Scheme", "http://site.test/", "https://site.test/", false},
+                      SiteCase{"OtherSite", "http://www.site.test/", "http://www.other.test/", false},
+                      SiteCase{"Addresses", "http://10.0.0.1/", "http://10.0.0.2/", false}),
+    [](const ::testing::TestParamInfo<SiteCase>& info) { return std::string(info.param.name); });
+
+// After a render-process crash the next document gets a new render view (OnRenderViewReady
+// again) and a new main frame, even on the same site.
+TEST_F(BrowserTest, ARenderProcessCrashGivesTheNextDocumentANewViewAndMainFrame) {
+  CefRefPtr<CefBrowser> b = open();
+  cef_test_driver::DefinePage("http://start/again", pageWith(200, "Again"));
+  const auto viewReady = [](const std::vector<std::string>& events) {
+    return std::count(events.begin(), events.end(), "viewready");
+  };
+  CefRefPtr<CefFrame> main = b->GetMainFrame();
+  const int64 id = main->GetIdentifier();
+  EXPECT_EQ(viewReady(navigate("http://start/again")), 0);
+  EXPECT_EQ(b->GetMainFrame()->GetIdentifier(), id);
+
+  ASSERT_TRUE(cef_test_driver::CrashRenderProcess(b->GetIdentifier(), TS_PROCESS_CRASHED));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), std::vector<std::string>{"terminated 2"});
+  EXPECT_EQ(viewReady(navigate("http://start/again")), 1);
+  EXPECT_NE(b->GetMainFrame()->GetIdentifier(), id);
+  EXPECT_FALSE(main->IsValid());
+  EXPECT_EQ(viewReady(navigate("http://start/")), 0);
 }
 
 }  // namespace
@@ -509,8 +684,8 @@ TEST_F(BrowserTest, FramesHandOutTheirDocument) {
   open();
   client_->record_progress = true;
   EXPECT_EQ(navigate("http://doc/"),
-            (std::vector<std::string>{"browse http://doc/", "loading 1", "progress 0", "address http://doc/",
-                                      "start main", "document", "title Doc", "icons 1 http://doc/favicon.ico",
+            (std::vector<std::string>{"loading 1", "progress 0", "browse http://doc/", "start main",
+                                      "address http://doc/", "document", "title Doc", "icons 1 http://doc/favicon.ico",
                                       "end main 200", "loading 0 back", "progress 100"}));
   std::vector<std::string> seen;
   client_->browser->GetMainFrame()->GetSource(new Capture(&seen));

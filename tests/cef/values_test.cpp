@@ -2,6 +2,9 @@
 // IsSame/IsEqual and Copy), JSON, and the in-memory menu model and drag data.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "include/cef_drag_data.h"
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
@@ -103,27 +106,150 @@ TEST(ValuesTest, TypesAndDefaults) {
   EXPECT_FALSE(CefBinaryValue::Create(nullptr, 0));
 }
 
-TEST(ValuesTest, CefValueReferencesComplexData) {
-  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+TEST(ValuesTest, CefValueHandsOutTheObjectItHolds) {
   CefRefPtr<CefValue> v = CefValue::Create();
   EXPECT_EQ(v->GetType(), VTYPE_NULL);
+  EXPECT_FALSE(v->IsOwned());
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
   ASSERT_TRUE(v->SetDictionary(d));
+  EXPECT_EQ(v->GetDictionary().get(), d.get());
   v->GetDictionary()->SetInt("seen", 3);
   EXPECT_EQ(d->GetInt("seen"), 3);
-
-  // Into a container, simple data is copied and complex data referenced.
-  CefRefPtr<CefDictionaryValue> holder = CefDictionaryValue::Create();
-  CefRefPtr<CefValue> s = CefValue::Create();
-  s->SetString("text");
-  holder->SetValue("s", s);
-  s->SetString("changed");
-  EXPECT_EQ(holder->GetString("s").ToString(), "text");
-  // A value got from a container is a view on the entry.
-  holder->GetValue("s")->SetInt(9);
-  EXPECT_EQ(holder->GetType("s"), VTYPE_INT);
+  CefRefPtr<CefListValue> l = CefListValue::Create();
+  ASSERT_TRUE(v->SetList(l));
+  EXPECT_EQ(v->GetList().get(), l.get());
+  EXPECT_FALSE(v->GetDictionary());
+  const char bytes[] = "ab";
+  CefRefPtr<CefBinaryValue> b = CefBinaryValue::Create(bytes, 2);
+  ASSERT_TRUE(v->SetBinary(b));
+  EXPECT_EQ(v->GetBinary().get(), b.get());
+  EXPECT_FALSE(v->GetList());
+  EXPECT_TRUE(v->IsReadOnly());
+  // Setting simple data lets go of the object.
+  ASSERT_TRUE(v->SetInt(4));
+  EXPECT_FALSE(v->GetBinary());
+  EXPECT_EQ(v->GetInt(), 4);
 }
 
-TEST(ValuesTest, SentProcessMessageIsReadOnly) {
+// The same rules for a dictionary's entries and a list's items.
+class Slots {
+ public:
+  virtual ~Slots() = default;
+  virtual CefRefPtr<CefValue> get() = 0;
+  virtual bool set(CefRefPtr<CefValue> v) = 0;
+  virtual bool setInt(int i) = 0;
+  virtual bool setDictionary(CefRefPtr<CefDictionaryValue> d) = 0;
+  virtual CefValueType type() = 0;
+  virtual int intValue() = 0;
+  virtual CefRefPtr<CefDictionaryValue> dictionary() = 0;
+};
+
+class DictionarySlots : public Slots {
+ public:
+  CefRefPtr<CefValue> get() override { return d_->GetValue("k"); }
+  bool set(CefRefPtr<CefValue> v) override { return d_->SetValue("k", v); }
+  bool setInt(int i) override { return d_->SetInt("k", i); }
+  bool setDictionary(CefRefPtr<CefDictionaryValue> d) override { return d_->SetDictionary("k", d); }
+  CefValueType type() override { return d_->GetType("k"); }
+  int intValue() override { return d_->GetInt("k"); }
+  CefRefPtr<CefDictionaryValue> dictionary() override { return d_->GetDictionary("k"); }
+
+ private:
+  CefRefPtr<CefDictionaryValue> d_ = CefDictionaryValue::Create();
+};
+
+class ListSlots : public Slots {
+ public:
+  CefRefPtr<CefValue> get() override { return l_->GetValue(1); }
+  bool set(CefRefPtr<CefValue> v) override { return l_->SetValue(1, v); }
+  bool setInt(int i) override { return l_->SetInt(1, i); }
+  bool setDictionary(CefRefPtr<CefDictionaryValue> d) override { return l_->SetDictionary(1, d); }
+  CefValueType type() override { return l_->GetType(1); }
+  int intValue() override { return l_->GetInt(1); }
+  CefRefPtr<CefDictionaryValue> dictionary() override { return l_->GetDictionary(1); }
+
+ private:
+  CefRefPtr<CefListValue> l_ = CefListValue::Create();
+};
+
+class ContainerValueTest : public ::testing::TestWithParam<bool> {
+ protected:
+  std::unique_ptr<Slots> make() {
+    if (GetParam()) return std::unique_ptr<Slots>(new DictionarySlots());
+    return std::unique_ptr<Slots>(new ListSlots());
+  }
+};
+
+TEST_P(ContainerValueTest, SimpleDataComesOutAsAnUnownedCopy) {
+  auto c = make();
+  ASSERT_TRUE(c->setInt(5));
+  CefRefPtr<CefValue> v = c->get();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->GetInt(), 5);
+  EXPECT_FALSE(v->IsOwned());
+  EXPECT_FALSE(v->IsReadOnly());
+  EXPECT_FALSE(v->IsSame(c->get()));
+  EXPECT_TRUE(v->IsEqual(c->get()));
+  EXPECT_TRUE(v->SetInt(9));
+  EXPECT_TRUE(v->SetString("other"));
+  EXPECT_EQ(c->type(), VTYPE_INT);
+  EXPECT_EQ(c->intValue(), 5);
+}
+
+TEST_P(ContainerValueTest, ComplexDataComesOutAsAReferenceThatSettersLetGo) {
+  auto c = make();
+  ASSERT_TRUE(c->setDictionary(CefDictionaryValue::Create()));
+  CefRefPtr<CefValue> v = c->get();
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->IsOwned());
+  EXPECT_TRUE(v->IsSame(c->get()));
+  v->GetDictionary()->SetInt("through", 1);
+  EXPECT_EQ(c->dictionary()->GetInt("through"), 1);
+  // Setting the value re-points the value; the container keeps its entry.
+  CefRefPtr<CefDictionaryValue> other = CefDictionaryValue::Create();
+  EXPECT_TRUE(v->SetDictionary(other));
+  EXPECT_TRUE(v->SetInt(3));
+  EXPECT_EQ(c->type(), VTYPE_DICTIONARY);
+  EXPECT_EQ(c->dictionary()->GetInt("through"), 1);
+  EXPECT_TRUE(other->IsValid());
+}
+
+TEST_P(ContainerValueTest, SetValueCopiesSimpleDataAndTakesComplexData) {
+  auto c = make();
+  CefRefPtr<CefValue> s = CefValue::Create();
+  s->SetInt(7);
+  ASSERT_TRUE(c->set(s));
+  s->SetInt(8);
+  EXPECT_EQ(c->intValue(), 7);
+
+  // An unowned dictionary moves in; the value then refers to it inside the container.
+  CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+  d->SetString("a", "b");
+  CefRefPtr<CefValue> v = CefValue::Create();
+  v->SetDictionary(d);
+  ASSERT_TRUE(c->set(v));
+  EXPECT_FALSE(d->IsValid());
+  EXPECT_TRUE(v->IsOwned());
+  v->GetDictionary()->SetInt("later", 2);
+  EXPECT_EQ(c->dictionary()->GetInt("later"), 2);
+  EXPECT_EQ(c->dictionary()->GetString("a").ToString(), "b");
+
+  // A dictionary another container owns is copied; the value refers to the copy.
+  auto elsewhere = make();
+  CefRefPtr<CefValue> owned = c->get();
+  ASSERT_TRUE(elsewhere->set(owned));
+  owned->GetDictionary()->SetInt("later", 3);
+  EXPECT_EQ(elsewhere->dictionary()->GetInt("later"), 3);
+  EXPECT_EQ(c->dictionary()->GetInt("later"), 2);
+  EXPECT_FALSE(c->set(nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ContainerValueTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Dictionary" : "List");
+                         });
+
+TEST(ValuesTest, ProcessMessageCopyIsWritableAndSeparate) {
   CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("Ping");
   ASSERT_TRUE(m);
   EXPECT_FALSE(CefProcessMessage::Create(""));
@@ -133,6 +259,7 @@ TEST(ValuesTest, SentProcessMessageIsReadOnly) {
   EXPECT_TRUE(copy->GetArgumentList()->IsEqual(m->GetArgumentList()));
   EXPECT_FALSE(copy->GetArgumentList()->IsSame(m->GetArgumentList()));
   EXPECT_FALSE(m->IsReadOnly());
+  EXPECT_TRUE(m->IsValid());
 }
 
 struct JsonCase {

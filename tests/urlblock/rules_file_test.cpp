@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include <atomic>
 #include <iterator>
@@ -24,6 +27,8 @@
 using namespace urlblock_test;
 
 namespace {
+
+bool linearMatch(const HostRuleList& rules, const QString& host, int* level);
 
 const QByteArray kRules =
     "[level0]\n"
@@ -95,6 +100,10 @@ TEST_F(RulesFileTest, SignatureLineShapes) {
       {"a rule appended after the signature", body + signature + "\n[level0]\nevil.example=1\n", true},
       {"a changed signature", body + QByteArray(signature).replace(0, 1, signature[0] == 'a' ? "b" : "a"), false},
       {"a 512-character comment after the signature", body + signature + "\n;" + QByteArray(512, 'a') + "\n", false},
+      // Later lines that hold the signature line's text without being a signature line themselves.
+      {"the signature text again with one more character", body + signature + "\n;" + signature + "0\n", true},
+      {"the signature line's text inside a later line", body + signature + "\nnote=;" + signature + "\n", true},
+      {"the signature text repeated on one line", body + signature + "\n;" + signature + signature + "\n", true},
       {"signature of 513 characters", body + signature + "0", false},
       {"signature line moved up", QByteArray(";") + signature + "\n" + body.left(body.size() - 1), false},
   };
@@ -208,43 +217,186 @@ TEST_F(RulesFileTest, SigningAgainReplacesTheSignatureLine) {
   EXPECT_TRUE(verifies(signRules(once.left(once.lastIndexOf(';')) + "[level1]\nmore.example=1\n")));
 }
 
-// The direct reader of plain texts and the settings library's INI reader give the same rules.
-TEST(RulesIniReaderTest, PlainTextsReadAsTheSettingsLibraryReadsThem) {
+// The settings library's INI reader, which the in-memory reader must agree with: it reads a file, so the
+// text goes to a temporary copy first.
+BlockHostRules readWithSettings(const QByteArray& iniText) {
+  BlockHostRules rules;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("rules.ini"));
+  if (!writeFile(path, iniText)) {
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return rules;
+  }
+  QSettings ini(path, QSettings::IniFormat);
+  for (int level : {0, 1}) {
+    ini.beginGroup(level == 0 ? QStringLiteral("level0") : QStringLiteral("level1"));
+    for (const QString& key : ini.allKeys()) {
+      const QString pattern = key.toLower().trimmed();
+      if (!pattern.isEmpty()) rules.hostRules.append(qMakePair(pattern, level));
+    }
+    ini.endGroup();
+  }
+  ini.beginGroup(QStringLiteral("webextesion"));
+  rules.webExtensionHosts = ini.allKeys();
+  ini.endGroup();
+  return rules;
+}
+
+std::string printable(const QByteArray& text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '\\') {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+// Texts that need more than "key=value" lines, each with the rules the INI reader gives for it.
+TEST(RulesIniReaderTest, EscapesQuotesAndCommentsAsTheIniReaderReadsThem) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    HostRuleList rules;
+    QStringList hosts;
+  } cases[] = {
+      {"percent escapes, one form per key", "[level0]\n%41.example=1\nb%2Ec=1\n%U00C9t.example=1\n%zz=1\n%4=1\n",
+       {{"%4", 0}, {"%zz", 0}, {"a.example", 0}, {"b.c", 0}, {QStringLiteral("\u00e9t.example"), 0}},
+       {}},
+      {"a backslash reads as a slash and takes the next byte along",
+       "[level0]\na\\=b=1\nline\\\ncontinued=1\n", {{"a/=b", 0}, {"line/\ncontinued", 0}}, {}},
+      {"a quote runs over line ends up to the next quote",
+       "[level0]\nq\"uoted=1\nhidden=2\nend\"=1\nafter=1\n", {{"after", 0}, {"q\"uoted=1\nhidden=2\nend\"", 0}}, {}},
+      {"a semicolon inside a line ends it", "[level0]\ncut;gone=1\nkept=1;comment=1\n", {{"kept", 0}}, {}},
+      {"a hash is an ordinary byte", "[level0]\n#not-a-comment=1\n", {{"#not-a-comment", 0}}, {}},
+      {"non-ASCII bytes are Latin-1 characters", "[level0]\n\xC3\x89.example=1\n[webextesion]\n\xC3\xA9=1\n",
+       {{QString::fromLatin1("\xE3\x89.example"), 0}}, {QString::fromLatin1("\xC3\xA9")}},
+      {"group names are decoded and trimmed, and end at the first bracket",
+       "[level%30]\na=1\n[ level1 ]x\nb=1\n[webextesion\nc=1\n", {{"a", 0}, {"b", 1}}, {"c"}},
+      {"groups that only look like ours", "[LEVEL0]\na=1\n[level0/sub]\nb=1\n[\"level1\"]\nc=1\nlevel0/root=1\n", {}, {}},
+      {"a repeated group adds to the first", "[level1]\nz=1\n[level0]\ny=1\n[level1]\nx=1\n",
+       {{"y", 0}, {"x", 1}, {"z", 1}}, {}},
+      {"a byte-order mark before the first group", "\xEF\xBB\xBF[level0]\nbom.example=1\n", {{"bom.example", 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    const BlockHostRules rules = parseBlockHostRules(c.text);
+    EXPECT_EQ(rules.hostRules, c.rules) << c.name;
+    EXPECT_EQ(rules.webExtensionHosts, c.hosts) << c.name;
+    const BlockHostRules reference = readWithSettings(c.text);
+    EXPECT_EQ(reference.hostRules, c.rules) << c.name << " (settings library)";
+    EXPECT_EQ(reference.webExtensionHosts, c.hosts) << c.name << " (settings library)";
+  }
+}
+
+// Random texts built from every byte the INI reader treats specially: the in-memory reader and the settings
+// library's reader give the same rules.
+TEST(RulesIniReaderTest, RandomTextsReadAsTheSettingsLibraryReadsThem) {
   QRandomGenerator random(4242);
-  const char* groups[] = {"[level0]", "[level1]", "[webextesion]", "[Level0]", "[other]", " [level1] ", "[level0]x",
-                          "[general]"};
+  const char* groups[] = {"[level0]", "[level1]", "[webextesion]", "[Level0]", "[other]", " [level1] ",
+                          "[level0]x", "[general]", "[level%30]", "[level0", "[\"level1\"]", "[level0;x]",
+                          "[level0/sub]", "[%general]", "[webext%65sion]", "[level1\\]", "[ level0 ] =1",
+                          "[\\level0]", "[level0\xC3\xA9]", "[lev\"el0]\"", "[level%U0030]"};
   // The first twelve pieces keep a text plain; every other round uses only those.
-  const char* pieces[] = {"a", "B", ".", "-", "_", " ", "\t", "host", ".example", "x=y", "0", "=", "%41", "/",
-                          "\\", "\"", "#", ";", "[", "]", "\xC3\xA9", "\r", "=1"};
+  const QByteArray pieces[] = {"a", "B", ".", "-", "_", " ", "\t", "host", ".example", "x=y", "0", "=",
+                          "%41", "/", "\\", "\"", "#", ";", "[", "]", "\xC3\xA9", "\r", "=1", "%",
+                          "%U00C9", "%u00e9", "%4", "%+1", "%zz", "%0x", "%2F", "%5C", "%3D", "\\\n",
+                          "\\\r\n", "\xC0", "\x85", "\xA0", "\v", "\f", QByteArray(1, '\0'), "%20",
+                          "\"a=b\"", "\"\n", "%U", "%U12", "%-1", "\xEF\xBB\xBF"};
+  const int plainPieces = 12, allPieces = int(std::size(pieces));
   // A lone "\r" ends a comment line, and an empty key is listed.
   const QByteArray fixed = "[level0]\n; note\rhidden.example=1\n[webextesion]\n =1\n";
-  const BlockHostRules fixedReference = parseBlockHostRulesWithSettings(fixed);
+  const BlockHostRules fixedReference = readWithSettings(fixed);
   ASSERT_EQ(fixedReference.hostRules, HostRuleList({{"hidden.example", 0}}));
   ASSERT_EQ(fixedReference.webExtensionHosts, QStringList{QString()});
   EXPECT_EQ(parseBlockHostRules(fixed).hostRules, fixedReference.hostRules);
   EXPECT_EQ(parseBlockHostRules(fixed).webExtensionHosts, fixedReference.webExtensionHosts);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     QByteArray text;
+    if (round % 7 == 3) text += "\xEF\xBB\xBF";
     for (int line = 0; line < 12; ++line) {
       const int kind = random.bounded(8);
       if (kind < 2) {
-        text += groups[random.bounded(int(std::size(groups)))];
+        text += groups[random.bounded(round % 2 ? 8 : int(std::size(groups)))];
       } else if (kind == 2) {
         // A comment, which a lone "\r" ends early for the settings library.
         text += random.bounded(2) ? "; note" : "  ;";
-        if (random.bounded(2)) text += QByteArray("\r") + pieces[random.bounded(12)] + "=1";
+        if (random.bounded(2)) text += QByteArray("\r") + pieces[random.bounded(plainPieces)] + "=1";
       } else {
         const int n = random.bounded(1, 6);
-        const int choices = round % 2 ? 12 : int(std::size(pieces));
+        const int choices = round % 2 ? plainPieces : allPieces;
         for (int i = 0; i < n; ++i) text += pieces[random.bounded(choices)];
         if (random.bounded(3)) text += "=1";
       }
       text += random.bounded(8) ? "\n" : "\r\n";
     }
-    const BlockHostRules direct = parseBlockHostRules(text), reference = parseBlockHostRulesWithSettings(text);
-    ASSERT_EQ(direct.hostRules, reference.hostRules) << text.toStdString();
-    ASSERT_EQ(direct.webExtensionHosts, reference.webExtensionHosts) << text.toStdString();
+    const BlockHostRules direct = parseBlockHostRules(text), reference = readWithSettings(text);
+    ASSERT_EQ(direct.hostRules, reference.hostRules) << printable(text);
+    ASSERT_EQ(direct.webExtensionHosts, reference.webExtensionHosts) << printable(text);
   }
+}
+
+// A text that needs the full reader is parsed in memory as well: nothing is written to the temporary
+// folder, where another process of the user could change it before it is read back.
+TEST_F(RulesFileTest, TextsWithEscapesAreReadWithoutATemporaryCopy) {
+  const QByteArray text = "[level0]\n\"quoted\".example=1\nper%41cent.example=1\n[webextesion]\n\xC3\xA9.example=1\n";
+  const QByteArray signedFile = signRules(text);
+  ASSERT_TRUE(writeFile(path(), signedFile));
+  // A temporary folder that is a plain file: nothing can be created in it.
+  const QString blocked = dir_.filePath(QStringLiteral("not-a-folder"));
+  ASSERT_TRUE(writeFile(blocked, "x"));
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", blocked.toLocal8Bit());
+  const BlockHostRules rules = loadBlockHostRulesFrom(path());
+  if (savedTemp.isNull()) {
+    qunsetenv("TMPDIR");
+  } else {
+    qputenv("TMPDIR", savedTemp);
+  }
+  EXPECT_EQ(rules.hostRules, HostRuleList({{"\"quoted\".example", 0}, {"peracent.example", 0}}));
+  EXPECT_EQ(rules.webExtensionHosts, QStringList{QString::fromLatin1("\xC3\xA9.example")});
+}
+
+// A large file is read, hashed and indexed in parts at once: it gives the rules of the plain reading, its
+// index answers as the walk of those rules, and a changed byte still drops everything.
+TEST_F(RulesFileTest, LargeFilesLoadAsSmallOnesDo) {
+  QByteArray text = "[webextesion]\nShapes.Example.org=1\n[level1]\n";
+  for (int i = 0; i < 12000; ++i) text += ".site" + QByteArray::number(i) + ".Example=1\nboth" + QByteArray::number(i % 50) + ".example=1\n";
+  text += "[level0]\n";
+  for (int i = 0; i < 12000; ++i) text += "host" + QByteArray::number(i) + ".example=1\n.both" + QByteArray::number(i % 70) + ".example=1\n";
+  const QByteArray signedFile = signRules(text);
+  ASSERT_GT(signedFile.size(), 512 << 10);
+  const BlockHostRules rules = load(signedFile);
+  const BlockHostRules plain = parseBlockHostRules(text);
+  ASSERT_EQ(rules.hostRules.size(), 12000 + 70 + 12000 + 50);
+  EXPECT_EQ(rules.hostRules, plain.hostRules);
+  EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
+
+  HostRuleIndex loaded;
+  loaded.build(rules.hostRules);
+  const char* hosts[] = {"host11999.example", "x.site7.example", "site7.example", "both3.example", "a.both3.example",
+                         "both60.example", "both69.example", "x.both69.example", "nowhere.example", "example"};
+  for (const char* host : hosts) {
+    int expected = -7, got = -7;
+    EXPECT_EQ(loaded.match(QString::fromLatin1(host), &got), linearMatch(plain.hostRules, QString::fromLatin1(host), &expected))
+        << host;
+    EXPECT_EQ(got, expected) << host;
+  }
+  QByteArray tampered = signedFile;
+  tampered[signedFile.size() / 2] = tampered[signedFile.size() / 2] == 'x' ? 'y' : 'x';
+  EXPECT_TRUE(load(tampered).hostRules.isEmpty());
+}
+
+// Keys of "webextesion" that name no host are not web-extension hosts; the others stay as written.
+TEST_F(RulesFileTest, EmptyWebExtensionKeysAreNoHosts) {
+  const BlockHostRules rules =
+      load(signRules("[webextesion]\n=1\n  =blank\n%20=space\nShapes.Example.org=1\n[level0]\n=1\nx.example=1\n"));
+  EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
+  EXPECT_EQ(rules.hostRules, HostRuleList({{"x.example", 0}}));
 }
 
 // The walk of the rules in order, as the index must answer it.

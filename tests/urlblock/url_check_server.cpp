@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -115,7 +116,18 @@ void UrlCheckServer::start() {
       auto send = [this, socket, reply] {
         if (reply.kind == ScriptedReply::Http) socket->write(httpReply(reply.status, reply.body));
         if (reply.kind == ScriptedReply::Garbage) socket->write("NOT HTTP AT ALL\r\n\r\n" + reply.body);
-        socket->disconnectFromHost();
+        if (reply.kind == ScriptedReply::Stream) {
+          socket->write("HTTP/1.1 200 Answer\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+          const QByteArray chunk = reply.body.isEmpty() ? QByteArray(64 << 10, ' ') : reply.body;
+          QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->encryptedBytesToWrite() < chunk.size()) {
+              socket->write(chunk);
+            }
+          });
+          socket->write(chunk);
+        } else {
+          socket->disconnectFromHost();
+        }
         {
           std::lock_guard<std::mutex> lock(mutex_);
           ++replies_;
@@ -129,7 +141,14 @@ void UrlCheckServer::start() {
         QMetaObject::invokeMethod(socket, send, Qt::QueuedConnection);
       }
     });
-    QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++disconnects_;
+      }
+      changed_.notify_all();
+      socket->deleteLater();
+    });
     socket->startServerEncryption();
   };
   if (!server->listen(QHostAddress::LocalHost, 0)) {
@@ -170,4 +189,9 @@ void UrlCheckServer::waitForRequests(int count) const {
 void UrlCheckServer::waitForReplies(int count) const {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return replies_ >= count; });
+}
+
+bool UrlCheckServer::waitForDisconnects(int count, int limitMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return disconnects_ >= count; });
 }

@@ -24,7 +24,8 @@ struct ReceivedRequest {
 };
 
 struct ScriptedReply {
-  enum Kind { Http, Garbage, Close } kind = Http;
+  // Stream: a 200 answer without a length whose body (repeated) never ends while the client listens.
+  enum Kind { Http, Garbage, Close, Stream } kind = Http;
   int status = 200;
   QByteArray body;
   bool held = false;  // sent only after release()
@@ -61,6 +62,8 @@ class UrlCheckServer {
   void waitForRequests(int count) const;
   // Blocks until count replies have been written out.
   void waitForReplies(int count) const;
+  // Waits at most limitMs for count client connections to have closed; false when they did not.
+  bool waitForDisconnects(int count, int limitMs) const;
 
  private:
   void start();
@@ -79,5 +82,6 @@ class UrlCheckServer {
   QList<ReceivedRequest> requests_;
   std::vector<std::function<void()>> held_;
   int replies_ = 0;
+  int disconnects_ = 0;
   bool released_ = false;
 };

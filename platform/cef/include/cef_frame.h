@@ -41,6 +41,7 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) = 0;
   virtual CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest> request,
                                                     CefRefPtr<CefURLRequestClient> client) = 0;
-  // Sends to the other side of this frame; the message becomes read-only.
+  // Sends to the other side of this frame. The contents are moved out: the message and every
+  // reference into its arguments become invalid.
   virtual void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) = 0;
 };

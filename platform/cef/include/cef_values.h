@@ -1,6 +1,9 @@
-// CEF's value types. Dictionaries and lists own their children; a child obtained from a parent
-// is a view that stays valid while it is part of the parent (IsOwned true), and changes made
-// through it change the parent. Values are not thread-safe: use one from one thread at a time.
+// CEF's value types. Dictionaries and lists own their children; a binary, dictionary or list
+// obtained from a parent is a view that stays valid while it is part of the parent (IsOwned true),
+// and changes made through it change the parent. GetValue gives simple data as a copy of its own
+// (not owned) and complex data as a reference; SetValue copies simple data and takes complex data
+// (copied when owned elsewhere, moved in otherwise), which the CefValue then refers to. Values are
+// not thread-safe: use one from one thread at a time.
 #pragma once
 
 #include <vector>
@@ -36,7 +39,8 @@ class CefValue : public virtual CefBaseRefCounted {
   virtual bool SetInt(int value) = 0;
   virtual bool SetDouble(double value) = 0;
   virtual bool SetString(const CefString& value) = 0;
-  // The complex setters keep a reference to value: changes through either are seen by both.
+  // The complex setters keep a reference to value, which the getters hand out as it is: changes
+  // through either are seen by both. No setter changes a container the value came from.
   virtual bool SetBinary(CefRefPtr<CefBinaryValue> value) = 0;
   virtual bool SetDictionary(CefRefPtr<CefDictionaryValue> value) = 0;
   virtual bool SetList(CefRefPtr<CefListValue> value) = 0;

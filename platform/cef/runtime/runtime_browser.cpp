@@ -2,19 +2,25 @@
 // handlers in CEF's order and takes its response from the scripted pages of the test driver.
 //
 // Main-frame navigation of URL u:
-//   TID_UI  OnBeforeBrowse (true cancels; nothing follows), OnLoadingStateChange(true) when the
-//           browser starts loading
-//   TID_IO  GetResourceRequestHandler, then on its handler GetCookieAccessFilter,
+//   TID_UI  OnLoadingStateChange(true) when the browser starts loading, OnBeforeBrowse (true
+//           cancels: OnLoadError(ERR_ABORTED) follows)
+//   TID_IO  GetResourceRequestHandler (once per request), then on its handler GetCookieAccessFilter,
 //           OnBeforeResourceLoad (RV_CANCEL fails with ERR_ABORTED, RV_CONTINUE_ASYNC waits for
-//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the
-//           navigation starts again at OnBeforeBrowse with is_redirect), else OnResourceResponse
-//           and OnResourceLoadComplete
-//   TID_UI  OnAddressChange, OnLoadStart, (first load) OnRenderViewReady, OnDocumentAvailableInMainFrame,
-//           OnTitleChange, the page's sub-frames (each a navigation of its own), OnLoadEnd once they
-//           are done — or OnLoadError instead of all of these — and OnLoadingStateChange(false)
-//           when the browser has nothing loading any more.
+//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the same
+//           request goes on at OnBeforeBrowse with is_redirect and OnBeforeResourceLoad again), else
+//           OnResourceResponse
+//   TID_UI  the commit: a new main frame (object and identifier) for another site or after a
+//           render-process crash, OnLoadStart, OnAddressChange (main frame only)
+//   TID_IO  OnResourceLoadComplete, once for the request
+//   TID_UI  OnRenderViewReady (for a new render view), OnDocumentAvailableInMainFrame, OnTitleChange,
+//           the page's sub-frames (each a navigation of its own), OnLoadEnd once they are done — or
+//           OnLoadError instead of all of these — and OnLoadingStateChange(false) when the browser
+//           has nothing loading any more.
+// Browsers, hosts and frames reach the client as fresh proxies at every call (runtime_proxies.cpp).
 #include "runtime/runtime_browser.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -217,8 +223,41 @@ class RequestContext : public CefRequestContext {
   std::shared_ptr<Preferences> prefs_;
   std::mutex mutex_;
   std::map<std::string, CefRefPtr<CefSchemeHandlerFactory>> factories_;
-  IMPLEMENT_REFCOUNTING(RequestContext);
+  FP_COUNTED_REFCOUNTING(RequestContext, kRequestContext);
 };
+
+int64 nextFrameId() {
+  World& w = world();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.next_frame_id++;
+}
+
+// The site of a URL, which decides whether a document needs a render process of its own: the
+// scheme and the host's last two labels (the whole host for an address or a single label); empty
+// for URLs without a host (about:, data:), which stay where they are.
+std::string siteOf(const std::string& url) {
+  const size_t colon = url.find("://");
+  if (colon == std::string::npos || colon == 0) return std::string();
+  std::string host = url.substr(colon + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  const size_t at = host.rfind('@');
+  if (at != std::string::npos) host = host.substr(at + 1);
+  if (!host.empty() && host[0] == '[') return url.substr(0, colon) + "://" + host.substr(0, host.find(']') + 1);
+  host = host.substr(0, host.find(':'));
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (host.empty()) return std::string();
+  const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
+  const size_t last = host.rfind('.');
+  if (!address && last != std::string::npos && last > 0) {
+    const size_t before = host.rfind('.', last - 1);
+    if (before != std::string::npos) host = host.substr(before + 1);
+  }
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return scheme + "://" + host;
+}
 
 std::mutex globalContextMutex;
 CefRefPtr<RequestContext> globalContext;
@@ -300,7 +339,7 @@ class Frame : public CefFrame {
   const CefRefPtr<Frame> parent_;
   CefString url_;
   std::string source_, text_;
-  IMPLEMENT_REFCOUNTING(Frame);
+  FP_COUNTED_REFCOUNTING(Frame, kFrame);
 };
 
 // The browser and its host are one object.
@@ -340,7 +379,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ReloadIgnoreCache() override { reload(); }
   void StopLoad() override {}
   int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == static_cast<CefBrowser*>(this); }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return BrowserIn(that).get() == static_cast<CefBrowser*>(this); }
   bool IsPopup() override { return popup_; }
   bool HasDocument() override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -463,14 +502,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
 
   // Runtime side.
   void init() {
-    World& w = world();
-    int64 id;
-    {
-      std::lock_guard<std::mutex> lock(w.mutex);
-      id = w.next_frame_id++;
-    }
-    main_ = new Frame(this, id, CefString(), nullptr);
-    frames_[id] = main_;
+    main_ = new Frame(this, nextFrameId(), CefString(), nullptr);
+    frames_[main_->GetIdentifier()] = main_;
   }
   CefRefPtr<Frame> mainFrame() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -483,15 +516,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
     return it == frames_.end() ? nullptr : it->second;
   }
   CefRefPtr<Frame> addFrame(const std::string& name, CefRefPtr<Frame> parent) {
-    World& w = world();
-    int64 id;
-    {
-      std::lock_guard<std::mutex> lock(w.mutex);
-      id = w.next_frame_id++;
-    }
-    CefRefPtr<Frame> f = new Frame(this, id, name, parent);
+    CefRefPtr<Frame> f = new Frame(this, nextFrameId(), name, parent);
     std::lock_guard<std::mutex> lock(mutex_);
-    frames_[id] = f;
+    frames_[f->GetIdentifier()] = f;
     return f;
   }
   // A new document in the main frame drops the old sub-frames.
@@ -540,9 +567,34 @@ class Browser : public CefBrowser, public CefBrowserHost {
     history_.push_back(url);
     history_index_ = static_cast<int>(history_.size()) - 1;
   }
-  bool firstCommit() {
+  // True once for each render view: the first, and the one after a render-process crash.
+  bool renderViewReady() {
     std::lock_guard<std::mutex> lock(mutex_);
     return !view_ready_ ? (view_ready_ = true) : false;
+  }
+  void renderProcessGone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    render_process_gone_ = true;
+    view_ready_ = false;
+  }
+  // A main-frame commit of url: a new render frame replaces the main frame (detached, with its
+  // identifier gone) when the document goes to another site or the render process has gone.
+  void commitMainFrame(const std::string& url) {
+    CefRefPtr<Frame> old;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!main_) return;
+      const std::string from = siteOf(main_->GetURL().ToString());
+      const std::string to = siteOf(url);
+      const bool other_site = !from.empty() && !to.empty() && from != to;
+      if (!other_site && !render_process_gone_) return;
+      render_process_gone_ = false;
+      old = main_;
+      frames_.erase(old->GetIdentifier());
+      main_ = new Frame(this, nextFrameId(), CefString(), nullptr);
+      frames_[main_->GetIdentifier()] = main_;
+    }
+    old->detach();
   }
   void setHistoryIndex(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -591,9 +643,9 @@ class Browser : public CefBrowser, public CefBrowserHost {
   // Loading state and progress: 0 when loading starts, 1 when it is done.
   void notifyLoading(bool loading) {
     if (CefRefPtr<CefLoadHandler> h = handler(&CefClient::GetLoadHandler))
-      h->OnLoadingStateChange(this, loading, CanGoBack(), CanGoForward());
+      h->OnLoadingStateChange(BrowserOut(this), loading, CanGoBack(), CanGoForward());
     if (CefRefPtr<CefDisplayHandler> d = handler(&CefClient::GetDisplayHandler))
-      d->OnLoadingProgressChange(this, loading ? 0.0 : 1.0);
+      d->OnLoadingProgressChange(BrowserOut(this), loading ? 0.0 : 1.0);
   }
   void goTo(int delta);
   void reload();
@@ -613,6 +665,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool close_accepted_ = false;  // DoClose has run: the close goes ahead
   bool has_document_ = false;
   bool view_ready_ = false;
+  bool render_process_gone_ = false;  // the next main-frame commit gets a new render frame
   int loading_ = 0;
   CefRefPtr<Frame> main_;
   std::map<int64, CefRefPtr<Frame>> frames_;
@@ -621,7 +674,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   std::atomic<double> zoom_{0};
   std::atomic<int> frame_rate_{30};
   std::atomic<bool> muted_{false};
-  IMPLEMENT_REFCOUNTING(Browser);
+  FP_COUNTED_REFCOUNTING(Browser, kBrowser);
 };
 
 CefRefPtr<Browser> Frame::browser() {
@@ -644,27 +697,34 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<Browser> b = browser();
-  if (!b || !message || target_process != PID_RENDERER || !message->IsValid()) return;
-  SealProcessMessage(message);
+  if (!b || !message || target_process != PID_RENDERER) return;
+  CefRefPtr<CefProcessMessage> arrived = TransferProcessMessage(message);
+  if (!arrived) return;
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
-  w.to_renderer.push_back({b->GetIdentifier(), id_, message});
+  w.to_renderer.push_back({b->GetIdentifier(), id_, arrived});
 }
 
-// One navigation of one frame, carried from thread to thread.
+// One navigation of one frame, carried from thread to thread. A redirect goes on in the same
+// navigation, with the same request.
 struct Navigation {
   CefRefPtr<Browser> browser;
-  CefRefPtr<Frame> frame;
+  CefRefPtr<Frame> frame;  // a sub-frame's; the main frame's is looked up at each step (a commit may replace it)
+  bool main = false;
   std::string url;
   cef_transition_type_t transition;
   bool user_gesture;
   bool is_redirect = false;
   int redirects = 0;
+  bool loading = false;  // counted in the browser's loading state
   bool history_entry = true;
   int history_index = -1;  // for back/forward: the entry that becomes current
   std::function<void()> on_done;  // the parent frame's load waits for its sub-frames
   CefRefPtr<CefRequest> request;
   CefRefPtr<CefResponse> response;
+  int64 received = 0;
+  bool handler_asked = false;     // GetResourceRequestHandler: once per request
+  bool before_load_done = false;  // OnBeforeResourceLoad: once per leg of a redirect chain
   CefRefPtr<CefResourceRequestHandler> resource_handler;
   cef_test_driver::Page page;
 };
@@ -673,13 +733,36 @@ using NavPtr = std::shared_ptr<Navigation>;
 void startNavigation(NavPtr nav);
 void resourcePhase(NavPtr nav);
 void commitPhase(NavPtr nav);
+void documentPhase(NavPtr nav);
 void failPhase(NavPtr nav, int code, const std::string& text);
 
-bool alive(const NavPtr& nav) { return nav->browser->IsValid() && nav->frame->IsValid(); }
+CefRefPtr<Frame> frameOf(const NavPtr& nav) {
+  if (!nav->browser) return nullptr;
+  return nav->main ? nav->browser->mainFrame() : nav->frame;
+}
 
-void endNavigation(const NavPtr& nav, bool was_loading) {
-  if (was_loading) nav->browser->loadFinished();
-  if (nav->on_done) nav->on_done();
+bool alive(const NavPtr& nav) {
+  CefRefPtr<Frame> f = frameOf(nav);
+  return f && f->IsValid() && nav->browser->IsValid();
+}
+
+// The browser and frame as handed to the client, fresh for each call.
+CefRefPtr<CefBrowser> browserOut(const NavPtr& nav) { return BrowserOut(nav->browser.get()); }
+CefRefPtr<CefFrame> frameOut(const NavPtr& nav) { return FrameOut(frameOf(nav).get()); }
+
+// The navigation lets go of what it holds before its work ends: the tasks that carried it may be
+// destroyed later, on their own threads.
+void endNavigation(const NavPtr& nav) {
+  if (nav->loading) nav->browser->loadFinished();
+  nav->loading = false;
+  std::function<void()> done;
+  done.swap(nav->on_done);
+  nav->browser = nullptr;
+  nav->frame = nullptr;
+  nav->request = nullptr;
+  nav->response = nullptr;
+  nav->resource_handler = nullptr;
+  if (done) done();
   EndWork();
 }
 
@@ -704,74 +787,91 @@ class ResourceLoadCallback : public CefRequestCallback {
         PostFunction(TID_UI, [nav] { failPhase(nav, ERR_ABORTED, "net::ERR_ABORTED"); });
         return;
       }
+      nav->before_load_done = true;
       resourcePhase(nav);
     });
   }
   std::mutex mutex_;
   NavPtr nav_;
-  IMPLEMENT_REFCOUNTING(ResourceLoadCallback);
+  FP_COUNTED_REFCOUNTING(ResourceLoadCallback, kCallback);
 };
 
-// TID_UI: the navigation decision.
+// TID_UI: the navigation decision, after the browser has said it is loading. Cancelled, the
+// navigation fails with ERR_ABORTED.
 void startNavigation(NavPtr nav) {
-  if (!alive(nav)) return endNavigation(nav, nav->is_redirect);  // a redirect is already loading
-  uint64 request_id;
-  {
-    World& w = world();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    request_id = w.next_request_id++;
+  if (!alive(nav)) return endNavigation(nav);
+  if (!nav->loading) {
+    nav->loading = true;
+    nav->browser->loadStarted();
+  }
+  const cef_resource_type_t type = nav->main ? RT_MAIN_FRAME : RT_SUB_FRAME;
+  if (!nav->request) {
+    uint64 request_id;
+    {
+      World& w = world();
+      std::lock_guard<std::mutex> lock(w.mutex);
+      request_id = w.next_request_id++;
+    }
+    nav->request = CreateNavigationRequest(nav->url, type, nav->transition, request_id);
   }
   cef_transition_type_t tt = nav->transition;
   if (nav->is_redirect) tt = static_cast<cef_transition_type_t>(tt | TT_SERVER_REDIRECT_FLAG);
-  nav->request = CreateNavigationRequest(nav->url, nav->frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, tt, request_id);
+  CefRefPtr<CefRequest> browse = CreateNavigationRequest(nav->url, type, tt, nav->request->GetIdentifier());
+  SetRequestReadOnly(browse, true);
   SetRequestReadOnly(nav->request, true);
   if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler)) {
-    if (h->OnBeforeBrowse(nav->browser.get(), nav->frame.get(), nav->request, nav->user_gesture, nav->is_redirect)) {
-      // Cancelled: a redirect that started loading ends its load.
-      return endNavigation(nav, nav->is_redirect);
-    }
+    if (h->OnBeforeBrowse(browserOut(nav), frameOut(nav), browse, nav->user_gesture, nav->is_redirect))
+      return failPhase(nav, ERR_ABORTED, "net::ERR_ABORTED");
   }
-  if (!nav->is_redirect) nav->browser->loadStarted();
   PostFunction(TID_IO, [nav] { resourcePhase(nav); });
+}
+
+// What a step holds goes before it hands the navigation on, which may end it on another thread.
+void release(CefRefPtr<CefResponse>& response, CefRefPtr<CefResourceHandler>& rh,
+             CefRefPtr<CefResourceRequestHandler>& rrh) {
+  response = nullptr;
+  rh = nullptr;
+  rrh = nullptr;
 }
 
 // TID_IO: the resource request handler and the response.
 void resourcePhase(NavPtr nav) {
   if (!alive(nav)) {
-    PostFunction(TID_UI, [nav] { endNavigation(nav, true); });
+    PostFunction(TID_UI, [nav] { endNavigation(nav); });
     return;
   }
-  CefBrowser* browser = nav->browser.get();
-  CefFrame* frame = nav->frame.get();
   SetRequestReadOnly(nav->request, false);
-  if (!nav->resource_handler) {
+  if (!nav->handler_asked) {
+    nav->handler_asked = true;
     bool disable_default = false;
     if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler))
-      nav->resource_handler =
-          h->GetResourceRequestHandler(browser, frame, nav->request, true, false, CefString(), disable_default);
+      nav->resource_handler = h->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true, false,
+                                                           CefString(), disable_default);
     if (!nav->resource_handler) {
       CefRefPtr<CefRequestContext> ctx = nav->browser->GetRequestContext();
       if (CefRefPtr<CefRequestContextHandler> ch = ctx ? ctx->GetHandler() : nullptr)
-        nav->resource_handler =
-            ch->GetResourceRequestHandler(browser, frame, nav->request, true, false, CefString(), disable_default);
+        nav->resource_handler = ch->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true, false,
+                                                              CefString(), disable_default);
     }
-    CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
-    if (rrh) {
-      rrh->GetCookieAccessFilter(browser, frame, nav->request);
-      CefRefPtr<ResourceLoadCallback> callback = new ResourceLoadCallback(nav);
-      const cef_return_value_t rv = rrh->OnBeforeResourceLoad(browser, frame, nav->request, callback.get());
-      if (rv == RV_CONTINUE_ASYNC) return;  // the callback carries the navigation on
-      callback->Continue(rv == RV_CONTINUE);
-      return;
-    }
+    if (nav->resource_handler)
+      nav->resource_handler->GetCookieAccessFilter(browserOut(nav), frameOut(nav), nav->request);
   }
   CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
+  if (rrh && !nav->before_load_done) {
+    CefRefPtr<ResourceLoadCallback> callback = new ResourceLoadCallback(nav);
+    const cef_return_value_t rv =
+        rrh->OnBeforeResourceLoad(browserOut(nav), frameOut(nav), nav->request, callback.get());
+    if (rv == RV_CONTINUE_ASYNC) return;  // the callback carries the navigation on
+    callback->Continue(rv == RV_CONTINUE);
+    return;
+  }
   const std::string url = nav->request->GetURL().ToString();  // a handler may have changed it
   nav->url = url;
   CefRefPtr<CefResponse> response = CreateResponse();
   CefString redirect;
   bool known = true;
-  CefRefPtr<CefResourceHandler> rh = rrh ? rrh->GetResourceHandler(browser, frame, nav->request) : nullptr;
+  CefRefPtr<CefResourceHandler> rh =
+      rrh ? rrh->GetResourceHandler(browserOut(nav), frameOut(nav), nav->request) : nullptr;
   int64 received = 0;
   if (rh) {
     // The handler answers at once here (Open, or the older ProcessRequest); one that asks to
@@ -812,39 +912,45 @@ void resourcePhase(NavPtr nav) {
     const std::string text = known && !nav->page.error_text.empty() ? nav->page.error_text
                                                                      : (known ? "net::ERR_FAILED" : "net::ERR_NAME_NOT_RESOLVED");
     response->SetError(static_cast<cef_errorcode_t>(code));
-    if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_FAILED, 0);
+    if (rrh) rrh->OnResourceLoadComplete(browserOut(nav), frameOut(nav), nav->request, response, UR_FAILED, 0);
+    release(response, rh, rrh);
     PostFunction(TID_UI, [nav, code, text] { failPhase(nav, code, text); });
     return;
   }
   if (!redirect.empty()) {
-    if (rrh) rrh->OnResourceRedirect(browser, frame, nav->request, response, redirect);
-    if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, 0);
+    // The same request follows the redirect: its URL changes, OnBeforeResourceLoad comes again,
+    // and it completes once, at the end of the chain.
+    if (rrh) rrh->OnResourceRedirect(browserOut(nav), frameOut(nav), nav->request, response, redirect);
     const std::string target = redirect.ToString();
+    nav->request->SetURL(target);
+    SetRequestReadOnly(nav->request, true);
+    release(response, rh, rrh);
     PostFunction(TID_UI, [nav, target] {
       if (nav->redirects >= kMaxRedirects) return failPhase(nav, ERR_TOO_MANY_REDIRECTS, "net::ERR_TOO_MANY_REDIRECTS");
-      NavPtr next = std::make_shared<Navigation>(*nav);
-      next->url = target;
-      next->is_redirect = true;
-      next->redirects = nav->redirects + 1;
-      next->resource_handler = nullptr;
-      startNavigation(next);
+      nav->url = target;
+      nav->is_redirect = true;
+      nav->redirects++;
+      nav->before_load_done = false;
+      startNavigation(nav);
     });
     return;
   }
   SetResponseReadOnly(response, false);
-  if (rrh) rrh->OnResourceResponse(browser, frame, nav->request, response);
+  if (rrh) rrh->OnResourceResponse(browserOut(nav), frameOut(nav), nav->request, response);
   SetResponseReadOnly(response, true);
-  if (rrh) rrh->OnResourceLoadComplete(browser, frame, nav->request, response, UR_SUCCESS, received);
+  SetRequestReadOnly(nav->request, true);
   nav->response = response;
+  nav->received = received;
+  release(response, rh, rrh);
   PostFunction(TID_UI, [nav] { commitPhase(nav); });
 }
 
 void finishLoad(NavPtr nav) {
   if (alive(nav)) {
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
-      h->OnLoadEnd(nav->browser.get(), nav->frame.get(), nav->page.status);
+      h->OnLoadEnd(browserOut(nav), frameOut(nav), nav->page.status);
   }
-  endNavigation(nav, true);
+  endNavigation(nav);
 }
 
 // TID_UI: a windowless browser paints its new document into a buffer of the view's size.
@@ -852,54 +958,74 @@ void paintView(Browser* b) {
   CefRefPtr<CefRenderHandler> render = b->handler(&CefClient::GetRenderHandler);
   if (!render) return;
   CefScreenInfo screen;
-  render->GetScreenInfo(b, screen);
+  render->GetScreenInfo(BrowserOut(b), screen);
   CefRect view;
-  render->GetViewRect(b, view);
+  render->GetViewRect(BrowserOut(b), view);
   constexpr int kMaxSide = 4096;
   if (view.width <= 0 || view.height <= 0 || view.width > kMaxSide || view.height > kMaxSide) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(view.width) * static_cast<size_t>(view.height), 0xFFFFFFFFu);
   const CefRenderHandler::RectList dirty = {CefRect(0, 0, view.width, view.height)};
-  render->OnPaint(b, PET_VIEW, dirty, pixels.data(), view.width, view.height);
+  render->OnPaint(BrowserOut(b), PET_VIEW, dirty, pixels.data(), view.width, view.height);
 }
 
-// TID_UI: the document arrives.
+// TID_UI: the navigation commits. The main frame gets a new render frame (a new frame object
+// and identifier) when it goes to another site or its render process has gone.
 void commitPhase(NavPtr nav) {
-  if (!alive(nav)) return endNavigation(nav, true);
+  if (!alive(nav)) return endNavigation(nav);
   Browser* b = nav->browser.get();
-  Frame* f = nav->frame.get();
-  const bool main = f->IsMain();
-  if (main) b->dropSubFrames();
+  if (nav->main) {
+    b->commitMainFrame(nav->url);
+    b->dropSubFrames();
+  }
+  CefRefPtr<Frame> f = frameOf(nav);
   f->setUrl(nav->url);
   f->setDocument(nav->page);
   if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
-  b->committed(nav->url, main, nav->history_entry);
+  b->committed(nav->url, nav->main, nav->history_entry);
   {
     World& w = world();
     std::lock_guard<std::mutex> lock(w.mutex);
     w.loaded.push_back(nav->url);
   }
+  if (CefRefPtr<CefLoadHandler> load = b->handler(&CefClient::GetLoadHandler))
+    load->OnLoadStart(browserOut(nav), frameOut(nav), nav->transition);
+  if (nav->main) {
+    if (CefRefPtr<CefDisplayHandler> display = b->handler(&CefClient::GetDisplayHandler))
+      display->OnAddressChange(browserOut(nav), frameOut(nav), nav->url);
+  }
+  // The body arrives: the request completes on TID_IO before the document is there.
+  PostFunction(TID_IO, [nav] {
+    if (nav->resource_handler && alive(nav))
+      nav->resource_handler->OnResourceLoadComplete(browserOut(nav), frameOut(nav), nav->request, nav->response,
+                                                    UR_SUCCESS, nav->received);
+    PostFunction(TID_UI, [nav] { documentPhase(nav); });
+  });
+}
+
+// TID_UI: the document is there.
+void documentPhase(NavPtr nav) {
+  if (!alive(nav)) return endNavigation(nav);
+  Browser* b = nav->browser.get();
   CefRefPtr<CefDisplayHandler> display = b->handler(&CefClient::GetDisplayHandler);
-  CefRefPtr<CefLoadHandler> load = b->handler(&CefClient::GetLoadHandler);
   CefRefPtr<CefRequestHandler> request = b->handler(&CefClient::GetRequestHandler);
-  if (display) display->OnAddressChange(b, f, nav->url);
-  if (load) load->OnLoadStart(b, f, nav->transition);
-  if (main && request) {
-    if (b->firstCommit()) request->OnRenderViewReady(b);
-    request->OnDocumentAvailableInMainFrame(b);
+  if (nav->main && request) {
+    if (b->renderViewReady()) request->OnRenderViewReady(browserOut(nav));
+    request->OnDocumentAvailableInMainFrame(browserOut(nav));
   }
-  if (main && display) display->OnTitleChange(b, nav->page.title.empty() ? nav->url : nav->page.title);
-  if (main && display && !nav->page.favicon_urls.empty()) {
+  if (nav->main && display)
+    display->OnTitleChange(browserOut(nav), nav->page.title.empty() ? nav->url : nav->page.title);
+  if (nav->main && display && !nav->page.favicon_urls.empty()) {
     const std::vector<CefString> icons(nav->page.favicon_urls.begin(), nav->page.favicon_urls.end());
-    display->OnFaviconURLChange(b, icons);
+    display->OnFaviconURLChange(browserOut(nav), icons);
   }
-  if (main && b->IsWindowRenderingDisabled()) paintView(b);
+  if (nav->main && b->IsWindowRenderingDisabled()) paintView(b);
   const auto subs = nav->page.sub_frames;
   if (subs.empty()) return finishLoad(nav);
   auto pending = std::make_shared<size_t>(subs.size());
   for (const auto& sub : subs) {
     NavPtr child = std::make_shared<Navigation>();
     child->browser = nav->browser;
-    child->frame = b->addFrame(sub.first, nav->frame);
+    child->frame = b->addFrame(sub.first, frameOf(nav));
     child->url = sub.second;
     child->transition = TT_AUTO_SUBFRAME;
     child->user_gesture = false;
@@ -911,13 +1037,13 @@ void commitPhase(NavPtr nav) {
   }
 }
 
-// TID_UI: the load failed.
+// TID_UI: the load failed or was cancelled.
 void failPhase(NavPtr nav, int code, const std::string& text) {
   if (alive(nav)) {
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
-      h->OnLoadError(nav->browser.get(), nav->frame.get(), static_cast<cef_errorcode_t>(code), text, nav->url);
+      h->OnLoadError(browserOut(nav), frameOut(nav), static_cast<cef_errorcode_t>(code), text, nav->url);
   }
-  endNavigation(nav, true);
+  endNavigation(nav);
 }
 
 // Starts a navigation of frame f from any thread.
@@ -926,7 +1052,8 @@ void navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, 
   if (!b || !f || url.empty()) return;
   NavPtr nav = std::make_shared<Navigation>();
   nav->browser = b;
-  nav->frame = f;
+  nav->main = f->IsMain();
+  if (!nav->main) nav->frame = f;
   nav->url = url;
   nav->transition = tt;
   nav->user_gesture = gesture;
@@ -964,7 +1091,8 @@ void Browser::reload() {
 
 // TID_UI: the last of a browser, once its window is gone.
 void endBrowser(CefRefPtr<Browser> b) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnBeforeClose(b.get());
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
+    life->OnBeforeClose(BrowserOut(b.get()));
   b->finish();
 }
 
@@ -976,7 +1104,8 @@ void Browser::CloseBrowser(bool) {
   CefRefPtr<Browser> self = this;
   BeginWork();
   auto close = [self] {
-    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler)) life->DoClose(self.get());
+    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler))
+      life->DoClose(BrowserOut(self.get()));
     self->acceptClose();
     if (!PostFunction(TID_UI, [self] {
           endBrowser(self);
@@ -1009,7 +1138,8 @@ CefRefPtr<Browser> makeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> c
 }
 
 void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler)) life->OnAfterCreated(b.get());
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
+    life->OnAfterCreated(BrowserOut(b.get()));
   if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
 }
 
@@ -1053,7 +1183,7 @@ CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefP
   if (!CurrentlyOn(TID_UI)) return nullptr;
   CefRefPtr<Browser> b = makeBrowser(windowInfo, client, settings, extra_info, request_context, false, nullptr);
   afterCreated(b, url.ToString());
-  return b.get();
+  return BrowserOut(b.get());
 }
 
 CefRefPtr<CefRequestContext> GlobalRequestContext() {
@@ -1177,8 +1307,8 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
     CefPopupFeatures features;
     bool no_javascript_access = false;
     if (CefRefPtr<CefLifeSpanHandler> life = opener->handler(&CefClient::GetLifeSpanHandler)) {
-      if (life->OnBeforePopup(opener.get(), f.get(), url, name, disposition, user_gesture, features, info, client,
-                              settings, extra, &no_javascript_access))
+      if (life->OnBeforePopup(BrowserOut(opener.get()), FrameOut(f.get()), url, name, disposition, user_gesture,
+                              features, info, client, settings, extra, &no_javascript_access))
         return;
     }
     afterCreated(makeBrowser(info, client, settings, extra, opener->GetRequestContext(), true, opener->window()), url);
@@ -1188,11 +1318,12 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
-  if (!f || !msg) return false;
-  SealProcessMessage(msg);
-  return onUi([b, f, msg] {
+  CefRefPtr<CefProcessMessage> arrived = f ? TransferProcessMessage(msg) : nullptr;
+  if (!arrived) return false;
+  return onUi([b, f, arrived] {
     CefRefPtr<CefClient> client = b->GetClient();
-    if (client && b->IsValid()) client->OnProcessMessageReceived(b.get(), f.get(), PID_RENDERER, msg);
+    if (client && b->IsValid())
+      client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, arrived);
   });
 }
 
@@ -1200,8 +1331,9 @@ bool CrashRenderProcess(int browser_id, cef_termination_status_t status) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   if (!b) return false;
   return onUi([b, status] {
+    b->renderProcessGone();
     if (CefRefPtr<CefRequestHandler> h = b->handler(&CefClient::GetRequestHandler))
-      h->OnRenderProcessTerminated(b.get(), status);
+      h->OnRenderProcessTerminated(BrowserOut(b.get()), status);
   });
 }
 

@@ -25,6 +25,14 @@ CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSetting
 CefRefPtr<CefRequestContext> CreateSharedRequestContext(CefRefPtr<CefRequestContext> other,
                                                         CefRefPtr<CefRequestContextHandler> handler);
 
+// What crosses to the client: a fresh proxy of the object (of the one behind, for a proxy) at
+// every crossing; null stays null. In: the runtime's object behind a proxy (others as they are).
+CefRefPtr<CefBrowser> BrowserOut(CefRefPtr<CefBrowser> b);
+CefRefPtr<CefBrowserHost> HostOut(CefRefPtr<CefBrowserHost> h);
+CefRefPtr<CefFrame> FrameOut(CefRefPtr<CefFrame> f);
+CefRefPtr<CefBrowser> BrowserIn(CefRefPtr<CefBrowser> b);
+CefRefPtr<CefFrame> FrameIn(CefRefPtr<CefFrame> f);
+
 // For the event drivers: a live browser, one of its frames (id <= 0: the main frame), work on a
 // thread that RunUntilIdle waits for, and the record of callback answers.
 CefRefPtr<CefBrowser> FindLiveBrowser(int browser_id);

@@ -195,7 +195,7 @@ class CookieManager : public CefCookieManager {
   }
 
   std::shared_ptr<CookieStore> store_;
-  IMPLEMENT_REFCOUNTING(CookieManager);
+  FP_COUNTED_REFCOUNTING(CookieManager, kCookieManager);
 };
 
 }  // namespace

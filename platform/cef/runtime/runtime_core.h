@@ -11,6 +11,48 @@
 
 namespace fpcef {
 
+// Objects of the runtime alive now, by kind, for the test driver (LiveObjects). A counted class
+// says FP_COUNTED_REFCOUNTING(Class, kind) where it would say IMPLEMENT_REFCOUNTING(Class).
+enum class LiveKind {
+  kBrowser,
+  kFrame,
+  kBrowserProxy,
+  kHostProxy,
+  kFrameProxy,
+  kRequestContext,
+  kValue,
+  kBinaryValue,
+  kDictionaryValue,
+  kListValue,
+  kProcessMessage,
+  kRequest,
+  kPostData,
+  kPostDataElement,
+  kResponse,
+  kCallback,
+  kContextMenuParams,
+  kDownloadItem,
+  kMenuModel,
+  kDragData,
+  kCookieManager,
+  kStream,
+  kCount
+};
+void CountLive(LiveKind kind, int delta);
+
+template <LiveKind K>
+class Live {
+ public:
+  Live() { CountLive(K, 1); }
+  Live(const Live&) { CountLive(K, 1); }
+  Live& operator=(const Live&) { return *this; }
+  ~Live() { CountLive(K, -1); }
+};
+
+#define FP_COUNTED_REFCOUNTING(ClassName, kind) \
+  IMPLEMENT_REFCOUNTING(ClassName);             \
+  ::fpcef::Live<::fpcef::LiveKind::kind> live_
+
 // A task made from a function.
 class FunctionTask : public CefTask {
  public:
@@ -58,8 +100,9 @@ CefRefPtr<CefBinaryValue> CreateBinary(const void* data, size_t size);
 CefRefPtr<CefDictionaryValue> CreateDictionary();
 CefRefPtr<CefListValue> CreateList();
 CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name);
-// Makes the message and its argument list read-only (after sending or on receipt).
-void SealProcessMessage(CefRefPtr<CefProcessMessage> message);
+// Sends: takes the message's arguments (the message and every reference into its arguments become
+// invalid) and answers the read-only message that arrives; null for an invalid message.
+CefRefPtr<CefProcessMessage> TransferProcessMessage(CefRefPtr<CefProcessMessage> message);
 
 // Browsers at shutdown: OnBeforeClose for each one left (posted to TID_UI), then dropping what is
 // still there and the state.

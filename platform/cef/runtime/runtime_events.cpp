@@ -46,7 +46,7 @@ class JSDialogCallback : public CefJSDialogCallback, Answered {
   void Continue(bool success, const CefString& input) override {
     answer("jsdialog continue " + std::to_string(success ? 1 : 0) + " " + input.ToString());
   }
-  IMPLEMENT_REFCOUNTING(JSDialogCallback);
+  FP_COUNTED_REFCOUNTING(JSDialogCallback, kCallback);
 };
 
 class CertificateCallback : public CefRequestCallback, Answered {
@@ -54,7 +54,7 @@ class CertificateCallback : public CefRequestCallback, Answered {
   CertificateCallback() : Answered("certificate cancel") {}
   void Continue(bool allow) override { answer(allow ? "certificate allow" : "certificate deny"); }
   void Cancel() override { answer("certificate cancel"); }
-  IMPLEMENT_REFCOUNTING(CertificateCallback);
+  FP_COUNTED_REFCOUNTING(CertificateCallback, kCallback);
 };
 
 class AuthCallback : public CefAuthCallback, Answered {
@@ -64,7 +64,7 @@ class AuthCallback : public CefAuthCallback, Answered {
     answer("auth continue " + user.ToString() + " " + password.ToString());
   }
   void Cancel() override { answer("auth cancel"); }
-  IMPLEMENT_REFCOUNTING(AuthCallback);
+  FP_COUNTED_REFCOUNTING(AuthCallback, kCallback);
 };
 
 class MediaCallback : public CefMediaAccessCallback, Answered {
@@ -72,7 +72,7 @@ class MediaCallback : public CefMediaAccessCallback, Answered {
   MediaCallback() : Answered("media cancel") {}
   void Continue(uint32 allowed) override { answer("media " + std::to_string(allowed)); }
   void Cancel() override { answer("media cancel"); }
-  IMPLEMENT_REFCOUNTING(MediaCallback);
+  FP_COUNTED_REFCOUNTING(MediaCallback, kCallback);
 };
 
 class FileDialogCallback : public CefFileDialogCallback, Answered {
@@ -84,7 +84,7 @@ class FileDialogCallback : public CefFileDialogCallback, Answered {
     answer(text);
   }
   void Cancel() override { answer("filedialog cancel"); }
-  IMPLEMENT_REFCOUNTING(FileDialogCallback);
+  FP_COUNTED_REFCOUNTING(FileDialogCallback, kCallback);
 };
 
 class ContextMenuParams : public CefContextMenuParams {
@@ -121,7 +121,7 @@ class ContextMenuParams : public CefContextMenuParams {
  private:
   const int x_, y_;
   const CefString link_, selection_, frame_url_, page_url_;
-  IMPLEMENT_REFCOUNTING(ContextMenuParams);
+  FP_COUNTED_REFCOUNTING(ContextMenuParams, kContextMenuParams);
 };
 
 class ContextMenuCallback : public CefRunContextMenuCallback, Answered {
@@ -135,7 +135,8 @@ class ContextMenuCallback : public CefRunContextMenuCallback, Answered {
     CefRefPtr<CefFrame> f = f_;
     CefRefPtr<CefContextMenuParams> p = p_;
     RunTracked(TID_UI, [b, f, p, command_id, flags] {
-      if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler)) h->OnContextMenuCommand(b, f, p, command_id, flags);
+      if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler))
+        h->OnContextMenuCommand(BrowserOut(b), FrameOut(f), p, command_id, flags);
     });
     dismiss();
   }
@@ -149,7 +150,7 @@ class ContextMenuCallback : public CefRunContextMenuCallback, Answered {
       CefRefPtr<CefBrowser> b = b_;
       CefRefPtr<CefFrame> f = f_;
       RunTracked(TID_UI, [b, f] {
-        if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler)) h->OnContextMenuDismissed(b, f);
+        if (auto h = handlerOf(b, &CefClient::GetContextMenuHandler)) h->OnContextMenuDismissed(BrowserOut(b), f);
       });
     });
   }
@@ -157,7 +158,7 @@ class ContextMenuCallback : public CefRunContextMenuCallback, Answered {
   CefRefPtr<CefBrowser> b_;
   CefRefPtr<CefFrame> f_;
   CefRefPtr<CefContextMenuParams> p_;
-  IMPLEMENT_REFCOUNTING(ContextMenuCallback);
+  FP_COUNTED_REFCOUNTING(ContextMenuCallback, kCallback);
 };
 
 class DownloadItem : public CefDownloadItem {
@@ -212,7 +213,7 @@ class DownloadItem : public CefDownloadItem {
   CefTime start_, end_;
   std::mutex mutex_;
   CefString path_;
-  IMPLEMENT_REFCOUNTING(DownloadItem);
+  FP_COUNTED_REFCOUNTING(DownloadItem, kDownloadItem);
 };
 
 class DownloadItemCallback : public CefDownloadItemCallback {
@@ -229,11 +230,12 @@ class DownloadItemCallback : public CefDownloadItemCallback {
 
  private:
   CefRefPtr<DownloadItem> item_;
-  IMPLEMENT_REFCOUNTING(DownloadItemCallback);
+  FP_COUNTED_REFCOUNTING(DownloadItemCallback, kCallback);
 };
 
 void downloadUpdated(CefRefPtr<CefBrowser> b, CefRefPtr<DownloadItem> item) {
-  if (auto h = handlerOf(b, &CefClient::GetDownloadHandler)) h->OnDownloadUpdated(b, item.get(), new DownloadItemCallback(item));
+  if (auto h = handlerOf(b, &CefClient::GetDownloadHandler))
+    h->OnDownloadUpdated(BrowserOut(b), item.get(), new DownloadItemCallback(item));
 }
 
 class BeforeDownloadCallback : public CefBeforeDownloadCallback, Answered {
@@ -258,7 +260,7 @@ class BeforeDownloadCallback : public CefBeforeDownloadCallback, Answered {
  private:
   CefRefPtr<CefBrowser> b_;
   CefRefPtr<DownloadItem> item_;
-  IMPLEMENT_REFCOUNTING(BeforeDownloadCallback);
+  FP_COUNTED_REFCOUNTING(BeforeDownloadCallback, kCallback);
 };
 
 std::atomic<uint32> nextDownloadId{1};
@@ -290,7 +292,8 @@ FP_CEF_ENTRY bool fpcef_driver_console_message(int id, cef_log_severity_t level,
   CefRefPtr<CefBrowser> b = FindLiveBrowser(id);
   return b && RunTracked(TID_UI, [b, level, message, source, line] {
            auto h = handlerOf(b, &CefClient::GetDisplayHandler);
-           RecordAnswer(h && h->OnConsoleMessage(b, level, message, source, line) ? "console handled" : "console default");
+           RecordAnswer(h && h->OnConsoleMessage(BrowserOut(b), level, message, source, line) ? "console handled"
+                                                                                              : "console default");
          });
 }
 
@@ -301,7 +304,7 @@ FP_CEF_ENTRY bool fpcef_driver_js_dialog(int id, const std::string& origin, cef_
            auto h = handlerOf(b, &CefClient::GetJSDialogHandler);
            bool suppress = false;
            CefRefPtr<JSDialogCallback> callback = new JSDialogCallback();
-           if (h && h->OnJSDialog(b, origin, type, message, prompt, callback.get(), suppress)) return;
+           if (h && h->OnJSDialog(BrowserOut(b), origin, type, message, prompt, callback.get(), suppress)) return;
            // Declined: the runtime's own dialog, or none when the handler suppressed it.
            callback->Continue(false, suppress ? "suppressed" : "default");
          });
@@ -312,7 +315,7 @@ FP_CEF_ENTRY bool fpcef_driver_certificate_error(int id, const std::string& url,
   return b && RunTracked(TID_UI, [b, url, error] {
            auto h = handlerOf(b, &CefClient::GetRequestHandler);
            CefRefPtr<CertificateCallback> callback = new CertificateCallback();
-           if (h && h->OnCertificateError(b, error, url, nullptr, callback.get())) return;
+           if (h && h->OnCertificateError(BrowserOut(b), error, url, nullptr, callback.get())) return;
            callback->Cancel();  // declined: the request fails
          });
 }
@@ -323,7 +326,8 @@ FP_CEF_ENTRY bool fpcef_driver_auth_credentials(int id, const std::string& origi
   return b && RunTracked(TID_IO, [b, origin, proxy, host, port, realm, scheme] {
            auto h = handlerOf(b, &CefClient::GetRequestHandler);
            CefRefPtr<AuthCallback> callback = new AuthCallback();
-           if (h && h->GetAuthCredentials(b, origin, proxy, host, port, realm, scheme, callback.get())) return;
+           if (h && h->GetAuthCredentials(BrowserOut(b), origin, proxy, host, port, realm, scheme, callback.get()))
+             return;
            callback->Cancel();
          });
 }
@@ -334,7 +338,8 @@ FP_CEF_ENTRY bool fpcef_driver_media_access(int id, int64 frame_id, const std::s
   return b && f && RunTracked(TID_UI, [b, f, origin, permissions] {
            auto h = handlerOf(b, &CefClient::GetPermissionHandler);
            CefRefPtr<MediaCallback> callback = new MediaCallback();
-           if (h && h->OnRequestMediaAccessPermission(b, f, origin, permissions, callback.get())) return;
+           if (h && h->OnRequestMediaAccessPermission(BrowserOut(b), FrameOut(f), origin, permissions, callback.get()))
+             return;
            callback->Cancel();  // declined: denied
          });
 }
@@ -353,9 +358,9 @@ FP_CEF_ENTRY bool fpcef_driver_context_menu(int id, int64 frame_id, int x, int y
            model->AddSeparator();
            model->AddItem(102, "Re&load");
            auto h = handlerOf(b, &CefClient::GetContextMenuHandler);
-           if (h) h->OnBeforeContextMenu(b, f, params, model);
+           if (h) h->OnBeforeContextMenu(BrowserOut(b), FrameOut(f), params, model);
            CefRefPtr<ContextMenuCallback> callback = new ContextMenuCallback(b, f, params);
-           if (h && h->RunContextMenu(b, f, params, model, callback.get())) return;
+           if (h && h->RunContextMenu(BrowserOut(b), FrameOut(f), params, model, callback.get())) return;
            if (model->GetCount() == 0) {
              callback->Cancel();  // nothing to show
              return;
@@ -373,7 +378,7 @@ FP_CEF_ENTRY bool fpcef_driver_file_dialog(int id, cef_file_dialog_mode_t mode, 
            auto h = handlerOf(b, &CefClient::GetDialogHandler);
            std::vector<CefString> accept(filters.begin(), filters.end());
            CefRefPtr<FileDialogCallback> callback = new FileDialogCallback();
-           if (h && h->OnFileDialog(b, mode, title, path, accept, callback.get())) return;
+           if (h && h->OnFileDialog(BrowserOut(b), mode, title, path, accept, callback.get())) return;
            callback->Cancel();  // declined: the runtime's own dialog, cancelled
          });
 }
@@ -382,12 +387,12 @@ FP_CEF_ENTRY bool fpcef_driver_download(int id, const std::string& url, const st
   CefRefPtr<CefBrowser> b = FindLiveBrowser(id);
   return b && RunTracked(TID_UI, [b, url, name, total] {
            auto h = handlerOf(b, &CefClient::GetDownloadHandler);
-           if (!h || !h->CanDownload(b, url, "GET")) {
+           if (!h || !h->CanDownload(BrowserOut(b), url, "GET")) {
              RecordAnswer("download refused");
              return;
            }
            CefRefPtr<DownloadItem> item = new DownloadItem(nextDownloadId++, url, name, total);
-           h->OnBeforeDownload(b, item.get(), name, new BeforeDownloadCallback(b, item));
+           h->OnBeforeDownload(BrowserOut(b), item.get(), name, new BeforeDownloadCallback(b, item));
          });
 }
 

@@ -199,7 +199,7 @@ class MenuModel : public CefMenuModel {
   std::vector<Item> items_;
   cef_color_t default_colors_[CEF_MENU_COLOR_COUNT] = {};
   CefString default_font_;
-  IMPLEMENT_REFCOUNTING(MenuModel);
+  FP_COUNTED_REFCOUNTING(MenuModel, kMenuModel);
 };
 
 class DragData : public CefDragData {
@@ -266,7 +266,7 @@ class DragData : public CefDragData {
   CefString link_url_, link_title_, link_metadata_, fragment_text_, fragment_html_, fragment_base_;
   std::vector<std::pair<CefString, CefString>> files_;
   bool read_only_ = false;
-  IMPLEMENT_REFCOUNTING(DragData);
+  FP_COUNTED_REFCOUNTING(DragData, kDragData);
 };
 
 }  // namespace

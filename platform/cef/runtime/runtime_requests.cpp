@@ -6,6 +6,7 @@
 #include "include/cef_command_line.h"
 #include "include/cef_request.h"
 #include "include/cef_response.h"
+#include "runtime/runtime_core.h"
 #include "runtime/runtime_requests.h"
 
 namespace fpcef {
@@ -77,7 +78,7 @@ class PostDataElement : public CefPostDataElement {
   std::string bytes_;
   CefString file_;
   bool read_only_ = false;
-  IMPLEMENT_REFCOUNTING(PostDataElement);
+  FP_COUNTED_REFCOUNTING(PostDataElement, kPostDataElement);
 };
 
 class PostData : public CefPostData {
@@ -111,7 +112,7 @@ class PostData : public CefPostData {
  private:
   ElementVector elements_;
   bool read_only_ = false;
-  IMPLEMENT_REFCOUNTING(PostData);
+  FP_COUNTED_REFCOUNTING(PostData, kPostData);
 };
 
 class Request : public CefRequest {
@@ -185,7 +186,7 @@ class Request : public CefRequest {
   TransitionType transition_ = TT_EXPLICIT;
   uint64 identifier_ = 0;
   bool read_only_ = false;
-  IMPLEMENT_REFCOUNTING(Request);
+  FP_COUNTED_REFCOUNTING(Request, kRequest);
 };
 
 class Response : public CefResponse {
@@ -235,7 +236,7 @@ class Response : public CefResponse {
   CefString status_text_, mime_, charset_, url_;
   HeaderMap headers_;
   bool read_only_ = false;
-  IMPLEMENT_REFCOUNTING(Response);
+  FP_COUNTED_REFCOUNTING(Response, kResponse);
 };
 
 // Windows command-line rules: switches start with "--", "-" or "/", names are lower case, a value

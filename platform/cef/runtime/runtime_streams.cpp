@@ -54,7 +54,7 @@ class FileReader : public CefStreamReader {
 
  private:
   LockedFile file_;
-  IMPLEMENT_REFCOUNTING(FileReader);
+  FP_COUNTED_REFCOUNTING(FileReader, kStream);
 };
 
 class DataReader : public CefStreamReader {
@@ -92,7 +92,7 @@ class DataReader : public CefStreamReader {
   std::mutex mutex_;
   std::vector<char> data_;
   size_t pos_ = 0;
-  IMPLEMENT_REFCOUNTING(DataReader);
+  FP_COUNTED_REFCOUNTING(DataReader, kStream);
 };
 
 class HandlerReader : public CefStreamReader {
@@ -106,7 +106,7 @@ class HandlerReader : public CefStreamReader {
 
  private:
   CefRefPtr<CefReadHandler> h_;
-  IMPLEMENT_REFCOUNTING(HandlerReader);
+  FP_COUNTED_REFCOUNTING(HandlerReader, kStream);
 };
 
 class FileWriter : public CefStreamWriter {
@@ -124,7 +124,7 @@ class FileWriter : public CefStreamWriter {
 
  private:
   LockedFile file_;
-  IMPLEMENT_REFCOUNTING(FileWriter);
+  FP_COUNTED_REFCOUNTING(FileWriter, kStream);
 };
 
 class HandlerWriter : public CefStreamWriter {
@@ -138,7 +138,7 @@ class HandlerWriter : public CefStreamWriter {
 
  private:
   CefRefPtr<CefWriteHandler> h_;
-  IMPLEMENT_REFCOUNTING(HandlerWriter);
+  FP_COUNTED_REFCOUNTING(HandlerWriter, kStream);
 };
 
 FILE* openFile(const CefString& name, const char* mode) {

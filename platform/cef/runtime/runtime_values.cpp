@@ -133,7 +133,7 @@ class Handle {
   HandleState& state() { return *state_; }
   // The root's tree is destroyed with it: views into it become invalid.
   void destroyRoot() {
-    if (!state_->owned && state_->valid && !borrowed_) {
+    if (!state_->owned && state_->valid) {
       for (auto& entry : node_->dict) detach(entry.second);
       for (auto& child : node_->list) detach(child);
     }
@@ -149,7 +149,6 @@ class Handle {
   NodePtr node_;
   std::shared_ptr<HandleState> state_;
   std::shared_ptr<void> root_;
-  bool borrowed_ = false;  // refers to another root's data (CefValue::SetDictionary and kin)
 };
 
 NodePtr adopt(Handle* h);
@@ -181,7 +180,7 @@ class BinaryValue : public CefBinaryValue, public Handle {
     std::memcpy(buffer, node_->bytes.data() + data_offset, n);
     return n;
   }
-  IMPLEMENT_REFCOUNTING(BinaryValue);
+  FP_COUNTED_REFCOUNTING(BinaryValue, kBinaryValue);
 };
 
 class DictionaryValue : public CefDictionaryValue, public Handle {
@@ -292,7 +291,7 @@ class DictionaryValue : public CefDictionaryValue, public Handle {
     if (!writable() || !h || !h->valid() || h->node() == node_) return false;
     return put(k, adopt(h));
   }
-  IMPLEMENT_REFCOUNTING(DictionaryValue);
+  FP_COUNTED_REFCOUNTING(DictionaryValue, kDictionaryValue);
 };
 
 class ListValue : public CefListValue, public Handle {
@@ -400,89 +399,117 @@ class ListValue : public CefListValue, public Handle {
     if (!writable() || !h || !h->valid() || h->node() == node_) return false;
     return put(k, adopt(h));
   }
-  IMPLEMENT_REFCOUNTING(ListValue);
+  FP_COUNTED_REFCOUNTING(ListValue, kListValue);
 };
 
-// CefValue: a handle on a node of any type. A value made by Create owns its node; one handed out
-// by a container is a view on the container's child.
-class Value : public CefValue, public Handle {
+// CefValue: simple data of its own, or a reference to a binary, dictionary or list object, which
+// it hands out as it is. Its setters change the value alone, never a container it came from.
+class Value : public CefValue {
  public:
-  Value(NodePtr node, bool owned, bool read_only, std::shared_ptr<void> root)
-      : Handle(std::move(node), owned, read_only, root ? root : std::make_shared<int>(0)) {}
-  ~Value() override { destroyRoot(); }
+  explicit Value(NodePtr simple) : simple_(std::move(simple)) {}
+  explicit Value(CefRefPtr<CefBinaryValue> v) : binary_(v) {}
+  explicit Value(CefRefPtr<CefDictionaryValue> v) : dictionary_(v) {}
+  explicit Value(CefRefPtr<CefListValue> v) : list_(v) {}
 
-  bool IsValid() override { return valid(); }
-  bool IsOwned() override { return valid() && state().owned; }
-  bool IsReadOnly() override { return state().read_only; }
+  bool IsValid() override {
+    if (binary_) return binary_->IsValid();
+    if (dictionary_) return dictionary_->IsValid();
+    if (list_) return list_->IsValid();
+    return true;
+  }
+  bool IsOwned() override {
+    if (binary_) return binary_->IsOwned();
+    if (dictionary_) return dictionary_->IsOwned();
+    if (list_) return list_->IsOwned();
+    return false;
+  }
+  bool IsReadOnly() override {
+    if (binary_) return true;
+    if (dictionary_) return dictionary_->IsReadOnly();
+    if (list_) return list_->IsReadOnly();
+    return false;
+  }
   bool IsSame(CefRefPtr<CefValue> that) override {
-    Handle* h = handleOf(that);
-    return h && valid() && h->valid() && h->node() == node_;
+    auto* o = dynamic_cast<Value*>(that.get());
+    if (!o) return false;
+    if (o == this) return true;
+    if (binary_ && o->binary_) return binary_->IsSame(o->binary_);
+    if (dictionary_ && o->dictionary_) return dictionary_->IsSame(o->dictionary_);
+    if (list_ && o->list_) return list_->IsSame(o->list_);
+    return false;  // simple data is never shared
   }
   bool IsEqual(CefRefPtr<CefValue> that) override {
-    Handle* h = handleOf(that);
-    return h && valid() && h->valid() && equal(node_, h->node());
+    auto* o = dynamic_cast<Value*>(that.get());
+    if (!o || GetType() != o->GetType()) return false;
+    if (binary_) return binary_->IsEqual(o->binary_);
+    if (dictionary_) return dictionary_->IsEqual(o->dictionary_);
+    if (list_) return list_->IsEqual(o->list_);
+    return equal(simple_, o->simple_);
   }
   CefRefPtr<CefValue> Copy() override {
-    if (!valid()) return nullptr;
-    return new Value(deepCopy(node_, false), false, false, nullptr);
+    if (!IsValid()) return nullptr;
+    if (binary_) return new Value(binary_->Copy());
+    if (dictionary_) return new Value(dictionary_->Copy(false));
+    if (list_) return new Value(list_->Copy());
+    return new Value(deepCopy(simple_, false));
   }
-  CefValueType GetType() override { return valid() ? node_->type : VTYPE_INVALID; }
-  bool GetBool() override { return valid() && node_->type == VTYPE_BOOL && node_->b; }
-  int GetInt() override { return valid() && node_->type == VTYPE_INT ? node_->i : 0; }
+  CefValueType GetType() override {
+    if (binary_) return VTYPE_BINARY;
+    if (dictionary_) return VTYPE_DICTIONARY;
+    if (list_) return VTYPE_LIST;
+    return simple_->type;
+  }
+  bool GetBool() override { return simple_ && simple_->type == VTYPE_BOOL && simple_->b; }
+  int GetInt() override { return simple_ && simple_->type == VTYPE_INT ? simple_->i : 0; }
   double GetDouble() override {
-    if (!valid()) return 0;
-    return node_->type == VTYPE_DOUBLE ? node_->d : (node_->type == VTYPE_INT ? node_->i : 0);
+    if (!simple_) return 0;
+    return simple_->type == VTYPE_DOUBLE ? simple_->d : (simple_->type == VTYPE_INT ? simple_->i : 0);
   }
-  CefString GetString() override { return valid() && node_->type == VTYPE_STRING ? CefString(node_->s) : CefString(); }
-  CefRefPtr<CefBinaryValue> GetBinary() override {
-    if (!valid() || node_->type != VTYPE_BINARY) return nullptr;
-    return new BinaryValue(node_, true, true, rootToken());
+  CefString GetString() override {
+    return simple_ && simple_->type == VTYPE_STRING ? CefString(simple_->s) : CefString();
   }
-  CefRefPtr<CefDictionaryValue> GetDictionary() override {
-    if (!valid() || node_->type != VTYPE_DICTIONARY) return nullptr;
-    return new DictionaryValue(node_, true, state().read_only, rootToken());
-  }
-  CefRefPtr<CefListValue> GetList() override {
-    if (!valid() || node_->type != VTYPE_LIST) return nullptr;
-    return new ListValue(node_, true, state().read_only, rootToken());
-  }
-  bool SetNull() override { return setScalar(VTYPE_NULL, [](Node&) {}); }
-  bool SetBool(bool v) override { return setScalar(VTYPE_BOOL, [v](Node& n) { n.b = v; }); }
-  bool SetInt(int v) override { return setScalar(VTYPE_INT, [v](Node& n) { n.i = v; }); }
-  bool SetDouble(double v) override { return setScalar(VTYPE_DOUBLE, [v](Node& n) { n.d = v; }); }
+  CefRefPtr<CefBinaryValue> GetBinary() override { return binary_; }
+  CefRefPtr<CefDictionaryValue> GetDictionary() override { return dictionary_; }
+  CefRefPtr<CefListValue> GetList() override { return list_; }
+  bool SetNull() override { return setSimple(VTYPE_NULL, [](Node&) {}); }
+  bool SetBool(bool v) override { return setSimple(VTYPE_BOOL, [v](Node& n) { n.b = v; }); }
+  bool SetInt(int v) override { return setSimple(VTYPE_INT, [v](Node& n) { n.i = v; }); }
+  bool SetDouble(double v) override { return setSimple(VTYPE_DOUBLE, [v](Node& n) { n.d = v; }); }
   bool SetString(const CefString& v) override {
     std::u16string s = v.ToString16();
-    return setScalar(VTYPE_STRING, [&s](Node& n) { n.s = s; });
+    return setSimple(VTYPE_STRING, [&s](Node& n) { n.s = s; });
   }
-  bool SetBinary(CefRefPtr<CefBinaryValue> v) override { return share(handleOf(v)); }
-  bool SetDictionary(CefRefPtr<CefDictionaryValue> v) override { return share(handleOf(v)); }
-  bool SetList(CefRefPtr<CefListValue> v) override { return share(handleOf(v)); }
+  bool SetBinary(CefRefPtr<CefBinaryValue> v) override { return v && hold(v, nullptr, nullptr); }
+  bool SetDictionary(CefRefPtr<CefDictionaryValue> v) override { return v && hold(nullptr, v, nullptr); }
+  bool SetList(CefRefPtr<CefListValue> v) override { return v && hold(nullptr, nullptr, v); }
+
+  const NodePtr& simple() const { return simple_; }
+  // The handle of the complex object held, if any.
+  Handle* complexHandle() const;
+  // After a container took the data: refers to it there.
+  bool hold(CefRefPtr<CefBinaryValue> b, CefRefPtr<CefDictionaryValue> d, CefRefPtr<CefListValue> l) {
+    simple_ = nullptr;
+    binary_ = b;
+    dictionary_ = d;
+    list_ = l;
+    return true;
+  }
 
  private:
   template <class F>
-  bool setScalar(cef_value_type_t t, F fill) {
-    if (!writable()) return false;
-    reset(*node_, t);
-    fill(*node_);
+  bool setSimple(cef_value_type_t t, F fill) {
+    NodePtr n = std::make_shared<Node>();
+    n->type = t;
+    fill(*n);
+    hold(nullptr, nullptr, nullptr);
+    simple_ = std::move(n);
     return true;
   }
-  // Refers to the other handle's data: changes through either are seen by both. A view into a
-  // container cannot re-point its slot, so there the data is copied in.
-  bool share(Handle* other) {
-    if (!writable() || !other || !other->valid()) return false;
-    if (state().owned) {
-      NodePtr copy = deepCopy(other->node(), false);
-      reset(*node_, copy->type);
-      *node_ = std::move(*copy);
-      return true;
-    }
-    destroyRoot();
-    node_ = other->node();
-    root_ = other->rootToken();
-    borrowed_ = true;
-    return true;
-  }
-  IMPLEMENT_REFCOUNTING(Value);
+  NodePtr simple_;  // null while complex data is held
+  CefRefPtr<CefBinaryValue> binary_;
+  CefRefPtr<CefDictionaryValue> dictionary_;
+  CefRefPtr<CefListValue> list_;
+  FP_COUNTED_REFCOUNTING(Value, kValue);
 };
 
 template <class I>
@@ -523,20 +550,42 @@ NodePtr adopt(Handle* h) {
   return h->release();
 }
 
-// A CefValue's data: simple data is copied, complex data is referenced.
-NodePtr fromValue(CefRefPtr<CefValue> v) {
-  Handle* h = handleOf(v);
-  if (!h || !h->valid()) return nullptr;
-  const NodePtr& n = h->node();
-  if (n->type == VTYPE_BINARY || n->type == VTYPE_DICTIONARY || n->type == VTYPE_LIST) return n;
-  return deepCopy(n, false);
+Handle* Value::complexHandle() const {
+  if (binary_) return handleOf(binary_);
+  if (dictionary_) return handleOf(dictionary_);
+  if (list_) return handleOf(list_);
+  return nullptr;
+}
+
+// What a container hands out for a child: simple data as a copy of its own, complex data as a
+// reference to the child in place.
+template <class C, class K>
+CefRefPtr<CefValue> valueOf(C* container, const NodePtr& c, K k) {
+  if (!c) return nullptr;
+  switch (c->type) {
+    case VTYPE_BINARY: return new Value(container->GetBinary(k));
+    case VTYPE_DICTIONARY: return new Value(container->GetDictionary(k));
+    case VTYPE_LIST: return new Value(container->GetList(k));
+    default: return new Value(deepCopy(c, false));
+  }
+}
+
+// A container takes a CefValue's data: simple data is copied; complex data is copied when another
+// container owns it, moved in otherwise, and the value then refers to it in this container.
+template <class C, class K>
+bool setFromValue(C* container, K k, CefRefPtr<CefValue> v) {
+  auto* value = dynamic_cast<Value*>(v.get());
+  if (!container->writable() || !value || !value->IsValid()) return false;
+  if (value->simple()) return container->put(k, deepCopy(value->simple(), false));
+  const cef_value_type_t type = value->GetType();
+  if (!container->putComplex(k, value->complexHandle())) return false;
+  if (type == VTYPE_BINARY) return value->hold(container->GetBinary(k), nullptr, nullptr);
+  if (type == VTYPE_DICTIONARY) return value->hold(nullptr, container->GetDictionary(k), nullptr);
+  return value->hold(nullptr, nullptr, container->GetList(k));
 }
 
 #define FP_CONTAINER_GETTERS(Class, Key)                                                          \
-  CefRefPtr<CefValue> Class::GetValue(Key k) {                                                    \
-    NodePtr c = child(k);                                                                         \
-    return c ? new Value(c, true, state().read_only, rootToken()) : nullptr;                      \
-  }                                                                                               \
+  CefRefPtr<CefValue> Class::GetValue(Key k) { return valueOf(this, child(k), k); }                 \
   CefRefPtr<CefBinaryValue> Class::GetBinary(Key k) {                                             \
     NodePtr c = child(k);                                                                         \
     return c && c->type == VTYPE_BINARY ? new BinaryValue(c, true, true, rootToken()) : nullptr;  \
@@ -549,7 +598,7 @@ NodePtr fromValue(CefRefPtr<CefValue> v) {
     NodePtr c = child(k);                                                                         \
     return c && c->type == VTYPE_LIST ? new ListValue(c, true, state().read_only, rootToken()) : nullptr; \
   }                                                                                               \
-  bool Class::SetValue(Key k, CefRefPtr<CefValue> v) { return put(k, fromValue(v)); }             \
+  bool Class::SetValue(Key k, CefRefPtr<CefValue> v) { return setFromValue(this, k, v); }          \
   bool Class::SetBinary(Key k, CefRefPtr<CefBinaryValue> v) { return putComplex(k, handleOf(v)); }  \
   bool Class::SetDictionary(Key k, CefRefPtr<CefDictionaryValue> v) { return putComplex(k, handleOf(v)); } \
   bool Class::SetList(Key k, CefRefPtr<CefListValue> v) { return putComplex(k, handleOf(v)); }
@@ -558,30 +607,37 @@ FP_CONTAINER_GETTERS(DictionaryValue, const CefString&)
 FP_CONTAINER_GETTERS(ListValue, size_t)
 #undef FP_CONTAINER_GETTERS
 
-class SharedMemoryRegionNone;
-
 class ProcessMessage : public CefProcessMessage {
  public:
   ProcessMessage(const CefString& name, CefRefPtr<CefListValue> args) : name_(name), args_(args) {}
   bool IsValid() override { return args_->IsValid(); }
   bool IsReadOnly() override { return args_->IsReadOnly(); }
-  CefRefPtr<CefProcessMessage> Copy() override { return new ProcessMessage(name_, args_->Copy()); }
+  CefRefPtr<CefProcessMessage> Copy() override {
+    return IsValid() ? new ProcessMessage(name_, args_->Copy()) : nullptr;
+  }
   CefString GetName() override { return name_; }
   CefRefPtr<CefListValue> GetArgumentList() override { return args_; }
   CefRefPtr<CefSharedMemoryRegion> GetSharedMemoryRegion() override { return nullptr; }
-  void seal() {
-    if (Handle* h = handleOf(args_)) h->markReadOnly();
+
+  // Sending moves the arguments out: this message and every reference into its arguments become
+  // invalid; the other side gets them in a read-only message of its own.
+  CefRefPtr<CefProcessMessage> transfer() {
+    Handle* h = handleOf(args_);
+    if (!h || !h->valid()) return nullptr;
+    NodePtr node = h->release();
+    detach(node);
+    return new ProcessMessage(name_, new ListValue(node, false, true, nullptr));
   }
 
  private:
   CefString name_;
   CefRefPtr<CefListValue> args_;
-  IMPLEMENT_REFCOUNTING(ProcessMessage);
+  FP_COUNTED_REFCOUNTING(ProcessMessage, kProcessMessage);
 };
 
 }  // namespace
 
-CefRefPtr<CefValue> CreateValue() { return new Value(DictionaryValue::scalar(VTYPE_NULL), false, false, nullptr); }
+CefRefPtr<CefValue> CreateValue() { return new Value(DictionaryValue::scalar(VTYPE_NULL)); }
 CefRefPtr<CefBinaryValue> CreateBinary(const void* data, size_t size) {
   if (!data || size == 0) return nullptr;
   NodePtr n = DictionaryValue::scalar(VTYPE_BINARY);
@@ -596,8 +652,9 @@ CefRefPtr<CefProcessMessage> CreateProcessMessage(const CefString& name) {
   if (name.empty()) return nullptr;
   return new ProcessMessage(name, CreateList());
 }
-void SealProcessMessage(CefRefPtr<CefProcessMessage> message) {
-  if (auto* m = dynamic_cast<ProcessMessage*>(message.get())) m->seal();
+CefRefPtr<CefProcessMessage> TransferProcessMessage(CefRefPtr<CefProcessMessage> message) {
+  auto* m = dynamic_cast<ProcessMessage*>(message.get());
+  return m ? m->transfer() : nullptr;
 }
 
 }  // namespace fpcef

@@ -168,7 +168,8 @@
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
-  X(int, fpcef_driver_undeleted_objects, (), ())
+  X(int, fpcef_driver_undeleted_objects, (), ())                                                              \
+  X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())
 
 #define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
 

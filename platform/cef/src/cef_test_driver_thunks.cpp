@@ -44,4 +44,5 @@ std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answer
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
+ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
 }  // namespace cef_test_driver

@@ -4,6 +4,7 @@
 // script sent to frames). Calls are thread-safe; actions run on TID_UI like CEF's own events.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,8 @@ void ClearPages();
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);
-// Delivers msg to the browser's client as coming from the render process of the frame.
+// Sends msg to the browser's client as coming from the render process of the frame: msg becomes
+// invalid, and the client gets a read-only message with its contents. False for an invalid msg.
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
 
@@ -64,7 +66,7 @@ std::vector<std::string> CallbackAnswers();
 struct RenderMessage {
   int browser_id;
   int64 frame_id;
-  CefRefPtr<CefProcessMessage> message;  // read-only
+  CefRefPtr<CefProcessMessage> message;  // what arrived: read-only, not the message sent
 };
 struct ExecutedScript {
   int browser_id;
@@ -85,6 +87,11 @@ void ClearRecords();  // also the callback answers
 bool RunUntilIdle(int timeout_ms = 10000);
 // Browsers alive in the runtime (created and not yet closed).
 int LiveBrowserCount();
+// The runtime's objects alive now, by kind ("browser", "frame", "browser proxy", "frame proxy",
+// "value", "dictionary value", "process message", "request", "response", "callback", ...); kinds
+// with none alive are left out. A test compares the counts before a browser opens and after it closed.
+typedef std::map<std::string, int> ObjectCounts;
+ObjectCounts LiveObjects();
 // Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
 // this process since it started.
 int UndeletedObjects();

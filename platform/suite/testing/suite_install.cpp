@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace fpsuite {
 
 namespace {
 
 const char* const kEnvironment[] = {"FRAMEPORT_SUITE_CONFIG", "FRAMEPORT_REGISTRY_FILE", "FRAMEPORT_VRALOG_FILE",
-                                    "FRAMEPORT_IPC_RECORD_FILE"};
+                                    "FRAMEPORT_IPC_RECORD_FILE", "FRAMEPORT_XDCSDK_FILE"};
 
 QString unescape(const QString& field) {
   QString out;
@@ -48,6 +52,25 @@ std::vector<LogLine> readLogFile(const QString& path) {
   return lines;
 }
 
+std::vector<DataCollectionEvent> readDataCollectionFile(const QString& path) {
+  std::vector<DataCollectionEvent> events;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return events;
+  for (const QByteArray& raw : file.readAll().split('\n')) {
+    if (raw.isEmpty()) continue;
+    const QJsonObject record = QJsonDocument::fromJson(raw).object();
+    DataCollectionEvent event;
+    event.event = record.value(QStringLiteral("event")).toString(QStringLiteral("<unreadable>"));
+    for (const QJsonValue& field : record.value(QStringLiteral("fields")).toArray())
+      event.fields.emplace_back(field.toArray().at(0).toString(), field.toArray().at(1).toString());
+    for (const QJsonValue& arg : record.value(QStringLiteral("args")).toArray())
+      event.args.push_back(qint64(arg.toDouble()));
+    event.openHandles = record.value(QStringLiteral("openHandles")).toInt();
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
 QString installRootRegistryKey(bool currentUser) {
   return QString::fromLatin1(currentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE") +
          QStringLiteral("\\Software\\Corvane\\Ordala\\6.0\\Common");
@@ -69,7 +92,7 @@ SuiteInstall::SuiteInstall(const Options& options)
   }
   QDir dir(temp_->path());
   if (!dir.mkpath(root()) || !dir.mkpath(cefPluginDir()) || !dir.mkpath(xblockhostDir()) ||
-      !dir.mkpath(tempDir() + QStringLiteral("/home/officedata"))) {
+      !dir.mkpath(tempDir() + QStringLiteral("/home/officedata")) || !dir.mkpath(nativeSettingsDir())) {
     fail(QStringLiteral("cannot create the install folders"));
     return;
   }
@@ -84,6 +107,9 @@ SuiteInstall::SuiteInstall(const Options& options)
   if (options.logModule && !installFile(moduleDir_ + QStringLiteral("/vralog.dll"), QStringLiteral("vralog.dll"))) return;
   if (options.ipcModule &&
       !installFile(moduleDir_ + QStringLiteral("/frameportipc.dll"), QStringLiteral("frameportipc.dll")))
+    return;
+  if (options.dataCollectionModule &&
+      !installFile(moduleDir_ + QStringLiteral("/xdcsdk.dll"), QStringLiteral("xdcsdk.dll")))
     return;
   const QString cefRuntime = moduleDir_ + QStringLiteral("/libcef.dll");
   if (options.cefRuntime && QFileInfo::exists(cefRuntime) &&
@@ -103,6 +129,7 @@ SuiteInstall::SuiteInstall(const Options& options)
     config.setValue(QStringLiteral("settings/userFile"), userSettingsPath());
     config.setValue(QStringLiteral("log/file"), logFilePath());
     config.setValue(QStringLiteral("ipc/recordFile"), ipcRecordPath());
+    config.setValue(QStringLiteral("dataCollection/file"), dataCollectionEventsPath());
     config.sync();
     if (config.status() != QSettings::NoError) {
       fail(QStringLiteral("cannot write the suite configuration"));
@@ -119,10 +146,15 @@ SuiteInstall::SuiteInstall(const Options& options)
   qputenv("FRAMEPORT_REGISTRY_FILE", QFile::encodeName(registryPath()));
   qunsetenv("FRAMEPORT_VRALOG_FILE");
   qunsetenv("FRAMEPORT_IPC_RECORD_FILE");
+  qunsetenv("FRAMEPORT_XDCSDK_FILE");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettingsDir());
   valid_ = true;
 }
 
 SuiteInstall::~SuiteInstall() {
+  if (valid_)
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   int i = 0;
   for (const char* name : kEnvironment) {
     const auto& saved = saved_->values[i++];
@@ -147,6 +179,9 @@ QString SuiteInstall::ipcRecordPath() const { return tempDir() + QStringLiteral(
 QString SuiteInstall::cefPluginDir() const { return root() + QStringLiteral("/plugins/cef"); }
 QString SuiteInstall::xblockhostDir() const { return root() + QStringLiteral("/plugins/xblockhost"); }
 QString SuiteInstall::userSettingsPath() const { return tempDir() + QStringLiteral("/home/usersettings.ini"); }
+QString SuiteInstall::nativeSettingsDir() const { return tempDir() + QStringLiteral("/home/native"); }
+QString SuiteInstall::dataCollectionModulePath() const { return root() + QStringLiteral("/xdcsdk.dll"); }
+QString SuiteInstall::dataCollectionEventsPath() const { return tempDir() + QStringLiteral("/dc-events.jsonl"); }
 QString SuiteInstall::moduleDir() const { return moduleDir_; }
 
 bool SuiteInstall::installFile(const QString& source, const QString& relativeTarget) {

@@ -1,18 +1,23 @@
 // A simulated suite install in a temporary folder, for tests and the sample host.
 //
-//   <temp>/Corvane/ordala6/            install root: "vra.dll" (core marker), "vralog.dll", "frameportipc.dll"
+//   <temp>/Corvane/ordala6/            install root: "vra.dll" (core marker), "vralog.dll", "frameportipc.dll",
+//                                      "xdcsdk.dll" (which only a test or host loads)
 //   <temp>/Corvane/ordala6/plugins/cef/          "libcef.dll" (when built) and the marker "__attr.plg"
 //   <temp>/Corvane/ordala6/plugins/xblockhost/   (empty: a test puts its "xblockhost.ini" there)
 //   <temp>/home/                       corvaneHome (officedata/ and usersettings.ini below it)
+//   <temp>/home/native/                Qt's native-format user-scope settings, one file per organisation and
+//                                      application (QSettings::setPath), e.g. corvane/Ordala.conf
 //   <temp>/suite.ini                   the suite configuration (keys: xrt.h)
 //   <temp>/registry.ini                the registry file (format: fpwin_testing.h), with
 //                                      HKCU\Software\Corvane\Ordala\6.0\Common InstallRoot = <temp>/Corvane
 //   <temp>/vralog.txt                  what the log module writes
 //   <temp>/ipc-calls.txt               what the sample IPC module records
+//   <temp>/dc-events.jsonl             the events the data-collection module received
 //
-// Construction sets FRAMEPORT_SUITE_CONFIG and FRAMEPORT_REGISTRY_FILE (and clears FRAMEPORT_VRALOG_FILE
-// and FRAMEPORT_IPC_RECORD_FILE so the configuration decides); destruction restores them and removes
-// the folder. Modules are copied from the build's module folder (not linked), so each install is a
+// Construction sets FRAMEPORT_SUITE_CONFIG and FRAMEPORT_REGISTRY_FILE (and clears FRAMEPORT_VRALOG_FILE,
+// FRAMEPORT_IPC_RECORD_FILE and FRAMEPORT_XDCSDK_FILE so the configuration decides) and points Qt's
+// native user-scope settings into the install; destruction restores them (the settings path to Qt's
+// default) and removes the folder. Modules are copied from the build's module folder (not linked), so each install is a
 // distinct file the loader reports under the install's own path.
 #pragma once
 
@@ -36,6 +41,18 @@ struct LogLine {
 // The lines of a file the log module wrote (escapes undone); empty when it does not exist.
 std::vector<LogLine> readLogFile(const QString& path);
 
+// One event the data-collection module received (format: xdcsdk_module.cpp).
+struct DataCollectionEvent {
+  QString event;
+  std::vector<std::pair<QString, QString>> fields;  // in the order they were added
+  std::vector<qint64> args;                        // the four further arguments of the send call
+  int openHandles = 0;                             // handles open when it was sent, its own included
+};
+
+// The events of a file the data-collection module wrote; empty when it does not exist. A line that is
+// not such an event gives an event named "<unreadable>" with no fields.
+std::vector<DataCollectionEvent> readDataCollectionFile(const QString& path);
+
 class SuiteInstall {
  public:
   struct Options {
@@ -43,6 +60,7 @@ class SuiteInstall {
     bool logModule = true;          // "vralog.dll" in the install root
     bool ipcModule = true;          // "frameportipc.dll" in the install root
     bool cefRuntime = true;         // "libcef.dll" in the cef plug-in folder, when it was built
+    bool dataCollectionModule = true;  // "xdcsdk.dll" in the install root
     bool registryInstallRoot = true;
     QString moduleDir;              // where built modules are taken from; empty: the build's module folder
   };
@@ -67,6 +85,9 @@ class SuiteInstall {
   QString cefPluginDir() const;
   QString xblockhostDir() const;
   QString userSettingsPath() const;
+  QString nativeSettingsDir() const;      // where Qt's native user-scope settings of the install live
+  QString dataCollectionModulePath() const;
+  QString dataCollectionEventsPath() const;
   QString moduleDir() const;      // the build's module folder the install copies from
 
   // Sets (or, with an invalid QVariant, removes) a configuration key and writes the file.
@@ -84,6 +105,9 @@ class SuiteInstall {
   bool linkFile(const QString& source, const QString& relativeTarget);
 
   std::vector<LogLine> logLines() const { return readLogFile(logFilePath()); }
+  std::vector<DataCollectionEvent> dataCollectionEvents() const {
+    return readDataCollectionFile(dataCollectionEventsPath());
+  }
   // The sample IPC module's record, one call per entry.
   QStringList ipcCalls() const;
 

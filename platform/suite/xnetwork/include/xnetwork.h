@@ -29,7 +29,7 @@ using NetworkHeaders = QMap<QString, QVariant>;
 using NetworkCallback = std::function<void(INetworkReply*)>;
 
 // Requests are sent from the thread that created the manager; each callback is called once, on the
-// thread of its context object, unless the context is destroyed first.
+// thread of its context object, unless the context is destroyed first, which aborts the request.
 class INetworkManager {
  public:
   // Slots 0 to 20 and 23 to 36 belong to parts of the module that frameport does not use.

@@ -1,8 +1,14 @@
-// The network module stand-in: real HTTP(S) requests with Qt Network. Besides the system's certificate
-// authorities it trusts the PEM file named by "network/extraCaFile" in the simulated suite configuration
-// (the INI file that FRAMEPORT_SUITE_CONFIG names).
+// The network module stand-in: real HTTP(S) requests with Qt Network. Its settings come from the simulated
+// suite configuration (the INI file that FRAMEPORT_SUITE_CONFIG names):
+//   network/extraCaFile       a PEM file of certificate authorities trusted besides the system's;
+//   network/maxReplyBytes     the largest reply body it takes (default 4 MiB): a longer one ends the
+//                             request with an error reply, so a server that keeps streaming cannot
+//                             fill the host's memory;
+//   network/transferTimeoutMs how long a transfer may stall (default 30 s).
+// A request whose context object is destroyed before its reply is aborted: nobody waits for it.
 
 #include <QFile>
+#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,44 +17,75 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <memory>
+
 #include "xnetwork.h"
 
 #define XNETWORK_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 30000;
+struct NetworkSettings {
+  QList<QSslCertificate> extraCertificateAuthorities;
+  qint64 maxReplyBytes = 4 << 20;
+  int transferTimeoutMs = 30000;
+};
 
-QList<QSslCertificate> extraCertificateAuthorities() {
+NetworkSettings readSettings() {
+  NetworkSettings settings;
   const QByteArray config = qgetenv("FRAMEPORT_SUITE_CONFIG");
-  if (config.isEmpty()) return {};
-  const QString caFile =
-      QSettings(QString::fromLocal8Bit(config), QSettings::IniFormat).value("network/extraCaFile").toString();
-  if (caFile.isEmpty()) return {};
-  return QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+  if (config.isEmpty()) return settings;
+  const QSettings ini(QString::fromLocal8Bit(config), QSettings::IniFormat);
+  const QString caFile = ini.value(QStringLiteral("network/extraCaFile")).toString();
+  if (!caFile.isEmpty()) {
+    settings.extraCertificateAuthorities =
+        QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+  }
+  bool ok = false;
+  const qint64 maxReplyBytes = ini.value(QStringLiteral("network/maxReplyBytes")).toLongLong(&ok);
+  if (ok && maxReplyBytes >= 0) settings.maxReplyBytes = maxReplyBytes;
+  const int timeout = ini.value(QStringLiteral("network/transferTimeoutMs")).toInt(&ok);
+  if (ok && timeout > 0) settings.transferTimeoutMs = timeout;
+  return settings;
 }
+
+// What a finished reply said, taken on the reply's thread so that the callback can run on its context's
+// thread after the reply is gone.
+struct ReplyRecord {
+  QString url;
+  int httpStatus = 0;
+  int error = 0;
+  QString errorString;
+  QList<QNetworkReply::RawHeaderPair> headers;
+  QByteArray body;
+};
 
 class NetworkReply final : public INetworkReply {
  public:
-  NetworkReply(QNetworkReply* reply) : reply_(reply), body_(reply->readAll()) {}
-  QString url() const override { return reply_->url().toString(); }
-  int httpStatus() const override { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
-  int error() const override { return static_cast<int>(reply_->error()); }
-  QString errorString() const override { return reply_->errorString(); }
-  QByteArray rawHeader(const QByteArray& name) const override { return reply_->rawHeader(name); }
-  QByteArray body() const override { return body_; }
+  explicit NetworkReply(const ReplyRecord& record) : record_(record) {}
+  QString url() const override { return record_.url; }
+  int httpStatus() const override { return record_.httpStatus; }
+  int error() const override { return record_.error; }
+  QString errorString() const override { return record_.errorString; }
+  QByteArray rawHeader(const QByteArray& name) const override {
+    for (const auto& header : record_.headers) {
+      if (header.first.compare(name, Qt::CaseInsensitive) == 0) return header.second;
+    }
+    return QByteArray();
+  }
+  QByteArray body() const override { return record_.body; }
 
  private:
-  QNetworkReply* reply_;
-  QByteArray body_;
+  const ReplyRecord& record_;
 };
 
 class NetworkManager final : public INetworkManager {
  public:
-  NetworkManager() {
+  NetworkManager() : settings_(readSettings()) {
     ssl_ = QSslConfiguration::defaultConfiguration();
-    const QList<QSslCertificate> extra = extraCertificateAuthorities();
-    if (!extra.isEmpty()) ssl_.setCaCertificates(ssl_.caCertificates() + extra);
+    if (!settings_.extraCertificateAuthorities.isEmpty()) {
+      ssl_.setCaCertificates(ssl_.caCertificates() + settings_.extraCertificateAuthorities);
+    }
   }
 
   void reserved00() override {}
@@ -108,21 +145,54 @@ class NetworkManager final : public INetworkManager {
       request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
     }
     request.setSslConfiguration(ssl_);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(settings_.transferTimeoutMs);
     return request;
   }
 
   void track(QNetworkReply* reply, QObject* context, const NetworkCallback& callback) {
-    // Without a context the manager's own object carries the connection.
-    QObject* receiver = context ? context : &network_;
-    QObject::connect(reply, &QNetworkReply::finished, receiver, [reply, callback] {
+    const qint64 limit = settings_.maxReplyBytes;
+    // Nothing is read before the reply finishes, so the reply's buffer holds the whole body: past the
+    // limit the transfer stops.
+    auto tooLarge = std::make_shared<bool>(false);
+    auto stopWhenTooLarge = [reply, limit, tooLarge] {
+      const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+      if (!*tooLarge && (reply->bytesAvailable() > limit || announced > limit)) {
+        *tooLarge = true;
+        reply->abort();
+      }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, stopWhenTooLarge);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, stopWhenTooLarge);
+    if (context) {
+      // The requester is gone: nobody waits for the reply.
+      QObject::connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    }
+    // Without a context the manager's own object carries the callback.
+    QPointer<QObject> receiver = context ? context : &network_;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, receiver, callback, tooLarge, limit] {
       reply->deleteLater();
-      if (!callback) return;
-      NetworkReply answer(reply);
-      callback(&answer);
+      if (!callback || !receiver) return;
+      auto record = std::make_shared<ReplyRecord>();
+      record->url = reply->url().toString();
+      record->httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      record->headers = reply->rawHeaderPairs();
+      if (*tooLarge) {
+        record->error = QNetworkReply::UnknownContentError;
+        record->errorString = QStringLiteral("the reply is larger than %1 bytes").arg(limit);
+      } else {
+        record->error = static_cast<int>(reply->error());
+        record->errorString = reply->errorString();
+        record->body = reply->readAll();
+      }
+      // On the context's thread; dropped when the context goes away first.
+      QMetaObject::invokeMethod(receiver, [record, callback] {
+        NetworkReply answer(*record);
+        callback(&answer);
+      });
     });
   }
 
+  NetworkSettings settings_;
   QNetworkAccessManager network_;
   QSslConfiguration ssl_;
 };

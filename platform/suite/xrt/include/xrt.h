@@ -33,6 +33,9 @@
 //   network/extraCaFile          a PEM file of extra CA certificates the network module trusts
 //   ipc/recordFile               where the sample IPC module records the calls it gets
 //                                (FRAMEPORT_IPC_RECORD_FILE wins over it)
+//   dataCollection/file          where the data-collection module "xdcsdk.dll" appends the events it is
+//                                sent (FRAMEPORT_XDCSDK_FILE wins over it)
+//   dataCollection/refuseHandles bool: the data-collection module refuses every handle
 //
 // In the INI text a key path a/b/c is written as group [a] and key b\c (QSettings' own form); write the
 // file with QSettings (or with fp_suite_install, the test helper) rather than by hand.
