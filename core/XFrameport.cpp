@@ -4,13 +4,17 @@
 
 #include <QDateTime>
 
+#include "bridge/lock.h"
+#include "bridge/wrapper_factories.h"
 #include "core/XFrameportEx.h"
+#include "core/XJSApiCefApp.h"
 #include "core/XJSCefRenderMessageService.h"
 #include "core/cef_library_loader.h"
 #include "core/query_interface.h"
 #include "core/record_converters.h"
 #include "core/service_gate.h"
 #include "include/cef_app.h"
+#include "include/cef_v8.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
 #include <atomic>
@@ -105,8 +109,7 @@ int XFrameport::ExecuteProcess(const JSApiCefMainArgs* mainArgs, IJSApiCefApp* a
 int XFrameport::ExecuteCefProcess(const JSApiCefMainArgs* mainArgs, IJSApiCefApp* app, void* windowsSandboxInfo) {
   CefMainArgs args;
   if (mainArgs) toCefMainArgs(*mainArgs, &args);
-  CefRefPtr<CefApp> cefApp;  // the host's application reaches CEF through its adapter (not built yet)
-  (void)app;
+  CefRefPtr<CefApp> cefApp = wrapHostApp(app);
   const bool wasReady = ready_.exchange(true);
   const int exitCode = CefExecuteProcess(args, cefApp, windowsSandboxInfo);
   if (exitCode == kBrowserProcessExitCode) ready_ = wasReady;
@@ -139,8 +142,7 @@ bool XFrameport::InitializeCef(const JSApiCefMainArgs* mainArgs, const JSApiCefS
   CefMainArgs args;
   if (mainArgs) toCefMainArgs(*mainArgs, &args);
   msBeforeInit_ = msSinceEpoch();
-  CefRefPtr<CefApp> cefApp;  // the host's application reaches CEF through its adapter (not built yet)
-  (void)app;
+  CefRefPtr<CefApp> cefApp = wrapHostApp(app);
   const bool ok = CefInitialize(args, cefSettings, cefApp, windowsSandboxInfo);
   msAfterInit_ = msSinceEpoch();
   return ok;
@@ -189,9 +191,11 @@ HRESULT XFrameport::EnableHighDPISupport() {
   return S_OK;
 }
 
-// 25, no check: outside a V8 context CEF makes no promise, and nothing is written (the wrap rule for no
-// object). The V8 stand-in has no promises yet, so no context can be inside one here.
-HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value**) { return S_OK; }
+// 25, no check: outside a V8 context CEF makes no promise, and then nothing is written.
+HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value** out) { return wrapCefV8Value(CefV8Value::CreatePromise(), out); }
+
+// 70, no check: a lock needs no CEF.
+HRESULT XFrameport::CreateLock(IJSApiLock** out) { return createApiLock(out); }
 
 // 73
 HRESULT XFrameport::IsInitialized() { return IsServiceReady() ? S_OK : E_FAIL; }

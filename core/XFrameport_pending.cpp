@@ -98,7 +98,6 @@ HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCe
   XFRAMEPORT_PENDING();
 }
 QString XFrameport::GetMimeType(const QString&) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateLock(IJSApiLock**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetBrowser(int, IJSApiCefBrowser**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDeleteOnThread(int, IUnknown*, IJSApiCefDeleteOnThread**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) {

@@ -12,6 +12,7 @@
 #include "core/frameport_entry.h"
 #include "core/interfaces/jsapi_records.h"
 #include "include/cef_task.h"
+#include "recording_host_app.h"
 #include "suite_install.h"
 
 namespace {
@@ -54,9 +55,12 @@ class Lifecycle : public ::testing::Test {
 
 TEST_F(Lifecycle, InitializeReadiesTheServiceOnceAndRecordsTheTimesAroundCef) {
   EXPECT_EQ(times(), std::make_pair(int64_t(0), int64_t(0)));
+  RecordingHostApp app(service_, false);
   const int64_t start = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));
+  ASSERT_TRUE(service_->Initialize(&args_, &settings_, &app, nullptr));
   const int64_t end = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_EQ(app.hookCalls, 1) << "the host's application reached CEF";
+  EXPECT_GT(app.refs, 1) << "CEF keeps the application adapter while it runs";
   const auto [before, after] = times();
   EXPECT_LE(start, before);
   EXPECT_LE(before, after);
@@ -66,8 +70,12 @@ TEST_F(Lifecycle, InitializeReadiesTheServiceOnceAndRecordsTheTimesAroundCef) {
   EXPECT_TRUE(CefCurrentlyOn(TID_UI)) << "CEF runs on the thread that initialised it";
 
   // Ready: answered at once, CEF is not initialised again and the times stay.
-  EXPECT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));
+  EXPECT_TRUE(service_->Initialize(&args_, &settings_, &app, nullptr));
   EXPECT_EQ(times(), std::make_pair(before, after));
+  EXPECT_EQ(app.hookCalls, 1);
+
+  EXPECT_EQ(service_->Shutdown(), S_OK);
+  EXPECT_EQ(app.refs, 1) << "CEF let the application go at shutdown";
 }
 
 // The runtime binds once per process, so this test needs a process of its own (ctest runs every test
@@ -91,10 +99,24 @@ TEST_F(Lifecycle, StructuredExceptionInInitializeLeavesTheServiceNotReadyAndASec
   EXPECT_LE(before, after);
 }
 
+// A fault raised inside CEF's initialisation (here by the host's hook, which CEF calls there) leaves the
+// service not ready, and the application adapter gives its reference back.
+TEST_F(Lifecycle, StructuredExceptionInsideCefsInitialisationLeavesTheServiceNotReady) {
+  RecordingHostApp faulting(service_, true);
+  EXPECT_FALSE(service_->Initialize(&args_, &settings_, &faulting, nullptr));
+  EXPECT_EQ(faulting.hookCalls, 1) << "the host's application reached CEF";
+  EXPECT_FALSE(faulting.readyInHook) << "not ready while CEF initialises";
+  EXPECT_EQ(faulting.refs, 1);
+  EXPECT_EQ(service_->IsReady(), E_FAIL);
+  EXPECT_EQ(service_->DoMessageLoopWork(), E_FAIL);
+}
+
 // In the browser process CEF's sub-process entry runs nothing: the service does not count as ready, so
 // that Initialize initialises CEF.
 TEST_F(Lifecycle, ExecuteProcessInTheBrowserProcessLeavesInitializeToInitialiseCef) {
-  EXPECT_EQ(service_->ExecuteProcess(&args_, nullptr, nullptr), -1);
+  RecordingHostApp app(service_, false);
+  EXPECT_EQ(service_->ExecuteProcess(&args_, &app, nullptr), -1);
+  EXPECT_EQ(app.refs, 1) << "the adapter gave its reference back";
   EXPECT_EQ(service_->IsReady(), E_FAIL);
   EXPECT_EQ(service_->DoMessageLoopWork(), E_FAIL);
   ASSERT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));
@@ -122,10 +144,13 @@ struct ChildRun {
   QString output;
 };
 
-ChildRun runChild(const fpsuite::SuiteInstall& install, const QStringList& arguments, bool unloadableRuntime) {
+enum class Fault { kNone, kUnloadableRuntime, kHostHookRaises };
+
+ChildRun runChild(const fpsuite::SuiteInstall& install, const QStringList& arguments, Fault fault) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (unloadableRuntime) env.insert("FRAMEPORT_WIN_FAIL_LOAD", "libcef.dll:126");
+  if (fault == Fault::kUnloadableRuntime) env.insert("FRAMEPORT_WIN_FAIL_LOAD", "libcef.dll:126");
+  if (fault == Fault::kHostHookRaises) env.insert("FRAMEPORT_PROBE_RAISE", "1");
   process.setProcessEnvironment(env);
   process.start(QStringLiteral(FRAMEPORT_BINARY_DIR "/bin/fp_service_process_probe"),
                 QStringList{install.ipcModulePath()} + arguments);
@@ -137,7 +162,7 @@ ChildRun runChild(const fpsuite::SuiteInstall& install, const QStringList& argum
 struct ChildCase {
   const char* what;
   QStringList arguments;
-  bool unloadableRuntime;
+  Fault fault;
   int exitCode;
   const char* output;
 };
@@ -150,7 +175,7 @@ TEST_P(LifecycleChild, RunsCefsSubProcessEntry) {
   fpsuite::SuiteInstall install;
   ASSERT_TRUE(install.isValid()) << install.errorString().toStdString();
   const ChildCase& c = GetParam();
-  const ChildRun run = runChild(install, c.arguments, c.unloadableRuntime);
+  const ChildRun run = runChild(install, c.arguments, c.fault);
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.output.toStdString(), c.output);
 }
@@ -158,14 +183,18 @@ TEST_P(LifecycleChild, RunsCefsSubProcessEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LifecycleChild,
     ::testing::Values(
-        // A sub-process: ready after the entry ran (so Initialize answers at once without CEF, the times
-        // stay 0), and its exit code is the process's.
-        ChildCase{"render process", {"--type=renderer"}, false, 0, "exit 0 ready yes initialize yes times 0 0"},
-        ChildCase{"browser process", {}, false, 101, "exit -1 ready no"},
+        // A sub-process: ready while the entry runs (the host's hook, called inside it, sees it) and
+        // after (so Initialize answers at once without CEF, the times stay 0); its exit code is the
+        // process's.
+        ChildCase{"render process", {"--type=renderer"}, Fault::kNone, 0,
+                  "hook ready exit 0 ready yes initialize yes times 0 0"},
+        ChildCase{"browser process", {}, Fault::kNone, 101, "hook not called exit -1 ready no"},
         // A structured exception inside CEF's entry ends the process at once with -1 (255 to a POSIX
         // parent): ExecuteProcess does not return.
-        ChildCase{"structured exception in a render process", {"--type=renderer"}, true, 255, ""},
-        ChildCase{"structured exception in the browser process", {}, true, 255, ""}),
+        ChildCase{"runtime that cannot be loaded, render process", {"--type=renderer"}, Fault::kUnloadableRuntime,
+                  255, ""},
+        ChildCase{"runtime that cannot be loaded, browser process", {}, Fault::kUnloadableRuntime, 255, ""},
+        ChildCase{"fault in the host's hook inside CEF", {"--type=renderer"}, Fault::kHostHookRaises, 255, ""}),
     [](const ::testing::TestParamInfo<ChildCase>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

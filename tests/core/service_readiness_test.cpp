@@ -19,6 +19,7 @@
 #include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_render_init.h"
+#include "core/interfaces/jsapi_task.h"
 #include "core/frameport_entry.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
@@ -364,7 +365,15 @@ const std::vector<Slot>& slotTable() {
          return of(s->CreateStreamReaderForHandler(p.host<IJSApiCefReadHandler>(), p.out<IJSApiCefStreamReader>()));
        }},
       {69, "GetMimeType", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetMimeType("html")); }},
-      {70, "CreateLock", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->CreateLock(p.out<IJSApiLock>())); }},
+      {70, "CreateLock", Gate::kNoCheck, {},
+       [](S* s, P&) {
+         IJSApiLock* lock = nullptr;
+         const HRESULT hr = s->CreateLock(&lock);
+         // An unlocked lock of the caller's: it can be taken and given back, and its count is 1.
+         const bool works = hr == S_OK && lock && lock->Lock() == S_OK && lock->Unlock() == S_OK;
+         return of(works && lock->Release() == 0);
+       },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "a working lock, before readiness too"; }},
       {71, "GetBrowser", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->GetBrowser(1, p.out<IJSApiCefBrowser>())); }},
       {72, "CreateDeleteOnThread", Gate::kChecked, kFail,
        [](S* s, P& p) {
