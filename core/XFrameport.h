@@ -3,7 +3,9 @@
 // pointer behind serviceInstance().
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "core/XJSBroserManager.h"
 #include "core/interfaces/XJCXS_RefCountWarp.h"
@@ -150,32 +152,53 @@ class XFrameport : public IJSApiCefService {
   // The registry, with one more reference.
   CefRefPtr<XJSBroserManager> GetBrowserManager() const;
   // Borrowed; never null.
-  XJSCefUrlBlockManager* GetUrlBlockManager() const { return m_urlBlockManager; }
+  XJSCefUrlBlockManager* GetUrlBlockManager() const { return urlBlockManager_; }
   // The companion's manager, borrowed; null when none is held.
   IJSApiIpcBrowserServiceMgr* GetIpcBrowserServiceMgr() const;
-  void SetStartupFlag(bool startupFlag) { m_startupFlag = startupFlag; }
-  // The readiness flag that gates most methods (service_gate.h).
-  bool IsServiceReady() const { return m_ready; }
+  void SetStartupFlag(bool startupFlag) { startupFlag_ = startupFlag; }
+  // The readiness flag that gates most methods (service_gate.h): set while CEF's sub-process entry runs
+  // and from a successful Initialize until Shutdown.
+  bool IsServiceReady() const { return ready_.load(); }
+
+  // Run by the last Release before destruction: withdraws the service from the process-wide pointer.
+  void OnLastReference();
 
  protected:
   virtual ~XFrameport();
 
  private:
-  CefRefPtr<XJSBroserManager> m_registry;
-  XJSCefUrlBlockManager* m_urlBlockManager = nullptr;  // lives until the process ends
-  int64_t m_msBeforeInit = 0;
-  int64_t m_msAfterInit = 0;
-  bool m_ready = false;
-  bool m_startupFlag = false;
-  XJSComPtr<IJSApiCefServiceEx> m_companion;
-  XFrameportEx* m_companionObject = nullptr;  // the same object, not owning
-  XJSComPtr<IJSApiRenderMessageService> m_renderMessageService;
+  // The steps of ExecuteProcess and Initialize under their guards (the guarded functions hold no object
+  // that needs unwinding, as the home platform's compiler requires).
+  int ExecuteCefProcess(const JSApiCefMainArgs* mainArgs, IJSApiCefApp* app, void* windowsSandboxInfo);
+  bool InitializeCef(const JSApiCefMainArgs* mainArgs, const JSApiCefSettings* settings, IJSApiCefApp* app,
+                     void* windowsSandboxInfo);
+
+ private:
+  CefRefPtr<XJSBroserManager> registry_;
+  XJSCefUrlBlockManager* urlBlockManager_ = nullptr;  // the process's, never destroyed
+  // Written by Initialize on the thread that starts CEF, read by GetInitTimes.
+  int64_t msBeforeInit_ = 0;
+  int64_t msAfterInit_ = 0;
+  // Written by the lifecycle methods on the thread that drives CEF; read by every gated method on any
+  // thread.
+  std::atomic<bool> ready_{false};
+  bool startupFlag_ = false;
+  XJSComPtr<IJSApiCefServiceEx> companion_;
+  XFrameportEx* companionObject_ = nullptr;  // the same object, not owning
+  XJSComPtr<IJSApiRenderMessageService> renderMessageService_;
 };
 
 // The service, without a reference; null before the first creation and after the service is destroyed.
 XJCXS_RefCountWarp<XFrameport>* serviceInstance();
+// The service with one more reference for the caller; null when there is none or when its last
+// reference is already gone (its last Release may be waiting to clear the pointer on another thread).
+XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance();
 
-// Creation and destruction set and clear the process-wide pointer.
+// Creation and the last Release set and clear the process-wide pointer.
 namespace xframeport_detail {
+// Held by a creation from its check for an existing service until the new one is set, and by the
+// last Release while it clears the pointer. Recursive: a failed creation releases its service (whose
+// last Release takes the lock) while it holds it.
+std::recursive_mutex& serviceInstanceMutex();
 void setServiceInstance(XJCXS_RefCountWarp<XFrameport>* service);
-}
+}  // namespace xframeport_detail

@@ -3,7 +3,7 @@
 #include "core/query_interface.h"
 
 XFrameportEx::~XFrameportEx() {
-  if (m_ipcManager) m_ipcManager->Release();
+  if (ipcManager_) ipcManager_->Release();
 }
 
 HRESULT STDMETHODCALLTYPE XFrameportEx::QueryInterface(REFIID riid, void** ppv) {
@@ -11,37 +11,37 @@ HRESULT STDMETHODCALLTYPE XFrameportEx::QueryInterface(REFIID riid, void** ppv) 
                           riid, ppv);
 }
 
-HRESULT XFrameportEx::ForwardCall(int32_t a) { return m_ipcManager ? m_ipcManager->Call(a) : E_FAIL; }
+HRESULT XFrameportEx::ForwardCall(int32_t a) { return ipcManager_ ? ipcManager_->Call(a) : E_FAIL; }
 
 HRESULT XFrameportEx::ForwardNotify(int32_t a) {
-  if (!m_ipcManager) return E_FAIL;
-  m_ipcManager->Notify(a);
+  if (!ipcManager_) return E_FAIL;
+  ipcManager_->Notify(a);
   return S_OK;
 }
 
 HRESULT XFrameportEx::ForwardNotifyEx(int32_t a, int32_t b, int32_t c) {
-  if (!m_ipcManager) return E_FAIL;
-  m_ipcManager->NotifyEx(a, b, c);
+  if (!ipcManager_) return E_FAIL;
+  ipcManager_->NotifyEx(a, b, c);
   return S_OK;
 }
 
-int32_t XFrameportEx::ForwardQuery(int32_t a) { return m_ipcManager ? m_ipcManager->Query(a) : 0; }
+int32_t XFrameportEx::ForwardQuery(int32_t a) { return ipcManager_ ? ipcManager_->Query(a) : 0; }
 
-HRESULT XFrameportEx::ForwardCallEx(int32_t a) { return m_ipcManager ? m_ipcManager->CallEx(a) : E_FAIL; }
+HRESULT XFrameportEx::ForwardCallEx(int32_t a) { return ipcManager_ ? ipcManager_->CallEx(a) : E_FAIL; }
 
 HRESULT XFrameportEx::SetSecureLoginFlag(bool flag) {
-  m_secureLoginFlag = flag;
+  secureLoginFlag_ = flag;
   return S_OK;
 }
 
-bool XFrameportEx::GetSecureLoginFlag() { return m_secureLoginFlag; }
+bool XFrameportEx::GetSecureLoginFlag() { return secureLoginFlag_; }
 
 HRESULT XFrameportEx::SetIpcBrowserServiceMgr(IJSApiIpcBrowserServiceMgr* mgr) {
-  if (mgr == m_ipcManager) return S_OK;
-  if (m_ipcManager) m_ipcManager->Release();
-  m_ipcManager = mgr;
-  if (m_ipcManager) m_ipcManager->AddRef();
+  if (mgr == ipcManager_) return S_OK;
+  if (ipcManager_) ipcManager_->Release();
+  ipcManager_ = mgr;
+  if (ipcManager_) ipcManager_->AddRef();
   return S_OK;
 }
 
-int32_t XFrameportEx::ForwardGet() { return m_ipcManager ? m_ipcManager->Get() : 0; }
+int32_t XFrameportEx::ForwardGet() { return ipcManager_ ? ipcManager_->Get() : 0; }

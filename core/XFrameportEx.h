@@ -26,12 +26,12 @@ class XFrameportEx : public IJSApiCefServiceEx, public IJSApiBrowserSideCefServi
   int32_t ForwardGet() override;
 
   // The held manager, borrowed; null when none is held.
-  IJSApiIpcBrowserServiceMgr* GetIpcBrowserServiceMgr() const { return m_ipcManager; }
+  IJSApiIpcBrowserServiceMgr* GetIpcBrowserServiceMgr() const { return ipcManager_; }
 
  protected:
   virtual ~XFrameportEx();
 
  private:
-  IJSApiIpcBrowserServiceMgr* m_ipcManager = nullptr;  // one reference while set
-  bool m_secureLoginFlag = false;
+  IJSApiIpcBrowserServiceMgr* ipcManager_ = nullptr;  // one reference while set
+  bool secureLoginFlag_ = false;
 };

@@ -3,16 +3,6 @@
 #include "core/service_gate.h"
 #include "include/internal/cef_string_types.h"
 
-int XFrameport::ExecuteProcess(const JSApiCefMainArgs*, IJSApiCefApp*, void*) { XFRAMEPORT_PENDING(); }
-bool XFrameport::Initialize(const JSApiCefMainArgs*, const JSApiCefSettings*, IJSApiCefApp*, void*) {
-  XFRAMEPORT_PENDING();
-}
-HRESULT XFrameport::Shutdown() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::DoMessageLoopWork() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::RunMessageLoop() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::QuitMessageLoop() { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::SetOSModalLoop(bool) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::EnableHighDPISupport() { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Undefined(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Null(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateV8Bool(bool, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
@@ -29,7 +19,6 @@ HRESULT XFrameport::CreateV8ArrayBuffer(void*, size_t, IJSApiCefV8ArrayBufferRel
   XFRAMEPORT_PENDING();
 }
 HRESULT XFrameport::CreateV8Function(const QString&, IJSApiCefV8Handler*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Promise(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetCurrentV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetEnteredV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::InV8Context() { XFRAMEPORT_PENDING(); }
@@ -109,7 +98,6 @@ HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCe
   XFRAMEPORT_PENDING();
 }
 QString XFrameport::GetMimeType(const QString&) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateLock(IJSApiLock**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetBrowser(int, IJSApiCefBrowser**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDeleteOnThread(int, IUnknown*, IJSApiCefDeleteOnThread**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) {

@@ -8,7 +8,17 @@
 #include "core/log_writer.h"
 #include "xrt.h"
 
-QString cefPluginDir;
+XCefPluginDir cefPluginDir;
+
+QString XCefPluginDir::get() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dir_;
+}
+
+void XCefPluginDir::set(const QString& dir) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dir_ = dir;
+}
 
 namespace {
 using CreateIpcBrowserServiceMgrFunction = HRESULT (*)(IJSApiCefService* service, IJSApiIpcBrowserServiceMgr** out);
@@ -16,9 +26,9 @@ using CreateIpcBrowserServiceMgrFunction = HRESULT (*)(IJSApiCefService* service
 
 HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* service,
                                  IJSApiIpcBrowserServiceMgr** out) {
+  // Qt refuses an empty name itself: it never hands out the process's own module for it.
   QLibrary library(modulePath ? QString::fromWCharArray(modulePath) : QString());
-  // An empty path would make the loader hand out the process itself.
-  if (library.fileName().isEmpty() || !library.load()) {
+  if (!library.load()) {
     logWarning(logName(), formatLogText(L"CreateBrowserIpcMgr", L"Load frameportipc module failed!"));
     return E_FAIL;
   }
@@ -36,14 +46,16 @@ HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* se
 
 JSAPI_EXPORT void CreateJSApiCefService(uint32_t /*reserved*/, const wchar_t* ipcModulePath, bool startupFlag,
                                         bool preloadAccount, IJSApiCefService** out) {
-  cefPluginDir = QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString()));
+  cefPluginDir.set(QDir::toNativeSeparators(xrt::pluginconfig::getPluginPath(QStringLiteral("cef"), QString())));
   if (startupFlag && preloadAccount) preloadAccountModule();
   // Nowhere to hand a service to: creating one would only leak it.
   if (!out) return;
 
-  if (XJCXS_RefCountWarp<XFrameport>* existing = serviceInstance()) {
+  // Held until the new service is set (or given up), so that a repeated call racing with the last
+  // Release of the existing service either gets a reference taken while it was alive or creates anew.
+  std::lock_guard<std::recursive_mutex> lock(xframeport_detail::serviceInstanceMutex());
+  if (XJCXS_RefCountWarp<XFrameport>* existing = referenceServiceInstance()) {
     *out = existing;
-    existing->AddRef();
     return;
   }
 

@@ -1,6 +1,7 @@
 #include "core/install_root.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QDir>
 #include <QString>
@@ -9,17 +10,29 @@
 
 namespace {
 
-constexpr DWORD kPathBuffer = 260;
+// MAX_PATH, where most paths fit; longer ones are read again into larger buffers, up to the longest
+// path Windows can hand out.
+constexpr DWORD kFirstPathBuffer = 260;
+constexpr DWORD kLongestPath = 32768;
 
 const wchar_t kSeparator = wchar_t(QDir::separator().unicode());
 
-// The folder of a module's file (null: the executable); empty when the path cannot be read whole.
+// The full path of a module's file (null: the executable); empty when it cannot be read.
+std::wstring modulePath(HMODULE module) {
+  std::vector<wchar_t> buffer;
+  for (DWORD size = kFirstPathBuffer;; size = std::min(size * 2, kLongestPath)) {
+    buffer.assign(size, L'\0');
+    const DWORD length = GetModuleFileNameW(module, buffer.data(), size);
+    if (length == 0) return std::wstring();
+    // A path that filled the buffer was cut: read it again into a larger one.
+    if (length < size) return std::wstring(buffer.data(), length);
+    if (size == kLongestPath) return std::wstring();
+  }
+}
+
+// The folder of a module's file (null: the executable); empty when its path cannot be read.
 std::wstring moduleFolder(HMODULE module) {
-  wchar_t path[kPathBuffer] = {};
-  const DWORD length = GetModuleFileNameW(module, path, kPathBuffer);
-  // A path cut to the buffer is not the module's path.
-  if (length == 0 || length >= kPathBuffer) return std::wstring();
-  const std::wstring full(path, length);
+  const std::wstring full = modulePath(module);
   const size_t cut = full.rfind(kSeparator);
   return cut == std::wstring::npos ? full : full.substr(0, cut);
 }

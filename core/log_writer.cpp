@@ -59,14 +59,16 @@ int measure(const wchar_t* format, va_list args) {
 #endif
 }
 
+// The names a line is written with are never destroyed, like the module's table: lines written while
+// the process exits still carry them.
 const std::wstring& levelInfo() {
-  static const std::wstring level = L"Info";
-  return level;
+  static const std::wstring* const level = new std::wstring(L"Info");
+  return *level;
 }
 
 const std::wstring& levelWarning() {
-  static const std::wstring level = L"Warning";
-  return level;
+  static const std::wstring* const level = new std::wstring(L"Warning");
+  return *level;
 }
 
 }  // namespace
@@ -91,8 +93,8 @@ std::wstring formatLogText(const wchar_t* where, const wchar_t* format, ...) {
 }
 
 const std::wstring& logName() {
-  static const std::wstring name = L"frameport";
-  return name;
+  static const std::wstring* const name = new std::wstring(L"frameport");
+  return *name;
 }
 
 void logInfo(const std::wstring& name, const std::wstring& message) {
@@ -118,12 +120,6 @@ FARPROC XLogLibrary::Resolve(const char* entryName) const {
   return GetProcAddress(handle_, entryName);
 }
 
-void XLogLibrary::Free() {
-  if (!handle_) return;
-  FreeLibrary(handle_);
-  handle_ = nullptr;
-}
-
 XLogModule::XLogModule() {
   if (!library.Load()) return;
   explicitDefineLogName = library.Resolve("explicitDefineLogName");
@@ -143,6 +139,6 @@ void XLogModule::WriteMsg(const std::wstring& level, const std::wstring& name, c
 }
 
 const XLogModule& logModule() {
-  static const XLogModule module;
-  return module;
+  static const XLogModule* const module = new XLogModule;
+  return *module;
 }

@@ -18,19 +18,19 @@ const std::wstring& logName();
 void logInfo(const std::wstring& name, const std::wstring& message);
 void logWarning(const std::wstring& name, const std::wstring& message);
 
-// One module handle; null while the log module is not loaded.
+// One module handle; null while the log module is not loaded. A loaded module is never freed: on the
+// home platform a static destructor runs under the loader lock, where FreeLibrary must not be called,
+// and threads still logging at exit would call into an unloaded module.
 class XLogLibrary {
  public:
   XLogLibrary() = default;
   XLogLibrary(const XLogLibrary&) = delete;
   XLogLibrary& operator=(const XLogLibrary&) = delete;
-  ~XLogLibrary() { Free(); }
 
   // Loads "vralog.dll" from the install root once a handle is not yet held; true when one is held.
   bool Load();
   // The entry's address; null when no module is loaded, the name is null or not exported.
   FARPROC Resolve(const char* entryName) const;
-  void Free();
 
  private:
   HMODULE handle_ = nullptr;
@@ -60,5 +60,7 @@ struct XLogModule {
   FARPROC writeMsgFmtW = nullptr;
 };
 
-// The process-wide table, loaded and resolved on the first call; a failed load is not retried.
+// The process-wide table, loaded and resolved on the first call; a failed load is not retried. It is
+// never destroyed, so lines written while the process exits (from other threads or from destructors of
+// other statics) still reach the module.
 const XLogModule& logModule();

@@ -1,9 +1,18 @@
 // The reference-count template every reference-counted object handed to the host is created as.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include <windows.h>
+
+// A T that declares `void OnLastReference()` has it called by the last Release, before the object is
+// destroyed (while it is still whole), e.g. to withdraw it from where others could still find it.
+template <class T, class = void>
+struct XJCXSHasLastReferenceHook : std::false_type {};
+template <class T>
+struct XJCXSHasLastReferenceHook<T, std::void_t<decltype(std::declval<T&>().OnLastReference())>>
+    : std::true_type {};
 
 template <class T>
 class XJCXS_RefCountWarp : public T {
@@ -15,8 +24,23 @@ class XJCXS_RefCountWarp : public T {
   ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&m_refCount)); }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG count = InterlockedDecrement(&m_refCount);
-    if (count == 0) delete this;
+    if (count == 0) {
+      if constexpr (XJCXSHasLastReferenceHook<T>::value) this->OnLastReference();
+      delete this;
+    }
     return ULONG(count);
+  }
+
+  // Adds a reference only while the count is above 0: an object whose last reference is gone is never
+  // handed out again.
+  bool TryAddRef() {
+    LONG count = InterlockedCompareExchange(&m_refCount, 0, 0);
+    while (count > 0) {
+      const LONG seen = InterlockedCompareExchange(&m_refCount, count + 1, count);
+      if (seen == count) return true;
+      count = seen;
+    }
+    return false;
   }
 
  private:

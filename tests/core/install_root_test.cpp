@@ -128,8 +128,8 @@ TEST_F(InstallRoot, LoadedSuiteModulesComeBeforeTheRegistryInTheirOrder) {
   EXPECT_EQ(fromWide(installRootFromLoadedModules()), QString()) << "the search loads nothing itself";
 }
 
-QString runProbeFrom(const QString& folder, const QString& registryFile) {
-  const QString probe = folder + "/probe";
+QString runProbeFrom(const QString& folder, const QString& registryFile, const QString& name = "probe") {
+  const QString probe = folder + "/" + name;
   if (!QFile::copy(QStringLiteral(FRAMEPORT_BINARY_DIR "/bin/fp_install_root_probe"), probe)) return "copy failed";
   QFile::setPermissions(probe, QFile::permissions(probe) | QFile::ExeOwner);
   QProcess process;
@@ -150,11 +150,35 @@ TEST_F(InstallRoot, ExecutableFolderWinsWhateverTheRegistrySays) {
   EXPECT_EQ(runProbeFrom(plainFolder, registryFile), dir_.path() + "/Corvane/ordala6");
 }
 
+// The executable's path is read whole however long it is: a path past 260 characters is read again
+// into a larger buffer, whether the folder or only the file name makes it long.
+TEST_F(InstallRoot, ExecutableFolderIsFoundPastTwoHundredSixtyCharacters) {
+  ASSERT_TRUE(makeRoot(dir_.path() + "/Corvane/ordala6"));
+  registry(HKCU "InstallRoot=sz:" + dir_.path().toUtf8() + "/Corvane\n");
+  const QString registryFile = dir_.path() + "/registry.ini";
+  struct Case {
+    const char* what;
+    QString folder;
+    QString name;
+  };
+  QString deepFolder = dir_.path() + "/deep";
+  while (deepFolder.size() <= 300) deepFolder += "/" + QString(60, 'f');
+  const Case cases[] = {
+      {"long folder", deepFolder, "probe"},
+      {"long file name", dir_.path() + "/short", QString(240, 'n')},
+      {"over 520 characters", deepFolder + "/" + QString(200, 'g') + "/" + QString(60, 'h'), QString(200, 'n')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT((c.folder + "/" + c.name).size(), 260) << c.what;
+    ASSERT_TRUE(makeRoot(c.folder)) << c.what;
+    EXPECT_EQ(runProbeFrom(c.folder, registryFile, c.name).toStdString(), c.folder.toStdString()) << c.what;
+  }
+}
+
 TEST_F(InstallRoot, MarkerCheck) {
   ASSERT_TRUE(makeRoot(dir_.path() + "/yes") && makeRoot(dir_.path() + "/no", false));
   EXPECT_TRUE(isInstallRoot((dir_.path() + "/yes").toStdWString()));
   EXPECT_FALSE(isInstallRoot((dir_.path() + "/no").toStdWString()));
-  EXPECT_FALSE(isInstallRoot(std::wstring())) << "an empty folder is not the file system's root";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The log writer: wide formatting as on the product's home platform, and lines through the log module.
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,12 @@
 
 #include "core/log_writer.h"
 #include "suite_install.h"
+
+namespace fpsuite {
+void PrintTo(const LogLine& line, std::ostream* os) {
+  *os << line.level.toStdString() << "/" << line.name.toStdString() << "/" << line.message.toStdString();
+}
+}  // namespace fpsuite
 
 namespace {
 
@@ -82,6 +89,26 @@ TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
   expected.sort();
   received.sort();
   EXPECT_EQ(received, expected);
+}
+
+// Writes one line when destroyed: made before the log module is first used, it is destroyed after
+// every static made later, as a thread or a static still logging while the process exits would be.
+struct LineAtExit {
+  ~LineAtExit() { logInfo(logName(), formatLogText(L"Exit", L"still logging")); }
+};
+
+TEST(LogModule, StaysLoadedWhileTheProcessExits) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid());
+  EXPECT_EXIT(
+      {
+        static LineAtExit lineAtExit;
+        logInfo(logName(), formatLogText(L"Run", L"first"));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(install.logLines(), (std::vector<fpsuite::LogLine>{{"Info", "frameport", "[Run]first"},
+                                                                {"Info", "frameport", "[Exit]still logging"}}));
 }
 
 TEST(LogModule, MissingModuleWritesNothingAndIsNotSearchedAgain) {

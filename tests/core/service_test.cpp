@@ -2,12 +2,21 @@
 // library.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <optional>
+
 #include <QDir>
+
+#include <fpwin_testing.h>
 
 #include "core/XFrameport.h"
 #include "core/XFrameportEx.h"
 #include "core/frameport_entry.h"
 #include "suite_install.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
 
 namespace {
 
@@ -98,7 +107,30 @@ TEST_F(Service, GettersWorkBeforeReadyAndHandOutBorrowedPointers) {
   ASSERT_TRUE(registry);
   EXPECT_FALSE(registry->HasOneRef()) << "the service keeps its own reference";
   EXPECT_EQ(service_->GetIpcBrowserServiceMgr(), nullptr);
-  EXPECT_EQ(service_->AddWebExtensionUrl("not a url"), S_OK);
+}
+
+TEST_F(Service, AddsWebExtensionUrlsToTheProcesssUrlBlockManager) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid());
+  // A web-shape container shows only web-extension hosts (reason 5 for any other).
+  const auto reasonInContainer = [this](const QString& url) {
+    return service_->GetUrlBlockManager()->CheckUrl(1, url, 1, nullptr, true, "xwebshapecefhandler");
+  };
+  ASSERT_EQ(reasonInContainer("https://extension.example/page"), 5);
+  EXPECT_EQ(service_->AddWebExtensionUrl("https://Extension.example/start"), S_OK);
+  EXPECT_NE(reasonInContainer("https://extension.example/page"), 5);
+  EXPECT_EQ(reasonInContainer("https://other.example/page"), 5);
+}
+
+TEST_F(Service, EveryServiceOfTheProcessSharesOneUrlBlockManager) {
+  XJSCefUrlBlockManager* const manager = service_->GetUrlBlockManager();
+  ASSERT_NE(manager, nullptr);
+  service_->Release();
+  service_ = new XJCXS_RefCountWarp<XFrameport>;
+  EXPECT_EQ(service_->GetUrlBlockManager(), manager) << "a later service";
+  auto* second = new XJCXS_RefCountWarp<XFrameport>;
+  EXPECT_EQ(second->GetUrlBlockManager(), manager) << "a service made beside it";
+  second->Release();
 }
 
 TEST_F(Service, GatedMethodsAnswerTheirNotReadyValueAndWriteNothing) {
@@ -127,6 +159,21 @@ TEST_F(Service, HiddenWindowIsASmallUnshownStaticWindow) {
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_EXSTYLE)), DWORD(WS_EX_NOACTIVATE));
   EXPECT_EQ(DWORD(GetWindowLongW(window, GWL_STYLE)), DWORD(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
+  // Every argument of its creation.
+  const std::optional<fpwin::WindowCreation> made = fpwin::windowCreation(window);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->exStyle, DWORD(WS_EX_NOACTIVATE));
+  EXPECT_EQ(made->className, L"STATIC");
+  EXPECT_EQ(made->windowName, L"") << "no title";
+  EXPECT_EQ(made->style, DWORD(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
+  EXPECT_EQ(made->x, 0);
+  EXPECT_EQ(made->y, 0);
+  EXPECT_EQ(made->width, 1);
+  EXPECT_EQ(made->height, 1);
+  EXPECT_EQ(made->parent, nullptr);
+  EXPECT_EQ(made->menu, nullptr);
+  EXPECT_EQ(made->instance, GetModuleHandleW(nullptr)) << "the host executable's instance";
+  EXPECT_EQ(made->param, nullptr);
   HWND second = service_->CreateHiddenWindow();
   EXPECT_NE(second, window) << "a new window each call";
   EXPECT_TRUE(DestroyWindow(second));
@@ -195,21 +242,57 @@ TEST(Entry, StoresTheCefPluginDirectoryOnEveryCallEvenWhenItFails) {
   CreateJSApiCefService(0, L"/no/such/frameportipc.dll", true, false, &out);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(serviceInstance(), nullptr);
-  EXPECT_EQ(cefPluginDir, QDir::toNativeSeparators(install.cefPluginDir()));
+  EXPECT_EQ(cefPluginDir.get(), QDir::toNativeSeparators(install.cefPluginDir()));
 
   install.setConfig("plugins/cef", install.tempDir() + "/elsewhere");
   CreateJSApiCefService(0, install.ipcModulePath().toStdWString().c_str(), false, false, &out);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(serviceInstance(), out);
-  EXPECT_EQ(cefPluginDir, install.tempDir() + "/elsewhere");
+  EXPECT_EQ(cefPluginDir.get(), install.tempDir() + "/elsewhere");
   install.setConfig("plugins/cef", QVariant());
   IJSApiCefService* again = nullptr;
   CreateJSApiCefService(0, nullptr, false, false, &again);
   EXPECT_EQ(again, out);
-  EXPECT_EQ(cefPluginDir, QString()) << "set on the repeated call too";
+  EXPECT_EQ(cefPluginDir.get(), QString()) << "set on the repeated call too";
   again->Release();
   EXPECT_EQ(out->Release(), 0u);
   EXPECT_EQ(serviceInstance(), nullptr);
+}
+
+// A repeated creation racing with another thread's last Release either gets a reference taken while
+// the service was alive or makes a new one; it never hands out a service whose count reached 0. (The
+// thread sanitizer build checks the pointer's guarding; the address sanitizer build would see a freed
+// service being used.)
+TEST(Entry, RepeatedCreationRacingTheLastReleaseHandsOutOnlyLiveServices) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid());
+  const std::wstring ipcPath = install.ipcModulePath().toStdWString();
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 100;
+  std::atomic<int> handedOut{0};
+  std::atomic<int> wrongCounts{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        IJSApiCefService* service = nullptr;
+        CreateJSApiCefService(0, ipcPath.c_str(), true, false, &service);
+        if (!service) continue;
+        ++handedOut;
+        // A live service, connected to its manager, with our reference counted.
+        if (!service->GetStartupFlag() || service->GetServiceEx()->ForwardQuery(1) != 2) ++wrongCounts;
+        service->AddRef();
+        if (service->Release() < 1) ++wrongCounts;
+        service->Release();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(handedOut.load(), kThreads * kRounds) << "every call with a good module gets a service";
+  EXPECT_EQ(wrongCounts.load(), 0);
+  EXPECT_EQ(serviceInstance(), nullptr) << "the last Release cleared the pointer";
+  const QStringList calls = install.ipcCalls();
+  EXPECT_GT(calls.count("Create"), 0);
+  EXPECT_EQ(calls.count("Create"), calls.count("Destroyed")) << "every service released its manager";
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ typedef uintptr_t ULONG_PTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 typedef size_t SIZE_T;
-typedef LONG HRESULT;
+// HRESULT is long as on Windows, a type apart from int, so that a conversion to an int result ranks
+// as it does there; on LP64 it is 64-bit, and every constant is its 32-bit value sign-extended.
+typedef long HRESULT;
 typedef wchar_t WCHAR;
 typedef char CHAR;
 typedef WCHAR* LPWSTR;
@@ -54,15 +56,15 @@ typedef HINSTANCE HMODULE;
 
 #define S_OK ((HRESULT)0)
 #define S_FALSE ((HRESULT)1)
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#define E_POINTER ((HRESULT)0x80004003L)
-#define E_FAIL ((HRESULT)0x80004005L)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
+#define E_NOTIMPL ((HRESULT)(int32_t)0x80004001UL)
+#define E_NOINTERFACE ((HRESULT)(int32_t)0x80004002UL)
+#define E_POINTER ((HRESULT)(int32_t)0x80004003UL)
+#define E_FAIL ((HRESULT)(int32_t)0x80004005UL)
+#define E_OUTOFMEMORY ((HRESULT)(int32_t)0x8007000EUL)
+#define E_INVALIDARG ((HRESULT)(int32_t)0x80070057UL)
+#define E_UNEXPECTED ((HRESULT)(int32_t)0x8000FFFFUL)
+#define SUCCEEDED(hr) (((HRESULT)(int32_t)(hr)) >= 0)
+#define FAILED(hr) (((HRESULT)(int32_t)(hr)) < 0)
 
 #include "unknwn.h"
 #include "winerror.h"

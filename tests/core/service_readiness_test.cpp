@@ -1,0 +1,518 @@
+// The readiness gate over every slot of IJSApiCefService, called through the interface as a host calls
+// it: before CEF is ready each gated slot gives its answer, writes no out-parameter and calls nothing on
+// its arguments; the slots without a check work; after Initialize the built gated slots reach CEF; after
+// Shutdown the gated slots answer as before readiness again.
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <windows.h>
+
+#include "core/XFrameport.h"
+#include "core/interfaces/jsapi_cef_string.h"
+#include "core/interfaces/jsapi_records.h"
+#include "core/interfaces/jsapi_render_init.h"
+#include "core/interfaces/jsapi_task.h"
+#include "core/frameport_entry.h"
+#include "include/cef_task.h"
+#include "suite_install.h"
+
+namespace {
+
+// What a slot answered, kept with its result type so that an int answer never passes for an HRESULT
+// or a bool.
+struct Answer {
+  enum Type { kHresult, kInt, kBool, kString, kPointer } type;
+  int64_t value = 0;
+  QString text;
+  bool operator==(const Answer& o) const { return type == o.type && value == o.value && text == o.text; }
+};
+
+void PrintTo(const Answer& a, std::ostream* os) {
+  static const char* const kTypes[] = {"HRESULT", "int", "bool", "QString", "pointer"};
+  *os << kTypes[a.type] << " " << a.value;
+  if (a.type == Answer::kString) *os << " \"" << a.text.toStdString() << "\"";
+}
+
+Answer of(HRESULT v) { return {Answer::kHresult, v, {}}; }
+Answer of(int32_t v) { return {Answer::kInt, v, {}}; }
+Answer of(bool v) { return {Answer::kBool, v ? 1 : 0, {}}; }
+Answer of(const QString& v) { return {Answer::kString, v.isNull() ? 0 : 1, v}; }
+Answer of(const void* v) { return {Answer::kPointer, v ? 1 : 0, {}}; }
+
+const Answer kFail = of(E_FAIL);
+const Answer kIntFail = of(static_cast<int32_t>(E_FAIL));
+const Answer kFalse = of(false);
+const Answer kEmpty = of(QString());
+const Answer kOk = of(S_OK);
+const Answer kSomePointer = {Answer::kPointer, 1, {}};
+
+// Stands in for an argument of any host interface: every slot of its virtual table counts a call.
+// Nothing may call it, so its slots need no real signature.
+class Tripwire {
+ public:
+  Tripwire() : table_(sharedTable()) {}
+  template <class I>
+  I* as() {
+    return reinterpret_cast<I*>(this);
+  }
+  static int calls;
+
+ private:
+  static intptr_t slot() {
+    ++calls;
+    return 0;
+  }
+  static void* const* sharedTable() {
+    static void* table[128];
+    for (void*& entry : table) entry = reinterpret_cast<void*>(&slot);
+    return table;
+  }
+  void* const* table_;
+};
+int Tripwire::calls = 0;
+
+constexpr uintptr_t kUnwritten = 0x5a5a5a5a;
+
+// The arguments of one call of each slot: out-parameters preset to a pattern, records filled with a
+// pattern, host objects that count any call.
+struct Probe {
+  template <class I>
+  I** out() {
+    outs.push_back(reinterpret_cast<void*>(kUnwritten));
+    return reinterpret_cast<I**>(&outs.back());
+  }
+  template <class I>
+  I* host() {
+    return tripwire.as<I>();
+  }
+  JSApiCefTime* time() {
+    times.push_back(patternTime());
+    return &times.back();
+  }
+  int64_t* number() { return &numbers.emplace_back(int64_t(kUnwritten)); }
+  double* real() { return &reals.emplace_back(double(kUnwritten)); }
+
+  // True when no out-parameter, record or number was written.
+  bool untouched() const {
+    for (void* p : outs)
+      if (p != reinterpret_cast<void*>(kUnwritten)) return false;
+    const JSApiCefTime pattern = patternTime();
+    for (const JSApiCefTime& t : times)
+      if (std::memcmp(&t, &pattern, sizeof t) != 0) return false;
+    for (int64_t n : numbers)
+      if (n != int64_t(kUnwritten)) return false;
+    for (double r : reals)
+      if (r != double(kUnwritten)) return false;
+    return true;
+  }
+
+  static JSApiCefTime patternTime() {
+    JSApiCefTime t;
+    for (int* field : {&t.year, &t.month, &t.day_of_week, &t.day_of_month, &t.hour, &t.minute, &t.second,
+                       &t.millisecond})
+      *field = int(kUnwritten);
+    return t;
+  }
+
+  std::deque<void*> outs;
+  std::deque<JSApiCefTime> times;
+  std::deque<int64_t> numbers;
+  std::deque<double> reals;
+  Tripwire tripwire;
+  JSApiCefMainArgs mainArgs;
+  JSApiCefSettings settings;
+  JSApiCefWindowInfo windowInfo;
+  JSApiCefBrowserSettings browserSettings;
+  // Never read by a call that the gate stops; only its address is passed.
+  alignas(JSApiRenderInitData) unsigned char renderInitData[sizeof(JSApiRenderInitData)] = {};
+  JSApiCefMessageRouterConfig routerConfig;
+  JSApiCefRequestContextSettings contextSettings;
+  std::multimap<QString, QString> headers{{"a", "b"}};
+  char data[4] = {1, 2, 3, 4};
+};
+
+// Runs a function as a CEF task.
+class FunctionTask : public CefTask {
+ public:
+  explicit FunctionTask(std::function<void()> run) : run_(std::move(run)) {}
+  void Execute() override { run_(); }
+
+ private:
+  std::function<void()> run_;
+  IMPLEMENT_REFCOUNTING(FunctionTask);
+};
+
+enum class Gate {
+  kChecked,  // answers `notReady` until CEF is ready
+  kNoCheck,  // works the same before readiness
+  kOwn,      // the lifecycle entries, which make CEF ready
+};
+
+// After Initialize: the answer of a built gated slot and how the test sees that it reached CEF.
+struct Reached {
+  Answer answer;
+  std::function<void(IJSApiCefService*)> prepare;  // before the call
+  std::function<bool()> reachedCef;                // after the call
+};
+
+struct Slot {
+  int slot;
+  const char* name;
+  Gate gate;
+  Answer notReady;  // kChecked
+  std::function<Answer(IJSApiCefService*, Probe&)> call;
+  // kNoCheck: checks the answer and effects before readiness.
+  std::function<void(IJSApiCefService*, const Answer&, Probe&)> works = nullptr;
+  // kChecked slots built here; the others still answer as before readiness.
+  std::function<Reached()> ready = nullptr;
+};
+
+using S = IJSApiCefService;
+using P = Probe;
+
+const std::vector<Slot>& slotTable() {
+  static const std::vector<Slot> table = {
+      {3, "ExecuteProcess", Gate::kOwn, kIntFail,
+       [](S* s, P& p) { return of(s->ExecuteProcess(&p.mainArgs, p.host<IJSApiCefApp>(), nullptr)); }},
+      {4, "Initialize", Gate::kOwn, kFalse,
+       [](S* s, P& p) { return of(s->Initialize(&p.mainArgs, &p.settings, p.host<IJSApiCefApp>(), nullptr)); }},
+      {5, "Shutdown", Gate::kChecked, kFail, [](S* s, P&) { return of(s->Shutdown()); }, nullptr,
+       [] {
+         // CEF is gone: the thread that initialised it is no longer its UI thread.
+         return Reached{kOk, nullptr, [] { return !CefCurrentlyOn(TID_UI); }};
+       }},
+      {6, "DoMessageLoopWork", Gate::kChecked, kFail, [](S* s, P&) { return of(s->DoMessageLoopWork()); }, nullptr,
+       [] {
+         auto ran = std::make_shared<bool>(false);
+         return Reached{kOk, [ran](S*) { CefPostTask(TID_UI, new FunctionTask([ran] { *ran = true; })); },
+                        [ran] { return *ran; }};
+       }},
+      {7, "RunMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RunMessageLoop()); }, nullptr,
+       [] {
+         // The loop runs a task that quits it through the service (slot 8).
+         auto quit = std::make_shared<HRESULT>(E_UNEXPECTED);
+         return Reached{kOk,
+                        [quit](S* s) { CefPostTask(TID_UI, new FunctionTask([s, quit] { *quit = s->QuitMessageLoop(); })); },
+                        [quit] { return *quit == S_OK; }};
+       }},
+      {8, "QuitMessageLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->QuitMessageLoop()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {9, "SetOSModalLoop", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SetOSModalLoop(true)); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {10, "EnableHighDPISupport", Gate::kChecked, kFail, [](S* s, P&) { return of(s->EnableHighDPISupport()); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
+      {11, "CreateV8Undefined", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Undefined(p.out<IJSApiCefV8Value>())); }},
+      {12, "CreateV8Null", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Null(p.out<IJSApiCefV8Value>())); }},
+      {13, "CreateV8Bool", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Bool(true, p.out<IJSApiCefV8Value>())); }},
+      {14, "CreateV8Int", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Int(5, p.out<IJSApiCefV8Value>())); }},
+      {15, "CreateV8UInt", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8UInt(5, p.out<IJSApiCefV8Value>())); }},
+      {16, "CreateV8Double", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Double(0.5, p.out<IJSApiCefV8Value>())); }},
+      {17, "CreateV8Date", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Date(p.time(), p.out<IJSApiCefV8Value>())); }},
+      {18, "CreateV8CefString", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         // A string whose destructor function counts as a call on the host's objects.
+         static JSApiChar16 text[] = {u'x', 0};
+         JSApiCefStringUtf16 value{text, 1, [](JSApiChar16*) { ++Tripwire::calls; }};
+         return of(s->CreateV8CefString(value, p.out<IJSApiCefV8Value>()));
+       }},
+      {19, "CreateV8String", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8String("text", p.out<IJSApiCefV8Value>())); }},
+      {20, "CreateV8Object", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateV8Object(p.host<IUnknown>(), p.host<IUnknown>(), p.out<IJSApiCefV8Value>()));
+       }},
+      {21, "CreateV8ObjectEx", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8ObjectEx(p.host<IJSApiCefV8InterceptorEx>(), p.out<IJSApiCefV8Value>())); }},
+      {22, "CreateV8Array", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Array(3, p.out<IJSApiCefV8Value>())); }},
+      {23, "CreateV8ArrayBuffer", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateV8ArrayBuffer(p.data, sizeof p.data, p.host<IJSApiCefV8ArrayBufferReleaseCallback>(),
+                                          p.out<IJSApiCefV8Value>()));
+       }},
+      {24, "CreateV8Function", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateV8Function("f", p.host<IJSApiCefV8Handler>(), p.out<IJSApiCefV8Value>())); }},
+      // Outside a V8 context CEF makes no promise: S_OK with nothing written.
+      {25, "CreateV8Promise", Gate::kNoCheck, {},
+       [](S* s, P& p) { return of(s->CreateV8Promise(p.out<IJSApiCefV8Value>())); },
+       [](S*, const Answer& a, P& p) {
+         EXPECT_EQ(a, kOk);
+         EXPECT_TRUE(p.untouched());
+       }},
+      {26, "GetCurrentV8Context", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetCurrentV8Context(p.out<IJSApiCefV8Context>())); }},
+      {27, "GetEnteredV8Context", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetEnteredV8Context(p.out<IJSApiCefV8Context>())); }},
+      {28, "InV8Context", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->InV8Context()); }},
+      {29, "CreateBrowserWithRenderInitData", Gate::kChecked, kFalse,
+       [](S* s, P& p) {
+         return of(s->CreateBrowserWithRenderInitData(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank",
+                                                      &p.browserSettings,
+                                                      reinterpret_cast<const JSApiRenderInitData*>(p.renderInitData),
+                                                      p.host<IJSApiCefRequestContext>(), 0));
+       }},
+      {30, "CreateBrowser", Gate::kChecked, kFalse,
+       [](S* s, P& p) {
+         return of(s->CreateBrowser(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank", &p.browserSettings,
+                                    p.host<IJSApiCefDictionaryValue>(), p.host<IJSApiCefRequestContext>()));
+       }},
+      {31, "CreateBrowserSync", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateBrowserSync(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank", &p.browserSettings,
+                                        p.host<IJSApiCefDictionaryValue>(), p.host<IJSApiCefRequestContext>(),
+                                        p.out<IJSApiCefBrowser>()));
+       }},
+      {32, "GetTaskRunnerForCurrentThread", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetTaskRunnerForCurrentThread(p.out<IJSApiCefTaskRunner>())); }},
+      {33, "GetTaskRunnerForThread", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetTaskRunnerForThread(1, p.out<IJSApiCefTaskRunner>())); }},
+      {34, "CurrentlyOn", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->CurrentlyOn(0)); }},
+      {35, "PostTask", Gate::kChecked, kFalse, [](S* s, P& p) { return of(s->PostTask(0, p.host<IJSApiCefTask>())); }},
+      {36, "PostDelayedTask", Gate::kChecked, kFalse,
+       [](S* s, P& p) { return of(s->PostDelayedTask(0, p.host<IJSApiCefTask>(), 10)); }},
+      {37, "GetGlobalCookieManager", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->GetGlobalCookieManager(p.host<IJSApiCefCompletionCallback>(), p.out<IJSApiCefCookieManager>()));
+       }},
+      {38, "CreateCommandLine", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateCommandLine(p.out<IJSApiCefCommandLine>())); }},
+      {39, "GetGlobalCommandLine", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetGlobalCommandLine(p.out<IJSApiCefCommandLine>())); }},
+      {40, "CreateAccountRenderHandler", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateAccountRenderHandler(p.out<IJSApiCefAccountHandler>())); }},
+      {41, "CreateDragData", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateDragData(p.out<IJSApiCefDragData>())); }},
+      {42, "CreateStreamResourceHandlerEx", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateStreamResourceHandlerEx(200, "OK", "text/html", p.headers, p.host<IJSApiCefStreamReader>(),
+                                                    p.out<IJSApiCefResourceHandler>()));
+       }},
+      {43, "CreateStreamResourceHandler", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateStreamResourceHandler("text/html", p.host<IJSApiCefStreamReader>(),
+                                                  p.out<IJSApiCefResourceHandler>()));
+       }},
+      {44, "CreatePostDataElement", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreatePostDataElement(p.out<IJSApiCefPostDataElement>())); }},
+      {45, "CreatePostData", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreatePostData(p.out<IJSApiCefPostData>())); }},
+      {46, "CreateRequest", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateRequest(p.out<IJSApiCefRequest>())); }},
+      {47, "CreateBinaryValue", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateBinaryValue(p.data, sizeof p.data, p.out<IJSApiCefBinaryValue>())); }},
+      {48, "CreateListValue", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateListValue(p.out<IJSApiCefListValue>())); }},
+      {49, "CreateDictionaryValue", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateDictionaryValue(p.out<IJSApiCefDictionaryValue>())); }},
+      {50, "CreateValue", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->CreateValue(p.out<IJSApiCefValue>())); }},
+      {51, "CreateProcessMessage", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateProcessMessage("m", p.out<IJSApiCefProcessMessage>())); }},
+      {52, "CreateMessageRouterBrowserSide", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateMessageRouterBrowserSide(&p.routerConfig, p.out<IJSApiCefMessageRouterBrowserSide>()));
+       }},
+      {53, "CreateMessageRouterRendererSide", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateMessageRouterRendererSide(&p.routerConfig, p.out<IJSApiCefMessageRouterRendererSide>()));
+       }},
+      {54, "WriteJSON", Gate::kChecked, kEmpty, [](S* s, P& p) { return of(s->WriteJSON(p.host<IJSApiCefValue>(), 0)); }},
+      {55, "GetGlobalRequestContext", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->GetGlobalRequestContext(p.out<IJSApiCefRequestContext>())); }},
+      {56, "CreateContextShared", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateContextShared(p.host<IJSApiCefRequestContext>(), p.host<IJSApiCefRequestContextHandler>(),
+                                          p.out<IJSApiCefRequestContext>()));
+       }},
+      {57, "CreateRequestContext", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateRequestContext(&p.contextSettings, p.host<IJSApiCefRequestContextHandler>(),
+                                           p.out<IJSApiCefRequestContext>()));
+       }},
+      {58, "TimeToTimet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeToTimet(p.time(), p.number())); }},
+      {59, "TimeFromTimet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeFromTimet(86400, p.time())); }},
+      {60, "TimeToDoublet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeToDoublet(p.time(), p.real())); }},
+      {61, "TimeFromDoublet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeFromDoublet(86400.5, p.time())); }},
+      {62, "TimeNow", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeNow(p.time())); }},
+      {63, "TimeDelta", Gate::kChecked, kIntFail,
+       [](S* s, P& p) { return of(s->TimeDelta(p.time(), p.time(), p.number())); }},
+      {64, "CreateStreamWriterForFile", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateStreamWriterForFile("/no/file", p.out<IJSApiCefStreamWriter>())); }},
+      {65, "CreateStreamReaderForFile", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateStreamReaderForFile("/no/file", p.out<IJSApiCefStreamReader>())); }},
+      {66, "CreateStreamReaderForData", Gate::kChecked, kFail,
+       [](S* s, P& p) { return of(s->CreateStreamReaderForData(p.data, sizeof p.data, p.out<IJSApiCefStreamReader>())); }},
+      {67, "CreateStreamWriterForHandler", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateStreamWriterForHandler(p.host<IJSApiCefWriteHandler>(), p.out<IJSApiCefStreamWriter>()));
+       }},
+      {68, "CreateStreamReaderForHandler", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateStreamReaderForHandler(p.host<IJSApiCefReadHandler>(), p.out<IJSApiCefStreamReader>()));
+       }},
+      {69, "GetMimeType", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetMimeType("html")); }},
+      {70, "CreateLock", Gate::kNoCheck, {},
+       [](S* s, P&) {
+         IJSApiLock* lock = nullptr;
+         const HRESULT hr = s->CreateLock(&lock);
+         // An unlocked lock of the caller's: it can be taken and given back, and its count is 1.
+         const bool works = hr == S_OK && lock && lock->Lock() == S_OK && lock->Unlock() == S_OK;
+         return of(works && lock->Release() == 0);
+       },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "a working lock, before readiness too"; }},
+      {71, "GetBrowser", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->GetBrowser(1, p.out<IJSApiCefBrowser>())); }},
+      {72, "CreateDeleteOnThread", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         return of(s->CreateDeleteOnThread(0, p.host<IUnknown>(), p.out<IJSApiCefDeleteOnThread>()));
+       }},
+      {73, "IsInitialized", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsInitialized()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {74, "IsReady", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsReady()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {75, "CreateHiddenWindow", Gate::kNoCheck, {},
+       [](S* s, P&) {
+         HWND window = s->CreateHiddenWindow();
+         const bool made = IsWindow(window);
+         if (window) DestroyWindow(window);
+         return of(made);
+       },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "a window, before readiness too"; }},
+      {76, "GetInitTimes", Gate::kNoCheck, {},
+       [](S* s, P& p) {
+         int64_t* before = p.number();
+         int64_t* after = p.number();
+         const HRESULT hr = s->GetInitTimes(before, after);
+         return of(hr == S_OK && *before == 0 && *after == 0);
+       },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "S_OK and 0, 0 written before Initialize"; }},
+      {77, "AddJsInjectInfo", Gate::kChecked, kFail,
+       [](S* s, P&) { return of(s->AddJsInjectInfo("a", "b", "c", "d", "e")); }},
+      {78, "RemoveJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RemoveJsInjectInfo("a")); }},
+      {79, "SyncJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SyncJsInjectInfo()); }},
+      {80, "ClearAllJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->ClearAllJsInjectInfo()); }},
+      {81, "GetUserAgent", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetUserAgent()); }},
+      {82, "Reserved1", Gate::kNoCheck, {}, [](S* s, P&) { return of(s->Reserved1(7)); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kOk); }},
+      {83, "GetRenderMessageService", Gate::kNoCheck, {},
+       [](S* s, P&) { return of(static_cast<const void*>(s->GetRenderMessageService())); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kSomePointer); }},
+      {84, "GetServiceEx", Gate::kNoCheck, {}, [](S* s, P&) { return of(static_cast<const void*>(s->GetServiceEx())); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kSomePointer); }},
+      {85, "GetBrowserSideService", Gate::kNoCheck, {},
+       [](S* s, P&) { return of(static_cast<const void*>(s->GetBrowserSideService())); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kSomePointer); }},
+      {86, "Reserved2", Gate::kNoCheck, {}, [](S* s, P&) { return of(s->Reserved2()); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kOk); }},
+      {87, "GetStartupFlag", Gate::kNoCheck, {}, [](S* s, P&) { return of(s->GetStartupFlag()); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "the flag the service was created with"; }},
+      {88, "AddWebExtensionUrl", Gate::kNoCheck, {},
+       [](S* s, P&) { return of(s->AddWebExtensionUrl("https://extension.example/")); },
+       [](S*, const Answer& a, P&) { EXPECT_EQ(a, kOk); }},
+      {89, "SetIpcBrowserServiceMgr", Gate::kNoCheck, {},
+       [](S* s, P&) { return of(s->SetIpcBrowserServiceMgr(nullptr)); },
+       [](S* s, const Answer& a, P&) {
+         EXPECT_EQ(a, kOk);
+         EXPECT_EQ(static_cast<XFrameport*>(s)->GetIpcBrowserServiceMgr(), nullptr) << "null clears the manager";
+       }},
+  };
+  return table;
+}
+
+TEST(ReadinessTable, ListsEverySlotOnceInOrder) {
+  const std::vector<Slot>& table = slotTable();
+  ASSERT_EQ(table.size(), 87u);
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].slot, int(i) + 3) << table[i].name;
+}
+
+class Readiness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
+    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
+    ASSERT_NE(service_, nullptr);
+    Tripwire::calls = 0;
+  }
+  void TearDown() override {
+    if (service_) service_->Release();
+  }
+
+  // Every gated slot gives its not-ready answer without writing or calling anything.
+  void expectGatedSlotsNotReady(const char* when) {
+    for (const Slot& slot : slotTable()) {
+      if (slot.gate != Gate::kChecked) continue;
+      Probe probe;
+      EXPECT_EQ(slot.call(service_, probe), slot.notReady) << slot.slot << " " << slot.name << " " << when;
+      EXPECT_TRUE(probe.untouched()) << slot.slot << " " << slot.name << " wrote an out-parameter " << when;
+      EXPECT_EQ(Tripwire::calls, 0) << slot.slot << " " << slot.name << " called an argument " << when;
+      Tripwire::calls = 0;
+    }
+  }
+
+  fpsuite::SuiteInstall install_;
+  IJSApiCefService* service_ = nullptr;
+};
+
+TEST_F(Readiness, BeforeReadinessGatedSlotsAnswerTheirValueAndTheOthersWork) {
+  expectGatedSlotsNotReady("before readiness");
+  for (const Slot& slot : slotTable()) {
+    if (slot.gate != Gate::kNoCheck) continue;
+    Probe probe;
+    const Answer answer = slot.call(service_, probe);
+    SCOPED_TRACE(std::to_string(slot.slot) + " " + slot.name);
+    slot.works(service_, answer, probe);
+  }
+}
+
+TEST_F(Readiness, AfterInitializeBuiltSlotsReachCefAndAfterShutdownAllAnswerNotReadyAgain) {
+  JSApiCefMainArgs args;
+  args.instance = GetModuleHandleW(nullptr);
+  JSApiCefSettings settings;
+  ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+
+  const Slot* shutdown = nullptr;
+  for (const Slot& slot : slotTable()) {
+    if (slot.gate != Gate::kChecked) continue;
+    if (slot.slot == 5) {
+      shutdown = &slot;  // last
+      continue;
+    }
+    SCOPED_TRACE(std::to_string(slot.slot) + " " + slot.name);
+    Probe probe;
+    if (!slot.ready) {
+      // Not built yet: it answers as before readiness.
+      EXPECT_EQ(slot.call(service_, probe), slot.notReady);
+      EXPECT_TRUE(probe.untouched());
+      continue;
+    }
+    const Reached reached = slot.ready();
+    if (reached.prepare) reached.prepare(service_);
+    EXPECT_EQ(slot.call(service_, probe), reached.answer);
+    if (reached.reachedCef) {
+      EXPECT_TRUE(reached.reachedCef()) << "the call did not reach CEF";
+    }
+  }
+  ASSERT_NE(shutdown, nullptr);
+  const Reached reached = shutdown->ready();
+  Probe probe;
+  EXPECT_EQ(shutdown->call(service_, probe), reached.answer);
+  EXPECT_TRUE(reached.reachedCef());
+  Tripwire::calls = 0;
+
+  expectGatedSlotsNotReady("after Shutdown");
+}
+
+}  // namespace
