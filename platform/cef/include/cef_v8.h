@@ -22,3 +22,9 @@ class CefV8Value : public virtual CefBaseRefCounted {
 
 class CefV8Exception : public virtual CefBaseRefCounted {};
 class CefV8StackTrace : public virtual CefBaseRefCounted {};
+class CefV8Value : public virtual CefBaseRefCounted {};
+class CefV8StackFrame : public virtual CefBaseRefCounted {};
+class CefV8Handler : public virtual CefBaseRefCounted {};
+class CefV8ArrayBufferReleaseCallback : public virtual CefBaseRefCounted {};
+// The suite's CEF build: the interceptor of its object-with-interceptor factory.
+class CefV8InterceptorEx : public virtual CefBaseRefCounted {};

@@ -67,6 +67,7 @@ typedef HINSTANCE HMODULE;
 #include "unknwn.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "synchapi.h"
 #include "winreg.h"
 #include "winuser.h"
 #include "oleauto.h"

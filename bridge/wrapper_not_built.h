@@ -1,0 +1,701 @@
+// The host-facing methods that are not built yet, per interface: each answers E_NOTIMPL (an HRESULT)
+// or an empty value (false, 0, null, an empty string or record) through XJS_NOT_BUILT_METHODS
+// (bridge/wrapper_family.h). A method leaves this list when its class defines it; a class whose
+// list is empty no longer names it.
+//   VAL(result type, name, (parameter types))   HR(name, (parameter types))
+#pragma once
+
+#define XJS_NOT_BUILT_IJSApiCefBinaryValue(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsOwned, ()) \
+  VAL(bool, IsSame, (IJSApiCefBinaryValue*)) \
+  VAL(bool, IsEqual, (IJSApiCefBinaryValue*)) \
+  HR(Copy, (IJSApiCefBinaryValue**)) \
+  VAL(uint32_t, GetSize, ()) \
+  VAL(uint32_t, GetData, (void*, uint32_t, uint32_t))
+
+#define XJS_NOT_BUILT_IJSApiCefDictionaryValue(VAL, HR) \
+  VAL(bool, SetString, (const QString&, const QString&)) \
+  VAL(QString, GetString, (const QString&)) \
+  VAL(bool, SetInt, (const QString&, int32_t)) \
+  VAL(int32_t, GetInt, (const QString&)) \
+  VAL(bool, SetBool, (const QString&, bool)) \
+  VAL(bool, GetBool, (const QString&)) \
+  VAL(bool, SetDouble, (const QString&, double)) \
+  VAL(double, GetDouble, (const QString&)) \
+  VAL(bool, SetDictionary, (const QString&, IJSApiCefDictionaryValue*)) \
+  HR(GetDictionary, (const QString&, IJSApiCefDictionaryValue**)) \
+  VAL(bool, SetList, (const QString&, IJSApiCefListValue*)) \
+  HR(GetList, (const QString&, IJSApiCefListValue**)) \
+  HR(GetBinary, (const QString&, IJSApiCefBinaryValue**)) \
+  VAL(bool, SetBinary, (const QString&, IJSApiCefBinaryValue*)) \
+  VAL(bool, HasKey, (const QString&)) \
+  VAL(bool, Remove, (const QString&)) \
+  VAL(int32_t, GetType, (const QString&)) \
+  VAL(bool, GetKeys, (std::vector<QString>*)) \
+  VAL(uint32_t, GetSize, ()) \
+  VAL(bool, Clear, ()) \
+  VAL(bool, IsValid, ()) \
+  HR(Copy, (bool, IJSApiCefDictionaryValue**))
+
+#define XJS_NOT_BUILT_IJSApiCefListValue(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsOwned, ()) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(bool, IsSame, (IJSApiCefListValue*)) \
+  VAL(bool, IsEqual, (IJSApiCefListValue*)) \
+  HR(Copy, (IJSApiCefListValue**)) \
+  VAL(bool, SetSize, (uint32_t)) \
+  VAL(uint32_t, GetSize, ()) \
+  VAL(bool, Clear, ()) \
+  VAL(bool, Remove, (uint32_t)) \
+  VAL(int32_t, GetType, (uint32_t)) \
+  HR(GetValue, (uint32_t, IJSApiCefValue**)) \
+  VAL(bool, GetBool, (uint32_t)) \
+  VAL(int32_t, GetInt, (uint32_t)) \
+  VAL(double, GetDouble, (uint32_t)) \
+  VAL(QString, GetString, (uint32_t)) \
+  HR(GetBinary, (uint32_t, IJSApiCefBinaryValue**)) \
+  HR(GetDictionary, (uint32_t, IJSApiCefDictionaryValue**)) \
+  HR(GetList, (uint32_t, IJSApiCefListValue**)) \
+  VAL(bool, SetValue, (uint32_t, IJSApiCefValue*)) \
+  VAL(bool, SetNull, (uint32_t)) \
+  VAL(bool, SetBool, (uint32_t, bool)) \
+  VAL(bool, SetInt, (uint32_t, int32_t)) \
+  VAL(bool, SetDouble, (uint32_t, double)) \
+  VAL(bool, SetString, (uint32_t, const QString&)) \
+  VAL(bool, SetBinary, (uint32_t, IJSApiCefBinaryValue*)) \
+  VAL(bool, SetDictionary, (uint32_t, IJSApiCefDictionaryValue*)) \
+  VAL(bool, SetList, (uint32_t, IJSApiCefListValue*))
+
+#define XJS_NOT_BUILT_IJSApiCefValue(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsOwned, ()) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(bool, IsSame, (IJSApiCefValue*)) \
+  VAL(bool, IsEqual, (IJSApiCefValue*)) \
+  HR(Copy, (IJSApiCefValue**)) \
+  VAL(int32_t, GetType, ()) \
+  VAL(bool, GetBool, ()) \
+  VAL(int32_t, GetInt, ()) \
+  VAL(double, GetDouble, ()) \
+  VAL(QString, GetString, ()) \
+  HR(GetBinary, (IJSApiCefBinaryValue**)) \
+  HR(GetDictionary, (IJSApiCefDictionaryValue**)) \
+  HR(GetList, (IJSApiCefListValue**)) \
+  VAL(bool, SetNull, ()) \
+  VAL(bool, SetBool, (bool)) \
+  VAL(bool, SetInt, (int32_t)) \
+  VAL(bool, SetDouble, (double)) \
+  VAL(bool, SetString, (const QString&)) \
+  VAL(bool, SetBinary, (IJSApiCefBinaryValue*)) \
+  VAL(bool, SetDictionary, (IJSApiCefDictionaryValue*)) \
+  VAL(bool, SetList, (IJSApiCefListValue*))
+
+#define XJS_NOT_BUILT_IJSApiCefV8Value(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsSame, (IJSApiCefV8Value*)) \
+  VAL(bool, IsUndefined, ()) \
+  VAL(bool, IsObject, ()) \
+  HR(GetValue, (int32_t, IJSApiCefV8Value**)) \
+  HR(GetValue, (const QString&, IJSApiCefV8Value**)) \
+  HR(GetVariantValue, (JSApiVariant*)) \
+  VAL(bool, IsString, ()) \
+  VAL(QString, GetStringValue, ()) \
+  VAL(bool, IsBool, ()) \
+  VAL(bool, GetBoolValue, ()) \
+  VAL(bool, IsInt, ()) \
+  VAL(int32_t, GetIntValue, ()) \
+  VAL(bool, IsUInt, ()) \
+  VAL(uint32_t, GetUIntValue, ()) \
+  VAL(bool, IsDouble, ()) \
+  VAL(double, GetDoubleValue, ()) \
+  VAL(bool, V8ValueExtension1, ()) \
+  VAL(int32_t, V8ValueExtension2, ()) \
+  VAL(bool, V8ValueExtension3, ()) \
+  VAL(int32_t, V8ValueExtension4, ()) \
+  VAL(int32_t, V8ValueExtension5, ()) \
+  VAL(int32_t, V8ValueExtension6, ()) \
+  VAL(bool, IsNull, ()) \
+  VAL(bool, HasException, ()) \
+  VAL(bool, GetKeys, (std::vector<QString>*)) \
+  VAL(bool, HasValue, (const QString&)) \
+  VAL(bool, SetValue, (int32_t, IJSApiCefV8Value*)) \
+  VAL(bool, SetValue, (const QString&, IJSApiCefV8Value*, int32_t)) \
+  VAL(bool, IsArray, ()) \
+  VAL(int32_t, GetArrayLength, ()) \
+  VAL(bool, IsFunction, ()) \
+  VAL(QString, GetFunctionName, ()) \
+  HR(ExecuteFunctionWithContext, (IJSApiCefV8Context*, IJSApiCefV8Value*, const std::vector<IJSApiCefV8Value*>&, IJSApiCefV8Value**)) \
+  VAL(bool, IsDate, ()) \
+  VAL(JSApiCefTime, GetDateValue, ()) \
+  VAL(bool, SetUserData, (IUnknown*)) \
+  HR(GetUserData, (IUnknown**)) \
+  VAL(bool, IsPromise, ()) \
+  HR(ResolvePromise, (IJSApiCefV8Value*)) \
+  HR(RejectPromise, (const QString&))
+
+#define XJS_NOT_BUILT_IJSApiCefV8Context(VAL, HR) \
+  HR(GetTaskRunner, (IJSApiCefTaskRunner**)) \
+  VAL(bool, IsValid, ()) \
+  HR(GetBrowser, (IJSApiCefBrowser**)) \
+  HR(GetFrame, (IJSApiCefFrame**)) \
+  HR(GetGlobal, (IJSApiCefV8Value**)) \
+  VAL(bool, Enter, ()) \
+  VAL(bool, Exit, ()) \
+  VAL(bool, IsSame, (IJSApiCefV8Context*)) \
+  VAL(bool, Eval, (const QString&, const QString&, int32_t, IJSApiCefV8Value**, IJSApiCefV8Exception**))
+
+#define XJS_NOT_BUILT_IJSApiCefV8Exception(VAL, HR) \
+  VAL(QString, GetMessage, ()) \
+  VAL(QString, GetSourceLine, ()) \
+  VAL(QString, GetScriptResourceName, ()) \
+  VAL(int32_t, GetLineNumber, ()) \
+  VAL(int32_t, GetStartPosition, ()) \
+  VAL(int32_t, GetEndPosition, ()) \
+  VAL(int32_t, GetStartColumn, ()) \
+  VAL(int32_t, GetEndColumn, ())
+
+#define XJS_NOT_BUILT_IJSApiCefV8StackTrace(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(int32_t, GetFrameCount, ()) \
+  HR(GetFrame, (int32_t, IJSApiCefV8StackFrame**))
+
+#define XJS_NOT_BUILT_IJSApiCefV8StackFrame(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(QString, GetScriptName, ()) \
+  VAL(QString, GetScriptNameOrSourceURL, ()) \
+  VAL(QString, GetFunctionName, ()) \
+  VAL(int32_t, GetLineNumber, ()) \
+  VAL(int32_t, GetColumn, ()) \
+  VAL(bool, IsEval, ()) \
+  VAL(bool, IsConstructor, ())
+
+#define XJS_NOT_BUILT_IJSApiCefDownloadItem(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsInProgress, ()) \
+  VAL(bool, IsComplete, ()) \
+  VAL(bool, IsCanceled, ()) \
+  VAL(int64_t, GetCurrentSpeed, ()) \
+  VAL(int32_t, GetPercentComplete, ()) \
+  VAL(int64_t, GetTotalBytes, ()) \
+  VAL(int64_t, GetReceivedBytes, ()) \
+  VAL(JSApiCefTime, GetStartTime, ()) \
+  VAL(JSApiCefTime, GetEndTime, ()) \
+  VAL(QString, GetFullPath, ()) \
+  VAL(uint32_t, GetId, ()) \
+  VAL(QString, GetURL, ()) \
+  VAL(QString, GetOriginalUrl, ()) \
+  VAL(QString, GetSuggestedFileName, ()) \
+  VAL(QString, GetContentDisposition, ()) \
+  VAL(QString, GetMimeType, ())
+
+#define XJS_NOT_BUILT_IJSApiCefBrowser(VAL, HR) \
+  HR(GetHost, (IJSApiCefBrowserHost**)) \
+  VAL(bool, CanGoBack, ()) \
+  HR(GoBack, ()) \
+  VAL(bool, CanGoForward, ()) \
+  HR(GoForward, ()) \
+  VAL(bool, IsLoading, ()) \
+  HR(Reload, ()) \
+  HR(ReloadIgnoreCache, ()) \
+  HR(StopLoad, ()) \
+  VAL(int32_t, GetIdentifier, ()) \
+  VAL(bool, IsSame, (IJSApiCefBrowser*)) \
+  VAL(bool, IsPopup, ()) \
+  VAL(bool, HasDocument, ()) \
+  HR(GetMainFrame, (IJSApiCefFrame**)) \
+  HR(GetFocusedFrame, (IJSApiCefFrame**)) \
+  HR(GetFrame, (const QString&, IJSApiCefFrame**)) \
+  HR(GetFrame, (int64_t, IJSApiCefFrame**)) \
+  VAL(uint32_t, GetFrameCount, ()) \
+  HR(GetFrameIdentifiers, (std::vector<int64_t>&)) \
+  HR(GetFrameNames, (std::vector<QString>&)) \
+  VAL(bool, BrowserExtension1, (const QString&)) \
+  VAL(bool, BrowserExtension2, (const QString&, const QString&, const QString&, bool, const QList<QString>&, const QList<QString>&)) \
+  VAL(bool, BrowserExtension3, (const QString&)) \
+  HR(BrowserExtension4, ()) \
+  VAL(HWND, GetWindowHandle, ())
+
+#define XJS_NOT_BUILT_IJSApiCefBrowserHost(VAL, HR) \
+  HR(GetBrowser, (IJSApiCefBrowser**)) \
+  HR(CloseBrowser, (bool)) \
+  VAL(bool, TryCloseBrowser, ()) \
+  HR(SetFocus, (bool)) \
+  VAL(HWND, GetWindowHandle, ()) \
+  VAL(HWND, GetOpenerWindowHandle, ()) \
+  VAL(bool, HasView, ()) \
+  HR(GetClient, (IJSApiCefClient**)) \
+  HR(GetRequestContext, (IJSApiCefRequestContext**)) \
+  VAL(double, GetZoomLevel, ()) \
+  HR(SetZoomLevel, (double)) \
+  HR(RunFileDialog, (int32_t, const QString&, const QString&, const std::vector<QString>&, int32_t, IJSApiCefRunFileDialogCallback*)) \
+  HR(StartDownload, (const QString&)) \
+  HR(DownloadImage, (const QString&, bool, uint32_t, bool, IJSApiCefDownloadImageCallback*)) \
+  HR(Print, ()) \
+  HR(PrintToPDF, (const QString&, const JSApiCefPdfPrintSettings*, IJSApiCefPdfPrintCallback*)) \
+  HR(Find, (int32_t, const QString&, bool, bool, bool)) \
+  HR(StopFinding, (bool)) \
+  HR(ShowDevTools, (const JSApiCefWindowInfo*, IJSApiCefClient*, const JSApiCefBrowserSettings*, const JSApiCefPoint*)) \
+  HR(CloseDevTools, ()) \
+  VAL(bool, HasDevTools, ()) \
+  HR(GetNavigationEntries, (IJSApiCefNavigationEntryVisitor*, bool)) \
+  HR(SetMouseCursorChangeDisabled, (bool)) \
+  VAL(bool, IsMouseCursorChangeDisabled, ()) \
+  HR(ReplaceMisspelling, (const QString&)) \
+  HR(AddWordToDictionary, (const QString&)) \
+  VAL(bool, IsWindowRenderingDisabled, ()) \
+  HR(WasResized, ()) \
+  HR(WasHidden, (bool)) \
+  HR(NotifyScreenInfoChanged, ()) \
+  HR(Invalidate, (int32_t)) \
+  HR(SendKeyEvent, (const JSApiCefKeyEvent*)) \
+  HR(SendMouseClickEvent, (const JSApiCefMouseEvent*, int32_t, bool, int32_t)) \
+  HR(SendMouseMoveEvent, (const JSApiCefMouseEvent*, bool)) \
+  HR(SendMouseWheelEvent, (const JSApiCefMouseEvent*, int32_t, int32_t)) \
+  HR(SendFocusEvent, (bool)) \
+  HR(SendCaptureLostEvent, ()) \
+  HR(NotifyMoveOrResizeStarted, ()) \
+  VAL(int32_t, GetWindowlessFrameRate, ()) \
+  HR(SetWindowlessFrameRate, (int32_t)) \
+  HR(ImeSetComposition, (const QString&, const std::vector<JSApiCefCompositionUnderline>&, const JSApiCefRange*, const JSApiCefRange*)) \
+  HR(ImeCommitText, (const QString&, const JSApiCefRange*, int32_t)) \
+  HR(ImeFinishComposingText, (bool)) \
+  HR(ImeCancelComposition, ()) \
+  HR(DragTargetDragEnter, (IJSApiCefDragData*, const JSApiCefMouseEvent*, int32_t)) \
+  HR(DragTargetDragOver, (const JSApiCefMouseEvent*, int32_t)) \
+  HR(DragTargetDragLeave, ()) \
+  HR(DragTargetDrop, (const JSApiCefMouseEvent*)) \
+  HR(DragSourceEndedAt, (int32_t, int32_t, int32_t)) \
+  HR(DragSourceSystemDragEnded, ()) \
+  HR(GetVisibleNavigationEntry, (IJSApiCefNavigationEntry**)) \
+  HR(SetAccessibilityState, (int32_t)) \
+  HR(SetAutoResizeEnabled, (bool, const JSApiCefSize*, const JSApiCefSize*)) \
+  HR(GetExtension, (void**)) \
+  VAL(bool, IsBackgroundHost, ()) \
+  VAL(bool, HostExtension1, (int32_t)) \
+  HR(SetPerfReportRate, (int32_t))
+
+#define XJS_NOT_BUILT_IJSApiCefFrame(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  HR(Undo, ()) \
+  HR(Redo, ()) \
+  HR(Cut, ()) \
+  HR(Copy, ()) \
+  HR(Paste, ()) \
+  HR(Delete, ()) \
+  HR(SelectAll, ()) \
+  HR(ViewSource, ()) \
+  HR(GetSource, (IJSApiCefStringVisitor*)) \
+  HR(GetText, (IJSApiCefStringVisitor*)) \
+  HR(LoadRequest, (IJSApiCefRequest*)) \
+  HR(LoadURL, (const QString&)) \
+  HR(ExecuteJavaScript, (const QString&, const QString&, int32_t)) \
+  VAL(bool, IsMain, ()) \
+  VAL(bool, IsFocused, ()) \
+  VAL(QString, GetName, ()) \
+  VAL(int64_t, GetIdentifier, ()) \
+  HR(GetParent, (IJSApiCefFrame**)) \
+  VAL(QString, GetURL, ()) \
+  HR(GetBrowser, (IJSApiCefBrowser**)) \
+  HR(SendProcessMessage, (int32_t, IJSApiCefProcessMessage*))
+
+#define XJS_NOT_BUILT_IJSApiCefNavigationEntry(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(QString, GetURL, ()) \
+  VAL(QString, GetDisplayURL, ()) \
+  VAL(QString, GetOriginalURL, ()) \
+  VAL(QString, GetTitle, ()) \
+  VAL(int32_t, GetTransitionType, ()) \
+  VAL(bool, HasPostData, ()) \
+  VAL(JSApiCefTime, GetCompletionTime, ()) \
+  VAL(int32_t, GetHttpStatusCode, ()) \
+  HR(GetSSLStatus, (IJSApiCefSSLStatus**))
+
+#define XJS_NOT_BUILT_IJSApiCefDOMNode(VAL, HR) \
+  VAL(int32_t, GetType, ()) \
+  VAL(bool, IsText, ()) \
+  VAL(bool, IsElement, ()) \
+  VAL(bool, IsEditable, ()) \
+  VAL(bool, IsFormControlElement, ()) \
+  VAL(QString, GetFormControlElementType, ()) \
+  VAL(bool, IsSame, (IJSApiCefDOMNode*)) \
+  VAL(QString, GetName, ()) \
+  VAL(QString, GetValue, ()) \
+  VAL(bool, SetValue, (const QString&)) \
+  VAL(QString, GetAsMarkup, ()) \
+  HR(GetDocument, (void**)) \
+  HR(GetParent, (IJSApiCefDOMNode**)) \
+  HR(GetPreviousSibling, (IJSApiCefDOMNode**)) \
+  HR(GetNextSibling, (IJSApiCefDOMNode**)) \
+  VAL(bool, HasChildren, ()) \
+  HR(GetFirstChild, (IJSApiCefDOMNode**)) \
+  HR(GetLastChild, (IJSApiCefDOMNode**)) \
+  VAL(QString, GetElementTagName, ()) \
+  VAL(bool, HasElementAttributes, ()) \
+  VAL(bool, HasElementAttribute, (const QString&)) \
+  VAL(QString, GetElementAttribute, (const QString&)) \
+  HR(GetElementAttributes, (std::map<QString, QString>&)) \
+  VAL(bool, SetElementAttribute, (const QString&, const QString&)) \
+  VAL(QString, GetElementInnerText, ()) \
+  VAL(JSApiCefRect, GetElementBounds, ())
+
+#define XJS_NOT_BUILT_IJSApiCefMenuModel(VAL, HR) \
+  VAL(bool, IsSubMenu, ()) \
+  VAL(bool, Clear, ()) \
+  VAL(int32_t, GetCount, ()) \
+  VAL(bool, AddSeparator, ()) \
+  VAL(bool, AddItem, (int32_t, const QString&)) \
+  VAL(bool, AddCheckItem, (int32_t, const QString&)) \
+  VAL(bool, AddRadioItem, (int32_t, const QString&, int32_t)) \
+  HR(AddSubMenu, (int32_t, const QString&, IJSApiCefMenuModel**)) \
+  VAL(bool, InsertSeparatorAt, (int32_t)) \
+  VAL(bool, InsertItemAt, (int32_t, int32_t, const QString&)) \
+  VAL(bool, InsertCheckItemAt, (int32_t, int32_t, const QString&)) \
+  VAL(bool, InsertRadioItemAt, (int32_t, int32_t, const QString&, int32_t)) \
+  HR(InsertSubMenuAt, (int32_t, int32_t, const QString&, IJSApiCefMenuModel**)) \
+  VAL(bool, Remove, (int32_t)) \
+  VAL(bool, RemoveAt, (int32_t)) \
+  VAL(int32_t, GetIndexOf, (int32_t)) \
+  VAL(int32_t, GetCommandIdAt, (int32_t)) \
+  VAL(bool, SetCommandIdAt, (int32_t, int32_t)) \
+  VAL(QString, GetLabel, (int32_t)) \
+  VAL(QString, GetLabelAt, (int32_t)) \
+  VAL(bool, SetLabel, (int32_t, const QString&)) \
+  VAL(bool, SetLabelAt, (int32_t, const QString&)) \
+  VAL(int32_t, GetType, (int32_t)) \
+  VAL(int32_t, GetTypeAt, (int32_t)) \
+  VAL(int32_t, GetGroupId, (int32_t)) \
+  VAL(int32_t, GetGroupIdAt, (int32_t)) \
+  VAL(bool, SetGroupId, (int32_t, int32_t)) \
+  VAL(bool, SetGroupIdAt, (int32_t, int32_t)) \
+  HR(GetSubMenu, (int32_t, IJSApiCefMenuModel**)) \
+  HR(GetSubMenuAt, (int32_t, IJSApiCefMenuModel**)) \
+  VAL(bool, IsVisible, (int32_t)) \
+  VAL(bool, IsVisibleAt, (int32_t)) \
+  VAL(bool, SetVisible, (int32_t, bool)) \
+  VAL(bool, SetVisibleAt, (int32_t, bool)) \
+  VAL(bool, IsEnabled, (int32_t)) \
+  VAL(bool, IsEnabledAt, (int32_t)) \
+  VAL(bool, SetEnabled, (int32_t, bool)) \
+  VAL(bool, SetEnabledAt, (int32_t, bool)) \
+  VAL(bool, IsChecked, (int32_t)) \
+  VAL(bool, IsCheckedAt, (int32_t)) \
+  VAL(bool, SetChecked, (int32_t, bool)) \
+  VAL(bool, SetCheckedAt, (int32_t, bool)) \
+  VAL(bool, HasAccelerator, (int32_t)) \
+  VAL(bool, HasAcceleratorAt, (int32_t)) \
+  VAL(bool, SetAccelerator, (int32_t, int32_t, bool, bool, bool)) \
+  VAL(bool, SetAcceleratorAt, (int32_t, int32_t, bool, bool, bool)) \
+  VAL(bool, RemoveAccelerator, (int32_t)) \
+  VAL(bool, RemoveAcceleratorAt, (int32_t)) \
+  VAL(bool, GetAccelerator, (int32_t, int32_t*, bool*, bool*, bool*)) \
+  VAL(bool, GetAcceleratorAt, (int32_t, int32_t*, bool*, bool*, bool*)) \
+  VAL(bool, SetColor, (int32_t, int32_t, uint32_t)) \
+  VAL(bool, SetColorAt, (int32_t, int32_t, uint32_t)) \
+  VAL(bool, GetColor, (int32_t, int32_t, uint32_t*)) \
+  VAL(bool, GetColorAt, (int32_t, int32_t, uint32_t*)) \
+  VAL(bool, SetFontList, (int32_t, const QString&)) \
+  VAL(bool, SetFontListAt, (int32_t, const QString&))
+
+#define XJS_NOT_BUILT_IJSApiCefTaskRunner(VAL, HR) \
+  VAL(bool, IsSame, (IJSApiCefTaskRunner*)) \
+  VAL(bool, BelongsToCurrentThread, ()) \
+  VAL(bool, BelongsToThread, (int32_t)) \
+  VAL(bool, PostTask, (IJSApiCefTask*)) \
+  VAL(bool, PostDelayedTask, (IJSApiCefTask*, int64_t))
+
+#define XJS_NOT_BUILT_IJSApiCefRequest(VAL, HR) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(QString, GetURL, ()) \
+  HR(SetURL, (const QString&)) \
+  VAL(QString, GetMethod, ()) \
+  HR(SetMethod, (const QString&)) \
+  HR(SetReferrer, (const QString&, int32_t)) \
+  VAL(QString, GetReferrerURL, ()) \
+  VAL(int32_t, GetReferrerPolicy, ()) \
+  HR(GetPostData, (IJSApiCefPostData**)) \
+  HR(SetPostData, (IJSApiCefPostData*)) \
+  HR(GetHeaderMap, (std::multimap<QString, QString>&)) \
+  HR(SetHeaderMap, (const std::multimap<QString, QString>&)) \
+  HR(Set, (const QString&, const QString&, IJSApiCefPostData*, const std::multimap<QString, QString>&)) \
+  VAL(int32_t, GetFlags, ()) \
+  HR(SetFlags, (int32_t)) \
+  VAL(QString, GetFirstPartyForCookies, ()) \
+  HR(SetFirstPartyForCookies, (const QString&)) \
+  VAL(int32_t, GetResourceType, ()) \
+  VAL(int32_t, GetTransitionType, ()) \
+  VAL(uint64_t, GetIdentifier, ()) \
+  VAL(int64_t, RequestExtension1, ()) \
+  VAL(QString, RequestExtension2, ()) \
+  VAL(int32_t, RequestExtension3, ()) \
+  HR(SetHeaderByName, (const QString&, const QString&, bool))
+
+#define XJS_NOT_BUILT_IJSApiCefPostData(VAL, HR) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(bool, HasExcludedElements, ()) \
+  VAL(uint32_t, GetElementCount, ()) \
+  HR(GetElements, (std::vector<IJSApiCefPostDataElement*>&)) \
+  VAL(bool, RemoveElement, (IJSApiCefPostDataElement*)) \
+  VAL(bool, AddElement, (IJSApiCefPostDataElement*)) \
+  HR(RemoveElements, ())
+
+#define XJS_NOT_BUILT_IJSApiCefPostDataElement(VAL, HR) \
+  VAL(bool, IsReadOnly, ()) \
+  HR(SetToEmpty, ()) \
+  HR(SetToFile, (const QString&)) \
+  HR(SetToBytes, (uint32_t, const void*)) \
+  VAL(int32_t, GetType, ()) \
+  VAL(QString, GetFile, ()) \
+  VAL(uint32_t, GetBytesCount, ()) \
+  VAL(uint32_t, GetBytes, (uint32_t, void*))
+
+#define XJS_NOT_BUILT_IJSApiCefResponse(VAL, HR) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(int32_t, GetError, ()) \
+  HR(SetError, (int32_t)) \
+  VAL(int32_t, GetStatus, ()) \
+  HR(SetStatus, (int32_t)) \
+  VAL(QString, GetStatusText, ()) \
+  HR(SetStatusText, (const QString&)) \
+  VAL(QString, GetMimeType, ()) \
+  HR(SetMimeType, (const QString&)) \
+  VAL(QString, GetHeaderByName, (const QString&)) \
+  HR(GetHeaderMap, (std::multimap<QString, QString>&)) \
+  HR(SetHeaderMap, (const std::multimap<QString, QString>&)) \
+  VAL(QString, GetURL, ()) \
+  HR(SetURL, (const QString&)) \
+  VAL(int64_t, ResponseExtension1, ()) \
+  VAL(QString, ResponseExtension2, ()) \
+  VAL(int32_t, ResponseExtension3, ()) \
+  VAL(int32_t, ResponseExtension4, ())
+
+#define XJS_NOT_BUILT_IJSApiCefSSLInfo(VAL, HR) \
+  VAL(int32_t, GetCertStatus, ()) \
+  HR(GetX509Certificate, (IJSApiCefX509Certificate**))
+
+#define XJS_NOT_BUILT_IJSApiCefSSLStatus(VAL, HR) \
+  VAL(bool, IsSecureConnection, ()) \
+  VAL(int32_t, GetCertStatus, ()) \
+  VAL(int32_t, GetSSLVersion, ()) \
+  VAL(int32_t, GetContentStatus, ()) \
+  HR(GetX509Certificate, (IJSApiCefX509Certificate**))
+
+#define XJS_NOT_BUILT_IJSApiCefX509Certificate(VAL, HR) \
+  HR(GetSubject, (IJSApiCefX509CertPrincipal**)) \
+  HR(GetIssuer, (IJSApiCefX509CertPrincipal**)) \
+  HR(GetSerialNumber, (IJSApiCefBinaryValue**)) \
+  VAL(JSApiCefTime, GetValidStart, ()) \
+  VAL(JSApiCefTime, GetValidExpiry, ()) \
+  HR(GetDEREncoded, (IJSApiCefBinaryValue**)) \
+  HR(GetPEMEncoded, (IJSApiCefBinaryValue**)) \
+  VAL(uint32_t, GetIssuerChainSize, ()) \
+  HR(GetDEREncodedIssuerChain, (std::vector<IJSApiCefBinaryValue*>&)) \
+  HR(GetPEMEncodedIssuerChain, (std::vector<IJSApiCefBinaryValue*>&))
+
+#define XJS_NOT_BUILT_IJSApiCefX509CertPrincipal(VAL, HR) \
+  VAL(QString, GetDisplayName, ()) \
+  VAL(QString, GetCommonName, ()) \
+  VAL(QString, GetLocalityName, ()) \
+  VAL(QString, GetStateOrProvinceName, ()) \
+  VAL(QString, GetCountryName, ()) \
+  HR(GetStreetAddresses, (std::vector<QString>&)) \
+  HR(GetOrganizationNames, (std::vector<QString>&)) \
+  HR(GetOrganizationUnitNames, (std::vector<QString>&)) \
+  HR(GetDomainComponents, (std::vector<QString>&))
+
+#define XJS_NOT_BUILT_IJSApiCefRequestContext(VAL, HR) \
+  VAL(bool, IsSame, (IJSApiCefRequestContext*)) \
+  VAL(bool, IsSharingWith, (IJSApiCefRequestContext*)) \
+  VAL(bool, IsGlobal, ()) \
+  HR(GetHandler, (IJSApiCefRequestContextHandler**)) \
+  VAL(QString, GetCachePath, ()) \
+  HR(GetCookieManager, (IJSApiCefCompletionCallback*, IJSApiCefCookieManager**)) \
+  VAL(bool, RegisterSchemeHandlerFactory, (const QString&, const QString&, IJSApiCefSchemeHandlerFactory*)) \
+  VAL(bool, ClearSchemeHandlerFactories, ()) \
+  HR(PurgePluginListCache, (bool)) \
+  VAL(bool, HasPreference, (const QString&)) \
+  HR(GetPreference, (const QString&, IJSApiCefValue**)) \
+  HR(GetAllPreferences, (bool, IJSApiCefDictionaryValue**)) \
+  VAL(bool, CanSetPreference, (const QString&)) \
+  VAL(bool, SetPreference, (const QString&, IJSApiCefValue*, QString&)) \
+  HR(ClearCertificateExceptions, (IJSApiCefCompletionCallback*)) \
+  HR(CloseAllConnections, (IJSApiCefCompletionCallback*)) \
+  HR(ResolveHost, (const QString&, IJSApiCefResolveCallback*)) \
+  VAL(int32_t, ResolveHostCached, (const QString&, std::vector<QString>&)) \
+  HR(LoadExtension, (const QString&, IJSApiCefDictionaryValue*, IUnknown*)) \
+  VAL(bool, DidLoadExtension, (const QString&)) \
+  VAL(bool, HasExtension, (const QString&)) \
+  VAL(bool, GetExtensions, (std::vector<QString>&)) \
+  HR(GetExtension, (const QString&, IUnknown**))
+
+#define XJS_NOT_BUILT_IJSApiCefCookieManager(VAL, HR) \
+  VAL(bool, VisitAllCookies, (IJSApiCefCookieVisitor*)) \
+  VAL(bool, VisitUrlCookies, (const QString&, bool, IJSApiCefCookieVisitor*)) \
+  VAL(bool, SetCookie, (const QString&, const JSApiCefCookie&, IJSApiCefSetCookieCallback*)) \
+  VAL(bool, DeleteCookies, (const QString&, const QString&, IJSApiCefDeleteCookiesCallback*)) \
+  VAL(bool, FlushStore, (IJSApiCefCompletionCallback*)) \
+  VAL(bool, CookieManagerExtension1, (bool))
+
+#define XJS_NOT_BUILT_IJSApiCefAuthCallback(VAL, HR) \
+  HR(Continue, (const QString&, const QString&)) \
+  HR(Cancel, ())
+
+#define XJS_NOT_BUILT_IJSApiCefBeforeDownloadCallback(VAL, HR) \
+  HR(Continue, (const QString&, bool))
+
+#define XJS_NOT_BUILT_IJSApiCefCallback(VAL, HR) \
+  HR(Continue, ()) \
+  HR(Cancel, ())
+
+#define XJS_NOT_BUILT_IJSApiCefDownloadItemCallback(VAL, HR) \
+  HR(Cancel, ()) \
+  HR(Pause, ()) \
+  HR(Resume, ())
+
+#define XJS_NOT_BUILT_IJSApiCefFileDialogCallback(VAL, HR) \
+  HR(Continue, (int32_t, const std::vector<QString>&)) \
+  HR(Cancel, ())
+
+#define XJS_NOT_BUILT_IJSApiCefJSDialogCallback(VAL, HR) \
+  HR(Continue, (bool, const QString&))
+
+#define XJS_NOT_BUILT_IJSApiCefMediaAccessCallback(VAL, HR) \
+  HR(Continue, (uint32_t))
+
+#define XJS_NOT_BUILT_IJSApiCefRequestCallback(VAL, HR) \
+  HR(Continue, (bool)) \
+  HR(Cancel, ())
+
+#define XJS_NOT_BUILT_IJSApiCefResourceReadCallback(VAL, HR) \
+  HR(Continue, (int32_t))
+
+#define XJS_NOT_BUILT_IJSApiCefResourceSkipCallback(VAL, HR) \
+  HR(Continue, (int64_t))
+
+#define XJS_NOT_BUILT_IJSApiCefRunContextMenuCallback(VAL, HR) \
+  HR(Continue, (int32_t, int32_t)) \
+  HR(Cancel, ())
+
+#define XJS_NOT_BUILT_IJSApiCefResourceHandler(VAL, HR) \
+  VAL(bool, ProcessRequest, (IJSApiCefRequest*, IJSApiCefCallback*)) \
+  HR(GetResponseHeaders, (IJSApiCefResponse*, int64_t*, QString*)) \
+  VAL(bool, ReadResponse, (void*, int32_t, int32_t*, IJSApiCefCallback*)) \
+  VAL(bool, CanGetCookie, (const void*)) \
+  VAL(bool, CanSetCookie, (const void*)) \
+  HR(Cancel, ()) \
+  VAL(bool, Open, (IJSApiCefRequest*, bool*, IJSApiCefCallback*)) \
+  VAL(bool, Skip, (int64_t, int64_t*, IJSApiCefResourceSkipCallback*)) \
+  VAL(bool, Read, (void*, int32_t, int32_t*, IJSApiCefResourceReadCallback*))
+
+#define XJS_NOT_BUILT_IJSApiCefStreamReader(VAL, HR) \
+  VAL(uint32_t, Read, (void*, uint32_t, uint32_t)) \
+  VAL(int32_t, Seek, (int64_t, int32_t)) \
+  VAL(int64_t, Tell, ()) \
+  VAL(int32_t, Eof, ()) \
+  VAL(bool, MayBlock, ())
+
+#define XJS_NOT_BUILT_IJSApiCefStreamWriter(VAL, HR) \
+  VAL(uint32_t, Write, (const void*, uint32_t, uint32_t)) \
+  VAL(int32_t, Seek, (int64_t, int32_t)) \
+  VAL(int64_t, Tell, ()) \
+  VAL(int32_t, Flush, ()) \
+  VAL(bool, MayBlock, ())
+
+#define XJS_NOT_BUILT_IJSApiCefContextMenuParams(VAL, HR) \
+  VAL(int32_t, GetXCoord, ()) \
+  VAL(int32_t, GetYCoord, ()) \
+  VAL(int32_t, GetTypeFlags, ()) \
+  VAL(QString, GetLinkUrl, ()) \
+  VAL(QString, GetUnfilteredLinkUrl, ()) \
+  VAL(QString, GetSourceUrl, ()) \
+  VAL(bool, HasImageContents, ()) \
+  VAL(QString, GetTitleText, ()) \
+  VAL(QString, GetPageUrl, ()) \
+  VAL(QString, GetFrameUrl, ()) \
+  VAL(QString, GetFrameCharset, ()) \
+  VAL(int32_t, GetMediaType, ()) \
+  VAL(int32_t, GetMediaStateFlags, ()) \
+  VAL(QString, GetSelectionText, ()) \
+  VAL(QString, GetMisspelledWord, ()) \
+  VAL(bool, GetDictionarySuggestions, (std::vector<QString>&)) \
+  VAL(bool, IsEditable, ()) \
+  VAL(bool, IsSpellCheckEnabled, ()) \
+  VAL(int32_t, GetEditStateFlags, ()) \
+  VAL(bool, IsCustomMenu, ()) \
+  VAL(bool, IsPepperMenu, ())
+
+#define XJS_NOT_BUILT_IJSApiCefDragData(VAL, HR) \
+  HR(Clone, (IJSApiCefDragData**)) \
+  VAL(bool, IsReadOnly, ()) \
+  VAL(bool, IsLink, ()) \
+  VAL(bool, IsFragment, ()) \
+  VAL(bool, IsFile, ()) \
+  VAL(QString, GetLinkURL, ()) \
+  VAL(QString, GetLinkTitle, ()) \
+  VAL(QString, GetLinkMetadata, ()) \
+  VAL(QString, GetFragmentText, ()) \
+  VAL(QString, GetFragmentHtml, ()) \
+  VAL(QString, GetFragmentBaseURL, ()) \
+  VAL(QString, GetFileName, ()) \
+  VAL(uint32_t, GetFileContents, (IJSApiCefStreamWriter*)) \
+  VAL(bool, GetFileNames, (std::vector<QString>&)) \
+  HR(SetLinkURL, (const QString&)) \
+  HR(SetLinkTitle, (const QString&)) \
+  HR(SetLinkMetadata, (const QString&)) \
+  HR(SetFragmentText, (const QString&)) \
+  HR(SetFragmentHtml, (const QString&)) \
+  HR(SetFragmentBaseURL, (const QString&)) \
+  HR(ResetFileContents, ()) \
+  HR(AddFile, (const QString&, const QString&)) \
+  HR(GetImage, (IJSApiCefImage**)) \
+  VAL(JSApiCefPoint, GetImageHotspot, ()) \
+  VAL(bool, HasImage, ())
+
+#define XJS_NOT_BUILT_IJSApiCefImage(VAL, HR) \
+  VAL(bool, IsEmpty, ()) \
+  VAL(bool, IsSame, (IJSApiCefImage*)) \
+  VAL(bool, AddBitmap, (float, int32_t, int32_t, int32_t, int32_t, const void*, uint32_t)) \
+  VAL(bool, AddPNG, (float, const void*, uint32_t)) \
+  VAL(bool, AddJPEG, (float, const void*, uint32_t)) \
+  VAL(uint32_t, GetWidth, ()) \
+  VAL(uint32_t, GetHeight, ()) \
+  VAL(bool, HasRepresentation, (float)) \
+  VAL(bool, RemoveRepresentation, (float)) \
+  VAL(bool, GetRepresentationInfo, (float, float*, int32_t*, int32_t*)) \
+  HR(GetAsBitmap, (float, int32_t, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
+  HR(GetAsPNG, (float, bool, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
+  HR(GetAsJPEG, (float, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**))
+
+#define XJS_NOT_BUILT_IJSApiCefMessageRouterBrowserSide(VAL, HR) \
+  VAL(bool, AddHandler, (IJSApiCefMessageRouterBrowserSideHandler*, bool)) \
+  VAL(bool, RemoveHandler, (IJSApiCefMessageRouterBrowserSideHandler*)) \
+  HR(CancelPending, (IJSApiCefBrowser*, IJSApiCefMessageRouterBrowserSideHandler*)) \
+  VAL(int32_t, GetPendingCount, (IJSApiCefBrowser*, IJSApiCefMessageRouterBrowserSideHandler*)) \
+  HR(OnBeforeClose, (IJSApiCefBrowser*)) \
+  HR(OnRenderProcessTerminated, (IJSApiCefBrowser*)) \
+  HR(OnBeforeBrowse, (IJSApiCefBrowser*, IJSApiCefFrame*)) \
+  VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))
+
+#define XJS_NOT_BUILT_IJSApiCefMessageRouterBrowserSideCallback(VAL, HR) \
+  HR(Success, (const QString&)) \
+  HR(Failure, (int32_t, const QString&))
+
+#define XJS_NOT_BUILT_IJSApiCefMessageRouterRendererSide(VAL, HR) \
+  VAL(int32_t, GetContextCount, (IJSApiCefBrowser*, IJSApiCefV8Context*)) \
+  HR(OnContextCreated, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
+  HR(OnContextReleased, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
+  VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))
+
+#define XJS_NOT_BUILT_IJSApiCefProcessMessage(VAL, HR) \
+  VAL(bool, IsValid, ()) \
+  VAL(bool, IsReadOnly, ()) \
+  HR(Copy, (IJSApiCefProcessMessage**)) \
+  VAL(QString, GetName, ()) \
+  HR(GetArgumentList, (IJSApiCefListValue**))
+
+#define XJS_NOT_BUILT_IJSApiCefBrowserHostEx(VAL, HR) \
+  HR(SetProxy, (const std::map<QString, QString>&)) \
+  HR(WasResized, (int32_t)) \
+  HR(Reserved, (int32_t))
+

@@ -1,0 +1,19 @@
+#include "core/XJSApiCefBrowserProcessHandler.h"
+
+#include "bridge/dom_menu.h"
+#include "bridge/wrapper_factories.h"
+
+void XJSApiCefBrowserProcessHandler::OnContextInitialized() { host()->OnContextInitialized(); }
+
+void XJSApiCefBrowserProcessHandler::OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) {
+  XJSHostCall call;
+  host()->OnBeforeChildProcessLaunch(call.arg(wrapCefCommandLine, command_line));
+}
+
+void XJSApiCefBrowserProcessHandler::OnScheduleMessagePumpWork(int64 delay_ms) {
+  host()->OnScheduleMessagePumpWork(delay_ms);
+}
+
+CefRefPtr<CefBrowserProcessHandler> wrapHostBrowserProcessHandler(IJSApiCefBrowserProcessHandler* handler) {
+  return wrapHostWith<XJSApiCefBrowserProcessHandler>(handler);
+}
