@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bridge/adapter_table.h"
+#include "bridge/wrapper_api.h"
 #include "core/interfaces/jsapi_forward.h"
 #include "include/internal/cef_ptr.h"
 

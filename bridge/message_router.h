@@ -25,5 +25,9 @@ class XJSMessageRouterRendererSide : public XJSCefWrapper<CefMessageRouterRender
 
 class XJSProcessMessage : public XJSCefWrapper<CefProcessMessage, IJSApiCefProcessMessage> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefProcessMessage)
+  bool IsValid() override;
+  bool IsReadOnly() override;
+  HRESULT Copy(IJSApiCefProcessMessage** out) override;
+  QString GetName() override;
+  HRESULT GetArgumentList(IJSApiCefListValue** out) override;
 };

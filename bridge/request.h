@@ -16,17 +16,54 @@
 
 class XJSCefRequest : public XJSCefWrapper<CefRequest, IJSApiCefRequest> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefRequest)
+  bool IsReadOnly() override;
+  QString GetURL() override;
+  HRESULT SetURL(const QString& url) override;
+  QString GetMethod() override;
+  HRESULT SetMethod(const QString& method) override;
+  HRESULT SetReferrer(const QString& referrerUrl, int32_t policy) override;
+  QString GetReferrerURL() override;
+  int32_t GetReferrerPolicy() override;
+  HRESULT GetPostData(IJSApiCefPostData** out) override;
+  HRESULT SetPostData(IJSApiCefPostData* postData) override;
+  HRESULT GetHeaderMap(std::multimap<QString, QString>& headers) override;
+  HRESULT SetHeaderMap(const std::multimap<QString, QString>& headers) override;
+  HRESULT Set(const QString& url, const QString& method, IJSApiCefPostData* postData,
+              const std::multimap<QString, QString>& headers) override;
+  int32_t GetFlags() override;
+  HRESULT SetFlags(int32_t flags) override;
+  QString GetFirstPartyForCookies() override;
+  HRESULT SetFirstPartyForCookies(const QString& url) override;
+  int32_t GetResourceType() override;
+  int32_t GetTransitionType() override;
+  uint64_t GetIdentifier() override;
+  int64_t RequestExtension1() override;
+  QString RequestExtension2() override;
+  int32_t RequestExtension3() override;
+  HRESULT SetHeaderByName(const QString& name, const QString& value, bool overwrite) override;
 };
 
 class XJSPostData : public XJSCefWrapper<CefPostData, IJSApiCefPostData> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefPostData)
+  bool IsReadOnly() override;
+  bool HasExcludedElements() override;
+  uint32_t GetElementCount() override;
+  HRESULT GetElements(std::vector<IJSApiCefPostDataElement*>& elements) override;
+  bool RemoveElement(IJSApiCefPostDataElement* element) override;
+  bool AddElement(IJSApiCefPostDataElement* element) override;
+  HRESULT RemoveElements() override;
 };
 
 class XJSPostDataElement : public XJSCefWrapper<CefPostDataElement, IJSApiCefPostDataElement> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefPostDataElement)
+  bool IsReadOnly() override;
+  HRESULT SetToEmpty() override;
+  HRESULT SetToFile(const QString& fileName) override;
+  HRESULT SetToBytes(uint32_t size, const void* bytes) override;
+  int32_t GetType() override;
+  QString GetFile() override;
+  uint32_t GetBytesCount() override;
+  uint32_t GetBytes(uint32_t size, void* bytes) override;
 };
 
 class XJSResponse : public XJSCefWrapper<CefResponse, IJSApiCefResponse> {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "bridge/wrapper_table.h"
+#include "bridge/wrapper_api.h"
 #include "core/interfaces/jsapi_forward.h"
 #include "include/internal/cef_ptr.h"
 

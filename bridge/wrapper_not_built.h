@@ -190,39 +190,11 @@
   VAL(QString, GetContentDisposition, ()) \
   VAL(QString, GetMimeType, ())
 
-#define XJS_NOT_BUILT_IJSApiCefBrowser(VAL, HR) \
-  HR(GetHost, (IJSApiCefBrowserHost**)) \
-  VAL(bool, CanGoBack, ()) \
-  HR(GoBack, ()) \
-  VAL(bool, CanGoForward, ()) \
-  HR(GoForward, ()) \
-  VAL(bool, IsLoading, ()) \
-  HR(Reload, ()) \
-  HR(ReloadIgnoreCache, ()) \
-  HR(StopLoad, ()) \
-  VAL(int32_t, GetIdentifier, ()) \
-  VAL(bool, IsSame, (IJSApiCefBrowser*)) \
-  VAL(bool, IsPopup, ()) \
-  VAL(bool, HasDocument, ()) \
-  HR(GetMainFrame, (IJSApiCefFrame**)) \
-  HR(GetFocusedFrame, (IJSApiCefFrame**)) \
-  HR(GetFrame, (const QString&, IJSApiCefFrame**)) \
-  HR(GetFrame, (int64_t, IJSApiCefFrame**)) \
-  VAL(uint32_t, GetFrameCount, ()) \
-  HR(GetFrameIdentifiers, (std::vector<int64_t>&)) \
-  HR(GetFrameNames, (std::vector<QString>&)) \
-  VAL(bool, BrowserExtension1, (const QString&)) \
-  VAL(bool, BrowserExtension2, (const QString&, const QString&, const QString&, bool, const QList<QString>&, const QList<QString>&)) \
-  VAL(bool, BrowserExtension3, (const QString&)) \
-  HR(BrowserExtension4, ()) \
-  VAL(HWND, GetWindowHandle, ())
-
 #define XJS_NOT_BUILT_IJSApiCefBrowserHost(VAL, HR) \
   HR(GetBrowser, (IJSApiCefBrowser**)) \
   HR(CloseBrowser, (bool)) \
   VAL(bool, TryCloseBrowser, ()) \
   HR(SetFocus, (bool)) \
-  VAL(HWND, GetWindowHandle, ()) \
   VAL(HWND, GetOpenerWindowHandle, ()) \
   VAL(bool, HasView, ()) \
   HR(GetClient, (IJSApiCefClient**)) \
@@ -271,34 +243,10 @@
   HR(GetVisibleNavigationEntry, (IJSApiCefNavigationEntry**)) \
   HR(SetAccessibilityState, (int32_t)) \
   HR(SetAutoResizeEnabled, (bool, const JSApiCefSize*, const JSApiCefSize*)) \
-  HR(GetExtension, (void**)) \
+  HR(GetExtension, (IUnknown**)) \
   VAL(bool, IsBackgroundHost, ()) \
   VAL(bool, HostExtension1, (int32_t)) \
   HR(SetPerfReportRate, (int32_t))
-
-#define XJS_NOT_BUILT_IJSApiCefFrame(VAL, HR) \
-  VAL(bool, IsValid, ()) \
-  HR(Undo, ()) \
-  HR(Redo, ()) \
-  HR(Cut, ()) \
-  HR(Copy, ()) \
-  HR(Paste, ()) \
-  HR(Delete, ()) \
-  HR(SelectAll, ()) \
-  HR(ViewSource, ()) \
-  HR(GetSource, (IJSApiCefStringVisitor*)) \
-  HR(GetText, (IJSApiCefStringVisitor*)) \
-  HR(LoadRequest, (IJSApiCefRequest*)) \
-  HR(LoadURL, (const QString&)) \
-  HR(ExecuteJavaScript, (const QString&, const QString&, int32_t)) \
-  VAL(bool, IsMain, ()) \
-  VAL(bool, IsFocused, ()) \
-  VAL(QString, GetName, ()) \
-  VAL(int64_t, GetIdentifier, ()) \
-  HR(GetParent, (IJSApiCefFrame**)) \
-  VAL(QString, GetURL, ()) \
-  HR(GetBrowser, (IJSApiCefBrowser**)) \
-  HR(SendProcessMessage, (int32_t, IJSApiCefProcessMessage*))
 
 #define XJS_NOT_BUILT_IJSApiCefNavigationEntry(VAL, HR) \
   VAL(bool, IsValid, ()) \
@@ -324,7 +272,7 @@
   VAL(QString, GetValue, ()) \
   VAL(bool, SetValue, (const QString&)) \
   VAL(QString, GetAsMarkup, ()) \
-  HR(GetDocument, (void**)) \
+  HR(GetDocument, (IUnknown**)) \
   HR(GetParent, (IJSApiCefDOMNode**)) \
   HR(GetPreviousSibling, (IJSApiCefDOMNode**)) \
   HR(GetNextSibling, (IJSApiCefDOMNode**)) \
@@ -404,51 +352,6 @@
   VAL(bool, BelongsToThread, (int32_t)) \
   VAL(bool, PostTask, (IJSApiCefTask*)) \
   VAL(bool, PostDelayedTask, (IJSApiCefTask*, int64_t))
-
-#define XJS_NOT_BUILT_IJSApiCefRequest(VAL, HR) \
-  VAL(bool, IsReadOnly, ()) \
-  VAL(QString, GetURL, ()) \
-  HR(SetURL, (const QString&)) \
-  VAL(QString, GetMethod, ()) \
-  HR(SetMethod, (const QString&)) \
-  HR(SetReferrer, (const QString&, int32_t)) \
-  VAL(QString, GetReferrerURL, ()) \
-  VAL(int32_t, GetReferrerPolicy, ()) \
-  HR(GetPostData, (IJSApiCefPostData**)) \
-  HR(SetPostData, (IJSApiCefPostData*)) \
-  HR(GetHeaderMap, (std::multimap<QString, QString>&)) \
-  HR(SetHeaderMap, (const std::multimap<QString, QString>&)) \
-  HR(Set, (const QString&, const QString&, IJSApiCefPostData*, const std::multimap<QString, QString>&)) \
-  VAL(int32_t, GetFlags, ()) \
-  HR(SetFlags, (int32_t)) \
-  VAL(QString, GetFirstPartyForCookies, ()) \
-  HR(SetFirstPartyForCookies, (const QString&)) \
-  VAL(int32_t, GetResourceType, ()) \
-  VAL(int32_t, GetTransitionType, ()) \
-  VAL(uint64_t, GetIdentifier, ()) \
-  VAL(int64_t, RequestExtension1, ()) \
-  VAL(QString, RequestExtension2, ()) \
-  VAL(int32_t, RequestExtension3, ()) \
-  HR(SetHeaderByName, (const QString&, const QString&, bool))
-
-#define XJS_NOT_BUILT_IJSApiCefPostData(VAL, HR) \
-  VAL(bool, IsReadOnly, ()) \
-  VAL(bool, HasExcludedElements, ()) \
-  VAL(uint32_t, GetElementCount, ()) \
-  HR(GetElements, (std::vector<IJSApiCefPostDataElement*>&)) \
-  VAL(bool, RemoveElement, (IJSApiCefPostDataElement*)) \
-  VAL(bool, AddElement, (IJSApiCefPostDataElement*)) \
-  HR(RemoveElements, ())
-
-#define XJS_NOT_BUILT_IJSApiCefPostDataElement(VAL, HR) \
-  VAL(bool, IsReadOnly, ()) \
-  HR(SetToEmpty, ()) \
-  HR(SetToFile, (const QString&)) \
-  HR(SetToBytes, (uint32_t, const void*)) \
-  VAL(int32_t, GetType, ()) \
-  VAL(QString, GetFile, ()) \
-  VAL(uint32_t, GetBytesCount, ()) \
-  VAL(uint32_t, GetBytes, (uint32_t, void*))
 
 #define XJS_NOT_BUILT_IJSApiCefResponse(VAL, HR) \
   VAL(bool, IsReadOnly, ()) \
@@ -686,13 +589,6 @@
   HR(OnContextCreated, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
   HR(OnContextReleased, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
   VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))
-
-#define XJS_NOT_BUILT_IJSApiCefProcessMessage(VAL, HR) \
-  VAL(bool, IsValid, ()) \
-  VAL(bool, IsReadOnly, ()) \
-  HR(Copy, (IJSApiCefProcessMessage**)) \
-  VAL(QString, GetName, ()) \
-  HR(GetArgumentList, (IJSApiCefListValue**))
 
 #define XJS_NOT_BUILT_IJSApiCefBrowserHostEx(VAL, HR) \
   HR(SetProxy, (const std::map<QString, QString>&)) \

@@ -22,7 +22,6 @@ class CefV8Value : public virtual CefBaseRefCounted {
 
 class CefV8Exception : public virtual CefBaseRefCounted {};
 class CefV8StackTrace : public virtual CefBaseRefCounted {};
-class CefV8Value : public virtual CefBaseRefCounted {};
 class CefV8StackFrame : public virtual CefBaseRefCounted {};
 class CefV8Handler : public virtual CefBaseRefCounted {};
 class CefV8ArrayBufferReleaseCallback : public virtual CefBaseRefCounted {};

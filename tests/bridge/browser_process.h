@@ -1,0 +1,195 @@
+// A browser process for the wrapper tests: CEF initialised on the test thread (which becomes
+// TID_UI), browsers made by the stand-in around a client that records what its handlers saw, and
+// the wrap helpers the tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/wrapper_factories.h"
+#include "bridge/wrappers.h"
+#include "core/interfaces/XJSComPtr.h"
+#include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
+#include "testing/cef_test_driver.h"
+
+namespace {
+
+// Records the navigations it is asked about (cancelling those to a URL in `cancel`), the load
+// starts it sees, the process messages it receives and the popups that open.
+class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler, public CefRequestHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request, bool,
+                      bool) override {
+    const std::string url = request->GetURL().ToString();
+    browsed.push_back(url);
+    if (onBeforeBrowse) onBeforeBrowse(request);
+    return cancel.count(url) != 0;
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, cef_transition_type_t transition) override {
+    if (frame->IsMain()) starts.push_back(transition);
+    if (onLoadStart) onLoadStart(browser);
+  }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
+                                CefRefPtr<CefProcessMessage> message) override {
+    received.push_back(message);
+    return true;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { created.push_back(browser); }
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override {
+    for (auto it = created.begin(); it != created.end(); ++it) {
+      if ((*it)->IsSame(browser)) {
+        created.erase(it);
+        break;
+      }
+    }
+  }
+
+  // All of them are read and written on TID_UI, the test's thread.
+  std::set<std::string> cancel;
+  std::vector<std::string> browsed;
+  std::vector<cef_transition_type_t> starts;  // main frame only
+  std::vector<CefRefPtr<CefProcessMessage>> received;
+  std::vector<CefRefPtr<CefBrowser>> created;
+  std::function<void(CefRefPtr<CefBrowser>)> onLoadStart;
+  std::function<void(CefRefPtr<CefRequest>)> onBeforeBrowse;
+
+ private:
+  IMPLEMENT_REFCOUNTING(RecordingClient);
+};
+
+class BrowserProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CefMainArgs args;
+    CefSettings settings;
+    ASSERT_TRUE(CefInitialize(args, settings, nullptr, nullptr));
+    cef_test_driver::ClearPages();
+    cef_test_driver::ClearRecords();
+    client_ = new RecordingClient;
+  }
+  void TearDown() override {
+    if (!running_) return;
+    closeBrowsers();
+    CefShutdown();
+  }
+
+  // A browser that has loaded url (defined as page), or nothing when the stand-in made none.
+  CefRefPtr<CefBrowser> open(const std::string& url, const cef_test_driver::Page& page = cef_test_driver::Page(),
+                             bool windowless = false) {
+    cef_test_driver::DefinePage(url, page);
+    CefWindowInfo info;
+    if (windowless) info.SetAsWindowless(nullptr);
+    CefBrowserSettings settings;
+    CefRefPtr<CefBrowser> browser =
+        CefBrowserHost::CreateBrowserSync(info, client_.get(), url, settings, nullptr, nullptr);
+    EXPECT_TRUE(browser) << "the stand-in made no browser";
+    if (browser) browsers_.push_back(browser);
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    return browser;
+  }
+
+  void closeBrowsers() {
+    std::vector<CefRefPtr<CefBrowser>> all = browsers_;
+    all.insert(all.end(), client_->created.begin(), client_->created.end());
+    for (auto& browser : all) browser->GetHost()->CloseBrowser(true);
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    browsers_.clear();
+  }
+
+  // Stops CEF within the test; the browsers made so far are closed first.
+  void shutDown() {
+    closeBrowsers();
+    CefShutdown();
+    running_ = false;
+  }
+
+  static void pump() { ASSERT_TRUE(cef_test_driver::RunUntilIdle()); }
+
+  CefRefPtr<RecordingClient> client_;
+  std::vector<CefRefPtr<CefBrowser>> browsers_;
+  bool running_ = true;
+};
+
+inline XJSComPtr<IJSApiCefBrowser> wrapped(CefRefPtr<CefBrowser> browser) {
+  XJSComPtr<IJSApiCefBrowser> wrapper;
+  EXPECT_EQ(wrapCefBrowser(browser, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+inline XJSComPtr<IJSApiCefFrame> wrapped(CefRefPtr<CefFrame> frame) {
+  XJSComPtr<IJSApiCefFrame> wrapper;
+  EXPECT_EQ(wrapCefFrame(frame, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+inline XJSComPtr<IJSApiCefRequest> wrapped(CefRefPtr<CefRequest> request) {
+  XJSComPtr<IJSApiCefRequest> wrapper;
+  EXPECT_EQ(wrapCefRequest(request, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+inline XJSComPtr<IJSApiCefPostData> wrapped(CefRefPtr<CefPostData> postData) {
+  XJSComPtr<IJSApiCefPostData> wrapper;
+  EXPECT_EQ(wrapCefPostData(postData, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+inline XJSComPtr<IJSApiCefPostDataElement> wrapped(CefRefPtr<CefPostDataElement> element) {
+  XJSComPtr<IJSApiCefPostDataElement> wrapper;
+  EXPECT_EQ(wrapCefPostDataElement(element, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+inline XJSComPtr<IJSApiCefProcessMessage> wrapped(CefRefPtr<CefProcessMessage> message) {
+  XJSComPtr<IJSApiCefProcessMessage> wrapper;
+  EXPECT_EQ(wrapCefProcessMessage(message, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+// The reference count of an interface, read by adding and dropping one.
+template <class I>
+ULONG countOf(I* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// An out-pointer's value before a call that must leave it alone.
+template <class I>
+I* untouched() {
+  return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
+}
+
+// The IUnknown part of a host's own object: it knows no internal identifier of the library and
+// counts its references without deleting itself.
+template <class Interface>
+class HostObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown) {
+      *ppv = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+  ULONG refs() const { return refs_; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
