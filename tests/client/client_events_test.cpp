@@ -12,6 +12,7 @@
 #include "bridge/values.h"
 #include "bridge/wrapper_factories.h"
 #include "core/XCefClient.h"
+#include "core/XFrameport.h"
 #include "include/cef_browser.h"
 #include "include/cef_values.h"
 #include "recording_host_client.h"
@@ -19,6 +20,7 @@
 #include "suite_install.h"
 #include "tests/bridge/test_cef_objects.h"
 #include "tests/cef/cef_fixture.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
 
 // Readable QStrings in the test's messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -260,6 +262,114 @@ TEST_F(ClientEvents, APopupGetsANewClientAndTheHostsOutValues) {
   EXPECT_TRUE(noJavascriptAccess) << "CEF's own flag, as the host left it";
   client = nullptr;
   hostDictionary->Release();
+}
+
+// A browser and frame of given identifiers.
+class NumberedBrowser : public TestCefBrowser {
+ public:
+  explicit NumberedBrowser(int id) : id_(id) {}
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
+
+ private:
+  int id_;
+};
+class NumberedFrame : public TestCefFrame {
+ public:
+  NumberedFrame(int64 id, bool main) : id_(id), main_(main) {}
+  int64 GetIdentifier() override { return id_; }
+  bool IsMain() override { return main_; }
+
+ private:
+  int64 id_;
+  bool main_;
+};
+
+// The process's service, for the parts of the client that reach its registry and URL block manager.
+class ClientWithService : public ClientEvents {
+ protected:
+  void SetUp() override {
+    ClientEvents::SetUp();
+    service_ = new XJCXS_RefCountWarp<XFrameport>;
+    xframeport_detail::setServiceInstance(service_);
+  }
+  void TearDown() override {
+    service_->Release();
+    ClientEvents::TearDown();
+  }
+  // Decides two navigations of one frame, so that the decision of the page it shows is kept while
+  // the second is pending.
+  XJSCefUrlBlockManager& keepADecision(int browserId, int64 frameId) {
+    XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
+    IJSApiCefFrame* frame = nullptr;
+    wrapCefFrame(new NumberedFrame(frameId, true), &frame);
+    EXPECT_EQ(manager.CheckUrl(2, "https://first.unknown.test/", browserId, frame, true, QString()), 3);
+    EXPECT_EQ(manager.CheckUrl(2, "https://second.unknown.test/", browserId, frame, true, QString()), 3);
+    frame->Release();
+    EXPECT_EQ(manager.keptDecisionCount(), 1u);
+    return manager;
+  }
+
+  XJCXS_RefCountWarp<XFrameport>* service_ = nullptr;
+};
+
+TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndACancelDoesNot) {
+  CefRefPtr<CefBrowser> browser = new NumberedBrowser(41);
+  CefRefPtr<CefFrame> frame = new NumberedFrame(7, true);
+  XJSCefUrlBlockManager& manager = keepADecision(41, 7);
+  client_->OnLoadStart(browser, frame, TT_LINK);
+  EXPECT_EQ(manager.keptDecisionCount(), 0u);
+
+  keepADecision(41, 7);
+  client_->OnLoadError(browser, frame, ERR_ABORTED, "aborted", "https://second.unknown.test/");
+  EXPECT_EQ(manager.keptDecisionCount(), 1u) << "a cancelled navigation leaves the page";
+  client_->OnLoadError(browser, frame, ERR_NAME_NOT_RESOLVED, "no", "https://second.unknown.test/");
+  EXPECT_EQ(manager.keptDecisionCount(), 0u);
+  manager.RemoveBrowser(41);
+}
+
+TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOnlyWhenItLeavesTheRegistry) {
+  CefRefPtr<CefBrowser> browser = new NumberedBrowser(42);
+  CefRefPtr<CefBrowser> sameBrowser = new NumberedBrowser(42);
+  client_->OnAfterCreated(browser);
+  client_->OnAfterCreated(sameBrowser);
+  EXPECT_EQ(service_->GetBrowserManager()->Get(42), sameBrowser);
+  client_->OnBeforeClose(browser);
+  EXPECT_EQ(host_.callsOf("OnBeforeClose"), QStringList{"OnBeforeClose(@)"})
+      << "both registrations of the browser go at once";
+  EXPECT_FALSE(service_->GetBrowserManager()->Get(42));
+  client_->OnBeforeClose(browser);
+  EXPECT_EQ(host_.callsOf("OnBeforeClose").size(), 1) << "a browser no longer registered is not closed twice";
+}
+
+TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
+  EXPECT_FALSE(wrapHostLoadHandler(nullptr));
+  CefRefPtr<CefLoadHandler> handler = wrapHostLoadHandler(&host_);
+  EXPECT_EQ(host_.refs(), 4u);
+  CefRefPtr<CefBrowser> browser = new NumberedBrowser(43);
+  CefRefPtr<CefFrame> frame = new NumberedFrame(9, true);
+  handler->OnLoadingStateChange(browser, true, true, false);
+  handler->OnLoadStart(browser, frame, TT_FORM_SUBMIT);
+  handler->OnLoadEnd(browser, frame, 500);
+  handler->OnLoadError(browser, frame, ERR_TIMED_OUT, "late", "http://slow.test/");
+  handler->OnLoadingStateChange(browser, false, true, false);
+  EXPECT_EQ(host_.calls(), (QStringList{"OnLoadingStateChange(@, true, true, false)",
+                                        QString("OnLoadStart(@, @, %1)").arg(int(TT_FORM_SUBMIT)),
+                                        "OnLoadEnd(@, @, 500)",
+                                        QString("OnLoadError(@, @, %1, 'late', 'http://slow.test/')").arg(int(ERR_TIMED_OUT)),
+                                        "OnLoadingStateChange(@, false, true, false)"}));
+  QStringList lines;
+  for (const fpsuite::LogLine& line : install_.logLines())
+    if (line.level == "Info" && line.message.startsWith("[XJSLoadHandler::")) lines << line.message;
+  // The frame's URL is read from its wrapper, which reads CEF's frame (empty here).
+  EXPECT_EQ(lines, (QStringList{"[XJSLoadHandler::OnLoadingStateChange]BrowserId: 43, isLoading: 1",
+                                "[XJSLoadHandler::OnLoadStart]BrowserId: 43, url: ",
+                                "[XJSLoadHandler::OnLoadEnd]BrowserId: 43, httpStatusCode: 500, url: ",
+                                QString("[XJSLoadHandler::OnLoadError]BrowserId: 43, errorCode: %1, errorText: late, "
+                                        "failedUrl: http://slow.test/").arg(int(ERR_TIMED_OUT)),
+                                "[XJSLoadHandler::OnLoadingStateChange]BrowserId: 43, isLoading: 0"}));
+  handler = nullptr;
+  EXPECT_EQ(host_.refs(), 3u);
 }
 
 // Real navigations of the stand-in's browsers.
