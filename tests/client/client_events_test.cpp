@@ -372,6 +372,24 @@ TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
   EXPECT_EQ(host_.refs(), 3u);
 }
 
+TEST_F(ClientEvents, TheClientsOwnLogLines) {
+  CefRefPtr<CefBrowser> browser = new NumberedBrowser(44);
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://res.test/a.js");
+  bool disableDefault = false;
+  client_->OnAfterCreated(browser);
+  client_->OnRenderViewReady(browser);
+  EXPECT_FALSE(client_->GetResourceRequestHandler(browser, new NumberedFrame(3, true), request, false, false, "",
+                                                  disableDefault));
+  client_->OnDocumentAvailableInMainFrame(browser);
+  QStringList lines;
+  for (const fpsuite::LogLine& line : install_.logLines())
+    if (line.level == "Info" && line.message.startsWith("[XCefClient::")) lines << line.message;
+  EXPECT_EQ(lines, (QStringList{"[XCefClient::OnAfterCreated]BrowserId: 44", "[XCefClient::OnRenderViewReady]BrowserId: 44",
+                                QString("[XCefClient::GetResourceRequestHandler]browser 44,  ResourceType: %1, url: "
+                                        "http://res.test/a.js").arg(int(request->GetResourceType()))}));
+}
+
 // Real navigations of the stand-in's browsers.
 class ClientBrowser : public ClientEvents {
  protected:
