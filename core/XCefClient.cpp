@@ -329,6 +329,7 @@ void XCefClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
     removed = frameport->GetBrowserManager()->Remove(browser);
   }
   // An identifier that still holds another browser object of the same browser is not closed yet.
+  // Without a service there is no registry to leave: the host is told.
   if (removed) forwardToHost(host_.get(), &IJSApiCefClient::OnBeforeClose, browser);
 }
 
@@ -617,6 +618,7 @@ CefRefPtr<CefClient> wrapHostClient(IJSApiCefClient* host) {
 }
 
 HRESULT unwrapHostClient(CefRefPtr<CefClient> client, IJSApiCefClient** out) {
-  if (auto* own = dynamic_cast<XCefClient*>(client.get())) *out = XJSComPtr<IJSApiCefClient>::retain(own->hostClient()).detach();
+  auto* own = dynamic_cast<XCefClient*>(client.get());
+  if (own && out) *out = XJSComPtr<IJSApiCefClient>::retain(own->hostClient()).detach();
   return S_OK;
 }
