@@ -1,0 +1,95 @@
+#include "core/XJSLoadHandler.h"
+
+#include <string>
+
+#include "bridge/browser.h"
+#include "bridge/wrapper_factories.h"
+#include "core/XFrameport.h"
+#include "core/cef_string_convert.h"
+#include "core/log_writer.h"
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
+#include "reports/perf_timing.h"
+#include "urlblock/XJSCefUrlBlockManager.h"
+
+namespace {
+
+// The process's URL block manager; none before a service exists.
+XJSCefUrlBlockManager* urlBlockManager() {
+  XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
+  return service ? service->GetUrlBlockManager() : nullptr;
+}
+
+int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }
+std::wstring urlOf(IJSApiCefFrame* frame) { return frame ? frame->GetURL().toStdWString() : std::wstring(); }
+bool isMain(CefRefPtr<CefFrame> frame) { return frame && frame->IsMain(); }
+
+}  // namespace
+
+void XJSLoadHandler::OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+                                          bool canGoForward) {
+  XJSHostCall call;
+  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
+  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadingStateChange", L"BrowserId: %d, isLoading: %d",
+                                   browserIdOf(hostBrowser), isLoading ? 1 : 0));
+  host()->OnLoadingStateChange(hostBrowser, isLoading, canGoBack, canGoForward);
+  if (isLoading) return UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
+  QVariantMap params;
+  CefRefPtr<CefFrame> main = browser ? browser->GetMainFrame() : nullptr;
+  if (main && main->IsValid()) params.insert(QStringLiteral("url"), QString::fromStdString(main->GetURL().ToString()));
+  UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED, params);
+}
+
+void XJSLoadHandler::OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                 TransitionType transition_type) {
+  XJSHostCall call;
+  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
+  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadStart", L"BrowserId: %d, url: %ls",
+                                   browserIdOf(hostBrowser), urlOf(hostFrame).c_str()));
+  // The page the frame showed is gone: its kept decision with it.
+  if (XJSCefUrlBlockManager* manager = urlBlockManager(); manager && browser && frame)
+    manager->FrameLoadStarted(browser->GetIdentifier(), frame->GetIdentifier());
+  host()->OnLoadStart(hostBrowser, hostFrame, transition_type);
+  if (isMain(frame)) UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_START, {});
+}
+
+void XJSLoadHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) {
+  XJSHostCall call;
+  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
+  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadEnd", L"BrowserId: %d, httpStatusCode: %d, url: %ls",
+                                   browserIdOf(hostBrowser), httpStatusCode, urlOf(hostFrame).c_str()));
+  host()->OnLoadEnd(hostBrowser, hostFrame, httpStatusCode);
+  if (isMain(frame))
+    UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_END, {{QStringLiteral("httpCode"), httpStatusCode}});
+}
+
+void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
+                                 const CefString& errorText, const CefString& failedUrl) {
+  XJSHostCall call;
+  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
+  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  const int reported = errorCode;
+  // Blocked hosts (still to come): a frame the URL block policy judged reports ERR_ACCESS_DENIED as
+  // `reported` here (IsFrameBlocked on the failed URL's host), before the manager hears of the failure.
+  if (XJSCefUrlBlockManager* manager = urlBlockManager(); manager && browser && frame)
+    manager->FrameLoadFailed(browser->GetIdentifier(), frame->GetIdentifier(), errorCode);
+  const QString text = fromCefString(errorText);
+  const QString url = fromCefString(failedUrl);
+  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadError",
+                                   L"BrowserId: %d, errorCode: %d, errorText: %ls, failedUrl: %ls",
+                                   browserIdOf(hostBrowser), reported, text.toStdWString().c_str(),
+                                   url.toStdWString().c_str()));
+  host()->OnLoadError(hostBrowser, hostFrame, reported, text, url);
+  if (isMain(frame))
+    UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_ERROR, {{QStringLiteral("errorCode"), reported}});
+}
+
+void XJSLoadHandler::UpdateCefPerfTiming(IJSApiCefBrowser*, int, const QVariantMap&) {}
+
+void XJSLoadHandler::ResetCefPerfTiming() {}
+
+CefRefPtr<CefLoadHandler> wrapHostLoadHandler(IJSApiCefLoadHandler* host) {
+  return wrapHostWith<XJSLoadHandler>(host);
+}
