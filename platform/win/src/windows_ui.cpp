@@ -129,7 +129,7 @@ class WindowTable {
   }
 
   std::mutex mutex_;
-  uintptr_t next_ = 0x00C00000;         // guarded by mutex_; apart from the CEF stand-in's browser handles
+  uintptr_t next_ = 0x00C00000;         // guarded by mutex_
   std::map<HWND, Window> windows_;      // guarded by mutex_
 };
 
