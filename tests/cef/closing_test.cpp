@@ -2,8 +2,10 @@
 // closes the top-level window, and OnBeforeClose comes once the browser's window is gone.
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fpwin_testing.h>
@@ -219,6 +221,42 @@ TEST_F(ClosingTest, AWindowDestroyedFromOutsideEndsItsBrowserWithoutDoClose) {
   EXPECT_EQ(client_->take(), Events{"beforeclose"});
   EXPECT_TRUE(top->GetHost()->TryCloseBrowser());
   EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
+}
+
+// The host's window on a thread of its own: CEF's close notification is that thread's to handle,
+// and the browser ends once the host destroys the window there.
+TEST_F(ClosingTest, AHostWindowOfAnotherThreadIsLeftToItAndItsDestructionEndsTheBrowser) {
+  std::promise<HWND> made;
+  std::promise<void> destroy;
+  std::promise<BOOL> destroyed;
+  std::thread host([&] {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    made.set_value(window);
+    destroy.get_future().wait();
+    destroyed.set_value(DestroyWindow(window));
+  });
+  const HWND hostWindow = made.get_future().get();
+  ASSERT_TRUE(hostWindow);
+  CefWindowInfo info;
+  info.SetAsChild(hostWindow, CefRect(cef_rect_t{0, 0, 50, 50}));
+  CefBrowserSettings settings;
+  CefRefPtr<CefBrowser> b = CefBrowserHost::CreateBrowserSync(info, client_.get(), "", settings, nullptr, nullptr);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(client_->take(), Events{"created"});
+
+  b->GetHost()->CloseBrowser(false);
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), Events{"doclose"});
+  EXPECT_TRUE(IsWindow(hostWindow)) << "another thread's window destroyed here";
+  EXPECT_TRUE(b->IsValid()) << "the browser ended with its window still there";
+  EXPECT_TRUE(b->GetHost()->TryCloseBrowser()) << "the close was accepted";
+
+  destroy.set_value();
+  EXPECT_TRUE(destroyed.get_future().get());
+  host.join();
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(client_->take(), Events{"beforeclose"}) << "told on the host's thread, ended on TID_UI";
+  EXPECT_FALSE(b->IsValid());
 }
 
 TEST_F(ClosingTest, TheWindowIsMadeFromTheWindowInfo) {
