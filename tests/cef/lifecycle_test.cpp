@@ -206,16 +206,31 @@ TEST(LifecycleShutdown, TasksPostedBeforeShutdownRunOnTheirThreads) {
   EXPECT_EQ(wrongThread, 0);
 }
 
-// Counts OnBeforeClose, and those that came off TID_UI.
+// Counts OnBeforeClose, those that came off TID_UI and those whose window was still there; keeps
+// the browsers' windows.
 class ClosingClient : public CefClient, public CefLifeSpanHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
-  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windows_.push_back(b->GetHost()->GetWindowHandle());
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser> b) override {
     ++closed;
     if (!CefCurrentlyOn(TID_UI)) ++offUi;
+    if (IsWindow(b->GetHost()->GetWindowHandle())) ++windowLeft;
+  }
+  std::vector<HWND> windows() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return windows_;
   }
   std::atomic<int> closed{0};
   std::atomic<int> offUi{0};
+  std::atomic<int> windowLeft{0};
+
+ private:
+  std::mutex mutex_;
+  std::vector<HWND> windows_;
   IMPLEMENT_REFCOUNTING(ClosingClient);
 };
 
@@ -233,9 +248,14 @@ TEST_P(ShutdownWithBrowsers, CallsOnBeforeCloseForEachOnTidUi) {
     ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", browserSettings, nullptr, nullptr));
   ASSERT_TRUE(cef_test_driver::RunUntilIdle());
   ASSERT_EQ(cef_test_driver::LiveBrowserCount(), 2);
+  const std::vector<HWND> windows = client->windows();
+  ASSERT_EQ(windows.size(), 2u);
+  for (HWND w : windows) EXPECT_TRUE(IsWindow(w));
   CefShutdown();
   EXPECT_EQ(client->closed, 2);
   EXPECT_EQ(client->offUi, 0);
+  EXPECT_EQ(client->windowLeft, 0) << "OnBeforeClose while the browser's window was still there";
+  for (HWND w : windows) EXPECT_FALSE(IsWindow(w)) << "a browser window outlived CefShutdown";
   EXPECT_EQ(cef_test_driver::LiveBrowserCount(), 0);
   EXPECT_TRUE(client->HasOneRef()) << "the runtime still holds the client";
 }

@@ -1,4 +1,5 @@
 // Windows of the Windows stand-in: what they keep, who may destroy them, and what goes with them.
+#include <algorithm>
 #include <future>
 #include <string>
 #include <thread>
@@ -228,6 +229,98 @@ TEST(WinWindows, AThreadsWindowsEndWithIt) {
   EXPECT_FALSE(IsWindow(child)) << "goes with its parent";
   EXPECT_TRUE(IsWindow(mine));
   EXPECT_TRUE(DestroyWindow(mine));
+}
+
+// What destroy callbacks saw: each destroyed window, whether it was still a window then, and the
+// thread it was told on.
+struct DestroyLog {
+  struct Entry {
+    HWND window;
+    bool stillAWindow;
+    std::thread::id thread;
+  };
+  std::vector<Entry> entries;
+  HWND alsoDestroy = nullptr;  // destroyed from the callback of the first window told
+  static void record(HWND window, void* context) {
+    auto* log = static_cast<DestroyLog*>(context);
+    log->entries.push_back({window, IsWindow(window) != FALSE, std::this_thread::get_id()});
+    if (HWND other = log->alsoDestroy) {
+      log->alsoDestroy = nullptr;
+      EXPECT_TRUE(DestroyWindow(other)) << "a window function from the callback";
+    }
+  }
+  std::vector<HWND> windows() const {
+    std::vector<HWND> out;
+    for (const Entry& e : entries) out.push_back(e.window);
+    return out;
+  }
+};
+
+TEST(WinWindows, ADestroyedWindowsCallbackComesOnceAfterThoseBelowIt) {
+  HWND top = createStatic();
+  HWND child = createStatic(WS_CHILD, top);
+  HWND grandchild = createStatic(WS_CHILD, child);
+  HWND owned = createStatic(0, top);
+  HWND unwatched = createStatic(WS_CHILD, top);
+  HWND elsewhere = createStatic();
+  ASSERT_TRUE(top && child && grandchild && owned && unwatched && elsewhere);
+  DestroyLog log;
+  for (HWND w : {top, child, grandchild, owned, elsewhere})
+    ASSERT_TRUE(fpwin::setDestroyCallback(w, &DestroyLog::record, &log)) << w;
+  log.alsoDestroy = elsewhere;
+
+  ASSERT_TRUE(DestroyWindow(top));
+  // Each window after those below it; the first told destroyed another window meanwhile.
+  const std::vector<HWND> order = log.windows();
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order.back(), top);
+  const auto at = [&](HWND w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  EXPECT_LT(at(grandchild), at(child));
+  EXPECT_LT(at(child), at(top));
+  EXPECT_LT(at(owned), at(top));
+  EXPECT_EQ(at(elsewhere), 1) << "told from within the first callback";
+  for (const auto& e : log.entries) {
+    EXPECT_FALSE(e.stillAWindow) << e.window << " was told while it was still there";
+    EXPECT_EQ(e.thread, std::this_thread::get_id());
+  }
+  EXPECT_FALSE(IsWindow(unwatched));
+
+  log.entries.clear();
+  EXPECT_FALSE(DestroyWindow(child)) << "already gone";
+  EXPECT_TRUE(log.entries.empty()) << "told twice";
+}
+
+TEST(WinWindows, ADestroyCallbackIsReplacedOrRemovedAndNeedsAWindow) {
+  DestroyLog first, second;
+  HWND replaced = createStatic();
+  HWND removed = createStatic();
+  ASSERT_TRUE(replaced && removed);
+  ASSERT_TRUE(fpwin::setDestroyCallback(replaced, &DestroyLog::record, &first));
+  ASSERT_TRUE(fpwin::setDestroyCallback(replaced, &DestroyLog::record, &second));
+  ASSERT_TRUE(fpwin::setDestroyCallback(removed, &DestroyLog::record, &first));
+  ASSERT_TRUE(fpwin::setDestroyCallback(removed, nullptr, &first));
+  ASSERT_TRUE(DestroyWindow(replaced));
+  ASSERT_TRUE(DestroyWindow(removed));
+  EXPECT_TRUE(first.entries.empty());
+  EXPECT_EQ(second.windows(), std::vector<HWND>{replaced});
+  EXPECT_FALSE(fpwin::setDestroyCallback(replaced, &DestroyLog::record, &first)) << "no window any more";
+  EXPECT_FALSE(fpwin::setDestroyCallback(nullptr, &DestroyLog::record, &first));
+}
+
+TEST(WinWindows, AThreadsEndTellsItsWindowsOnThatThread) {
+  DestroyLog log;
+  std::thread::id workerThread;
+  HWND window = nullptr;
+  std::thread worker([&] {
+    workerThread = std::this_thread::get_id();
+    window = createStatic();
+    fpwin::setDestroyCallback(window, &DestroyLog::record, &log);
+  });
+  worker.join();
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].window, window);
+  EXPECT_EQ(log.entries[0].thread, workerThread);
+  EXPECT_FALSE(log.entries[0].stillAWindow);
 }
 
 }  // namespace

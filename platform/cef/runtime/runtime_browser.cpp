@@ -17,6 +17,25 @@
 //           OnLoadError instead of all of these — and OnLoadingStateChange(false) when the browser
 //           has nothing loading any more.
 // Browsers, hosts and frames reach the client as fresh proxies at every call (runtime_proxies.cpp).
+//
+// A windowed browser has a window of the Windows stand-in, made on TID_UI from the window info (a
+// child or owned window of its parent_window, else a top-level window), and lives until that window
+// is destroyed. Closing, on TID_UI (CloseBrowser posts there from elsewhere):
+//   CloseBrowser   DoClose at once, unless a close is already pending or accepted (a second call
+//                  then does nothing; with force_close it accepts a pending one). There is no
+//                  onbeforeunload here, so nothing delays or cancels the close before DoClose.
+//   DoClose false  the close is accepted: the top-level window above the browser's (its own, or the
+//                  root of its parent chain) gets the close notification, posted as WM_CLOSE is, and
+//                  its default handling destroys it — when it belongs to TID_UI's thread; another
+//                  thread's window is left to that thread. Windowless: the browser ends at once.
+//   DoClose true   the client closes the window itself; the browser stays open (a later
+//                  CloseBrowser asks DoClose again) until its window is destroyed.
+//   window gone    (DestroyWindow of it or a window above it, by anyone) OnBeforeClose, with no
+//                  DoClose once the window is gone; at once when destroyed on TID_UI, so a DoClose
+//                  that destroys the window gets OnBeforeClose before it returns.
+//   TryCloseBrowser  TID_UI only: starts a close when none is pending and answers false; true once
+//                  the close is accepted or the browser has ended.
+// CefShutdown destroys the windows of the browsers left, which ends each with OnBeforeClose.
 #include "runtime/runtime_browser.h"
 
 #include <algorithm>
@@ -26,6 +45,9 @@
 #include <mutex>
 #include <set>
 
+#include <windows.h>
+
+#include "fpwin_testing.h"
 #include "runtime/runtime_cookies.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_requests.h"
@@ -349,11 +371,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
           CefRefPtr<CefDictionaryValue> extra_info, CefRefPtr<CefRequestContext> context, bool popup,
           CefWindowHandle opener)
       : id_(id), info_(info), client_(client), settings_(settings), extra_info_(extra_info),
-        context_(context ? context : GlobalRequestContext()), popup_(popup), opener_(opener) {
-    window_ = info.windowless_rendering_enabled
-                  ? nullptr
-                  : reinterpret_cast<CefWindowHandle>(static_cast<uintptr_t>(0x10000 + 0x10 * id));
-  }
+        context_(context ? context : GlobalRequestContext()), popup_(popup), opener_(opener) {}
 
   // CefBrowser
   bool IsValid() override {
@@ -430,15 +448,15 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
   void CloseBrowser(bool force_close) override;
   // On TID_UI only: false while the close is pending (it starts one when none is), true once
-  // DoClose has let it go ahead, so the window may close.
+  // DoClose has let it go ahead, so the window may close, or the browser has ended.
   bool TryCloseBrowser() override {
     if (!CurrentlyOn(TID_UI)) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (close_accepted_ || !valid_) return true;
-      if (closing_) return false;
+      if (close_ >= CloseState::kAccepted) return true;
+      if (close_ == CloseState::kPending) return false;
     }
-    CloseBrowser(false);
+    closeOnUi(false);
     return false;
   }
   void SetFocus(bool) override {}
@@ -501,6 +519,18 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool HostExtension1(int) override { return IsValid(); }
 
   // Runtime side.
+  // TID_UI, before the browser is shared: its window, unless it renders windowless; false when the
+  // window cannot be made.
+  bool openWindow(fpwin::DestroyCallback onDestroy) {
+    if (info_.windowless_rendering_enabled) return true;
+    const std::wstring name = CefString(&info_.window_name).ToWString();
+    // STATIC is the one window class the Windows stand-in has.
+    window_ = CreateWindowExW(info_.ex_style, L"STATIC", name.c_str(), info_.style, info_.x, info_.y, info_.width,
+                              info_.height, info_.parent_window, info_.menu, nullptr, nullptr);
+    if (!window_) return false;
+    fpwin::setDestroyCallback(window_, onDestroy, reinterpret_cast<void*>(static_cast<intptr_t>(id_)));
+    return true;
+  }
   void init() {
     main_ = new Frame(this, nextFrameId(), CefString(), nullptr);
     frames_[main_->GetIdentifier()] = main_;
@@ -600,14 +630,17 @@ class Browser : public CefBrowser, public CefBrowserHost {
     std::lock_guard<std::mutex> lock(mutex_);
     history_index_ = index;
   }
-  // Ends the browser: invalid, frames detached, out of the world, client released.
+  // Ends the browser: invalid, frames detached, out of the world, client released. A window left
+  // stays (it is the thread's that made it) but tells nobody any more.
   void finish() {
     std::vector<CefRefPtr<Frame>> frames;
     CefRefPtr<CefClient> client;
     CefRefPtr<CefDictionaryValue> extra;
+    if (window_) fpwin::setDestroyCallback(window_, nullptr, nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       valid_ = false;
+      close_ = CloseState::kDone;
       for (auto& entry : frames_) frames.push_back(entry.second);
       frames_.clear();
       main_ = nullptr;
@@ -626,15 +659,29 @@ class Browser : public CefBrowser, public CefBrowserHost {
       }
     }
   }
-  bool beginClose() {
+  void closeOnUi(bool force_close);
+  // From the window's destroy callback, on any thread: false when it was known to be gone already.
+  bool noteWindowGone() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (closing_ || !valid_) return false;
-    closing_ = true;
+    if (window_destroyed_) return false;
+    window_destroyed_ = true;
     return true;
   }
-  void acceptClose() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    close_accepted_ = true;
+  // TID_UI: the last of the browser, once: OnBeforeClose, then finish.
+  void end() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (close_ == CloseState::kDone) return;
+      close_ = CloseState::kDone;
+    }
+    CefRefPtr<Browser> self = this;
+    if (CefRefPtr<CefLifeSpanHandler> life = handler(&CefClient::GetLifeSpanHandler)) life->OnBeforeClose(BrowserOut(this));
+    finish();
+  }
+  // TID_UI, at CefShutdown: the window goes, which ends the browser; without one, it ends here.
+  void endForShutdown() {
+    if (window_) DestroyWindow(window_);
+    end();
   }
   CefWindowHandle window() const { return window_; }
   const CefBrowserSettings& settings() const { return settings_; }
@@ -649,6 +696,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   }
   void goTo(int delta);
   void reload();
+  void askToClose();
+  void closeTopLevelWindow();
 
   const int id_;
   CefWindowInfo info_;
@@ -659,10 +708,13 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefRequestContext> context_;
   const bool popup_;
   CefWindowHandle opener_;
-  CefWindowHandle window_;
+  CefWindowHandle window_ = nullptr;  // set on TID_UI before the browser is shared (openWindow)
   bool valid_ = true;
-  bool closing_ = false;         // CloseBrowser was called
-  bool close_accepted_ = false;  // DoClose has run: the close goes ahead
+  // Where closing is (TID_UI moves it on; guarded by mutex_): kPending while the request waits for
+  // DoClose, kAccepted once DoClose let it go ahead (or the window went), kDone once ended.
+  enum class CloseState { kOpen, kPending, kAccepted, kDone };
+  CloseState close_ = CloseState::kOpen;
+  bool window_destroyed_ = false;  // guarded by mutex_
   bool has_document_ = false;
   bool view_ready_ = false;
   bool render_process_gone_ = false;  // the next main-frame commit gets a new render frame
@@ -1089,60 +1141,6 @@ void Browser::reload() {
   if (!url.empty()) navigate(this, main, url, TT_RELOAD, false, false);
 }
 
-// TID_UI: the last of a browser, once its window is gone.
-void endBrowser(CefRefPtr<Browser> b) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
-    life->OnBeforeClose(BrowserOut(b.get()));
-  b->finish();
-}
-
-// DoClose runs on TID_UI, at once when called there. The window goes after it and OnBeforeClose
-// follows in a task of its own. (DoClose true: the client closes the window itself, which ends the
-// browser the same way here, as browser windows are no window objects.)
-void Browser::CloseBrowser(bool) {
-  if (!beginClose()) return;
-  CefRefPtr<Browser> self = this;
-  BeginWork();
-  auto close = [self] {
-    if (CefRefPtr<CefLifeSpanHandler> life = self->handler(&CefClient::GetLifeSpanHandler))
-      life->DoClose(BrowserOut(self.get()));
-    self->acceptClose();
-    if (!PostFunction(TID_UI, [self] {
-          endBrowser(self);
-          EndWork();
-        })) {
-      endBrowser(self);
-      EndWork();
-    }
-  };
-  if (CurrentlyOn(TID_UI)) {
-    close();
-  } else if (!PostFunction(TID_UI, close)) {
-    EndWork();
-  }
-}
-
-CefRefPtr<Browser> makeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client,
-                               const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra,
-                               CefRefPtr<CefRequestContext> context, bool popup, CefWindowHandle opener) {
-  World& w = world();
-  CefRefPtr<Browser> b;
-  {
-    std::lock_guard<std::mutex> lock(w.mutex);
-    const int id = w.next_browser_id++;
-    b = new Browser(id, info, client, settings, extra, context, popup, opener);
-    w.browsers[id] = b;
-  }
-  b->init();
-  return b;
-}
-
-void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
-  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
-    life->OnAfterCreated(BrowserOut(b.get()));
-  if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
-}
-
 CefRefPtr<Browser> findBrowser(int id) {
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
@@ -1160,6 +1158,101 @@ bool onUi(std::function<void()> f) {
     return true;
   EndWork();
   return false;
+}
+
+void Browser::CloseBrowser(bool force_close) {
+  if (CurrentlyOn(TID_UI)) return closeOnUi(force_close);
+  CefRefPtr<Browser> self = this;
+  onUi([self, force_close] { self->closeOnUi(force_close); });
+}
+
+void Browser::closeOnUi(bool force_close) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (close_ == CloseState::kDone) return;
+    if (close_ != CloseState::kOpen) {
+      if (force_close && close_ == CloseState::kPending) close_ = CloseState::kAccepted;
+      return;
+    }
+    close_ = force_close ? CloseState::kAccepted : CloseState::kPending;
+  }
+  askToClose();
+}
+
+// TID_UI: DoClose decides, unless the window is gone already (the close can no longer be refused).
+void Browser::askToClose() {
+  bool ask;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ask = !window_destroyed_;
+  }
+  bool cef_closes = true;
+  if (ask) {
+    if (CefRefPtr<CefLifeSpanHandler> life = handler(&CefClient::GetLifeSpanHandler))
+      cef_closes = !life->DoClose(BrowserOut(this));
+  }
+  bool windowed;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (close_ == CloseState::kDone) return;  // DoClose destroyed the window
+    if (!cef_closes) {
+      close_ = CloseState::kOpen;  // the client's to close; its window's end ends the browser
+      return;
+    }
+    close_ = CloseState::kAccepted;
+    windowed = window_ && !window_destroyed_;
+  }
+  if (windowed)
+    closeTopLevelWindow();
+  else
+    end();
+}
+
+// The close notification to the top-level window above the browser's, posted as WM_CLOSE is; its
+// default handling destroys the window, which here only the thread that made it can do.
+void Browser::closeTopLevelWindow() {
+  HWND top = window_;
+  for (auto created = fpwin::windowCreation(top); created && (created->style & WS_CHILD) && created->parent;
+       created = fpwin::windowCreation(top))
+    top = created->parent;
+  onUi([top] { DestroyWindow(top); });
+}
+
+// A browser window's destroy callback, on the destroying thread; the context is the browser's id.
+void browserWindowGone(HWND window, void* context) {
+  CefRefPtr<Browser> b = findBrowser(static_cast<int>(reinterpret_cast<intptr_t>(context)));
+  if (!b || b->window() != window || !b->noteWindowGone()) return;
+  if (CurrentlyOn(TID_UI))
+    b->end();
+  else
+    onUi([b] { b->end(); });
+}
+
+// TID_UI: a browser with its window, or null when the window cannot be made.
+CefRefPtr<Browser> makeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                               const CefBrowserSettings& settings, CefRefPtr<CefDictionaryValue> extra,
+                               CefRefPtr<CefRequestContext> context, bool popup, CefWindowHandle opener) {
+  World& w = world();
+  int id;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    id = w.next_browser_id++;
+  }
+  CefRefPtr<Browser> b = new Browser(id, info, client, settings, extra, context, popup, opener);
+  if (!b->openWindow(&browserWindowGone)) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.browsers[id] = b;
+  }
+  b->init();
+  return b;
+}
+
+void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
+  if (!b) return;
+  if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
+    life->OnAfterCreated(BrowserOut(b.get()));
+  if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
 }
 
 }  // namespace
@@ -1183,7 +1276,7 @@ CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefP
   if (!CurrentlyOn(TID_UI)) return nullptr;
   CefRefPtr<Browser> b = makeBrowser(windowInfo, client, settings, extra_info, request_context, false, nullptr);
   afterCreated(b, url.ToString());
-  return BrowserOut(b.get());
+  return b ? BrowserOut(b.get()) : nullptr;
 }
 
 CefRefPtr<CefRequestContext> GlobalRequestContext() {
@@ -1221,7 +1314,7 @@ void CloseBrowsersForShutdown() {
   // On TID_UI, as CEF calls it; without a running context, here.
   for (auto& entry : left) {
     CefRefPtr<Browser> b = entry.second;
-    if (!PostFunction(TID_UI, [b] { endBrowser(b); })) endBrowser(b);
+    if (!PostFunction(TID_UI, [b] { b->endForShutdown(); })) b->endForShutdown();
   }
 }
 

@@ -16,8 +16,21 @@ namespace {
 struct Window {
   fpwin::WindowCreation creation;
   std::thread::id thread;
+  fpwin::DestroyCallback onDestroy = nullptr;
+  void* context = nullptr;
   bool isChild() const { return (creation.style & WS_CHILD) != 0; }
 };
+
+// A destroyed window's callback, called once the table lock is let go.
+struct Destroyed {
+  HWND window;
+  fpwin::DestroyCallback onDestroy;
+  void* context;
+};
+void notify(const std::vector<Destroyed>& destroyed) {
+  for (const Destroyed& d : destroyed)
+    if (d.onDestroy) d.onDestroy(d.window, d.context);
+}
 
 class WindowTable {
  public:
@@ -35,28 +48,45 @@ class WindowTable {
   }
 
   BOOL destroy(HWND window) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = windows_.find(window);
-    if (found == windows_.end()) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
+    std::vector<Destroyed> destroyed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = windows_.find(window);
+      if (found == windows_.end()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+      }
+      if (found->second.thread != std::this_thread::get_id()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+      }
+      eraseWithDescendants(window, destroyed);
     }
-    if (found->second.thread != std::this_thread::get_id()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    eraseWithDescendants(window);
+    notify(destroyed);
     return TRUE;
   }
 
   // What a thread leaves behind goes with it, as its windows do on Windows.
   void destroyThreadWindows(std::thread::id thread) {
+    std::vector<Destroyed> destroyed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::vector<HWND> own;
+      for (const auto& entry : windows_)
+        if (entry.second.thread == thread) own.push_back(entry.first);
+      for (HWND window : own)
+        if (windows_.count(window)) eraseWithDescendants(window, destroyed);
+    }
+    notify(destroyed);
+  }
+
+  bool setDestroyCallback(HWND window, fpwin::DestroyCallback onDestroy, void* context) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<HWND> own;
-    for (const auto& entry : windows_)
-      if (entry.second.thread == thread) own.push_back(entry.first);
-    for (HWND window : own)
-      if (windows_.count(window)) eraseWithDescendants(window);
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) return false;
+    found->second.onDestroy = onDestroy;
+    found->second.context = onDestroy ? context : nullptr;
+    return true;
   }
 
   bool exists(HWND window) {
@@ -85,18 +115,21 @@ class WindowTable {
  private:
   static constexpr uintptr_t kHandleStep = 4;
 
-  // Children and owned windows go first, as DestroyWindow destroys them before the window itself.
-  void eraseWithDescendants(HWND window) {
+  // Children and owned windows go first, as DestroyWindow destroys them before the window itself;
+  // each erased window's callback joins destroyed in that order.
+  void eraseWithDescendants(HWND window, std::vector<Destroyed>& destroyed) {
     std::vector<HWND> below;
     for (const auto& entry : windows_)
       if (entry.second.creation.parent == window) below.push_back(entry.first);
     for (HWND other : below)
-      if (windows_.count(other)) eraseWithDescendants(other);
-    windows_.erase(window);
+      if (windows_.count(other)) eraseWithDescendants(other, destroyed);
+    const auto found = windows_.find(window);
+    destroyed.push_back(Destroyed{window, found->second.onDestroy, found->second.context});
+    windows_.erase(found);
   }
 
   std::mutex mutex_;
-  uintptr_t next_ = 0x00C00000;         // guarded by mutex_; apart from the CEF stand-in's browser handles
+  uintptr_t next_ = 0x00C00000;         // guarded by mutex_
   std::map<HWND, Window> windows_;      // guarded by mutex_
 };
 
@@ -194,6 +227,10 @@ LONG WINAPI GetWindowLongW(HWND window, int index) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND window) { return table().visible(window) ? TRUE : FALSE; }
+
+bool fpwin::setDestroyCallback(HWND window, DestroyCallback onDestroy, void* context) {
+  return table().setDestroyCallback(window, onDestroy, context);
+}
 
 std::optional<fpwin::WindowCreation> fpwin::windowCreation(HWND window) {
   const auto found = table().find(window);

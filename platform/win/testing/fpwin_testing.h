@@ -17,7 +17,9 @@
 // makes LoadLibrary(Ex)W of a module whose file name is name (case-insensitive) fail with that last
 // error without loading it, e.g. "libcef.dll:1455".
 //
-// Windows: fpwin::windowCreation answers the arguments a live window was created with.
+// Windows: fpwin::windowCreation answers the arguments a live window was created with;
+// fpwin::setDestroyCallback tells whoever made a window (the CEF stand-in's browser windows) when it
+// goes, as its window procedure would learn from WM_NCDESTROY.
 #pragma once
 
 #include <optional>
@@ -50,4 +52,13 @@ struct WindowCreation {
 // What a window (of any module of the process) was created with; none once it is destroyed or for a
 // handle that is no window.
 std::optional<WindowCreation> windowCreation(HWND window);
+
+// Called once for a window that was destroyed, by DestroyWindow of it or of a window above it (its
+// children and owned windows go first, and so are told first) or by the end of its thread; on the
+// destroying thread, once the window and those below it are gone (IsWindow answers FALSE), with no
+// lock of the stand-in held, so the callback may call any window function.
+typedef void (*DestroyCallback)(HWND window, void* context);
+// Sets the window's one callback (a later call replaces it; null removes it); false for a handle that
+// is no window.
+bool setDestroyCallback(HWND window, DestroyCallback onDestroy, void* context);
 }  // namespace fpwin
