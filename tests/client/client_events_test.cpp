@@ -17,6 +17,7 @@
 #include "include/cef_values.h"
 #include "recording_host_client.h"
 #include "reports/XJSCefPerfManager.h"
+#include "reports/perf_report_sender.h"
 #include "suite_install.h"
 #include "tests/bridge/test_cef_objects.h"
 #include "tests/cef/cef_fixture.h"
@@ -58,7 +59,7 @@ class ClientEvents : public CefProcessTest {
     ASSERT_TRUE(install_.isValid());
     install_.setConfig("xcmc/switches/SupportCefPerfReport", true);
     CefProcessTest::SetUp();
-    client_ = new PerfRecordingClient(&host_, std::make_unique<XJSCefPerfManager>(false, XJSPerfClock::system()));
+    client_ = new PerfRecordingClient(&host_, std::make_unique<XJSCefPerfManager>(false, XJSPerfClock::system(), sendPerfReport));
   }
   void TearDown() override {
     client_ = nullptr;
@@ -195,7 +196,7 @@ TEST_F(ClientEvents, TheOrderOfHostCallAndPerformanceEvent) {
 TEST_F(ClientEvents, APerformanceEventReachesTheClientsRecord) {
   fpsuite::SuiteInstall install;
   CefRefPtr<CefBrowser> browser = new BrowserWithMainFrame;
-  CefRefPtr<XCefClient> client = new XCefClient(&host_, std::make_unique<XJSCefPerfManager>(true, XJSPerfClock::system()));
+  CefRefPtr<XCefClient> client = new XCefClient(&host_, std::make_unique<XJSCefPerfManager>(true, XJSPerfClock::system(), sendPerfReport));
   host_.answers.text = "app";
   client->OnAfterCreated(browser);
   EXPECT_NE(client->perfManager()->current().after_created, 0);
