@@ -1,10 +1,15 @@
-# Adds a folder when it has a CMakeLists.txt, so folders can grow one at a time.
+# Adds a folder of the tree to the build. A folder without its CMakeLists.txt, or one added twice, is
+# a mistake in the build, not something to skip: its sources would silently not be built.
 function(fp_add_folder dir)
   get_property(added GLOBAL PROPERTY FP_ADDED_FOLDERS)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt AND NOT dir IN_LIST added)
-    set_property(GLOBAL APPEND PROPERTY FP_ADDED_FOLDERS ${dir})
-    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "fp_add_folder: ${dir} has no CMakeLists.txt")
   endif()
+  if(dir IN_LIST added)
+    message(FATAL_ERROR "fp_add_folder: ${dir} is added twice")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY FP_ADDED_FOLDERS ${dir})
+  add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
 endfunction()
 
 # An include root generated in the build tree: a folder of links, each named after the last part of the
