@@ -21,9 +21,9 @@ class XJCXS_RefCountWarp : public T {
   explicit XJCXS_RefCountWarp(Args&&... args) : T(std::forward<Args>(args)...) {}
   virtual ~XJCXS_RefCountWarp() {}
 
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&m_refCount)); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refCount_)); }
   ULONG STDMETHODCALLTYPE Release() override {
-    const LONG count = InterlockedDecrement(&m_refCount);
+    const LONG count = InterlockedDecrement(&refCount_);
     if (count == 0) {
       if constexpr (XJCXSHasLastReferenceHook<T>::value) this->OnLastReference();
       delete this;
@@ -34,9 +34,9 @@ class XJCXS_RefCountWarp : public T {
   // Adds a reference only while the count is above 0: an object whose last reference is gone is never
   // handed out again.
   bool TryAddRef() {
-    LONG count = InterlockedCompareExchange(&m_refCount, 0, 0);
+    LONG count = InterlockedCompareExchange(&refCount_, 0, 0);
     while (count > 0) {
-      const LONG seen = InterlockedCompareExchange(&m_refCount, count + 1, count);
+      const LONG seen = InterlockedCompareExchange(&refCount_, count + 1, count);
       if (seen == count) return true;
       count = seen;
     }
@@ -45,5 +45,5 @@ class XJCXS_RefCountWarp : public T {
 
  private:
   // The creator's reference.
-  volatile LONG m_refCount = 1;
+  volatile LONG refCount_ = 1;
 };

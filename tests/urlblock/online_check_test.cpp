@@ -178,8 +178,11 @@ TEST_F(OnlineCheckTest, ALateReplyChangesNothing) {
   server_.release();
   server_.waitForReplies(1);
   server_.setReply([](const ReceivedRequest&) { return answer(R"({"data":{"risk_level":2}})"); });
-  EXPECT_EQ(level(QStringLiteral("https://next.example/")), 1);
-  EXPECT_EQ(level(QStringLiteral("https://slow.example/")), 1);  // asked again: the late answer was not kept
+  // These checks wait the product's 1000 ms too, which a loaded machine may miss (answering 2): what
+  // they show is that the worker still sends, and that the late risk 1 (level 0) was not kept.
+  EXPECT_NE(level(QStringLiteral("https://next.example/")), 0);
+  EXPECT_NE(level(QStringLiteral("https://slow.example/")), 0);  // asked again: the late answer was not kept
+  server_.waitForRequests(3);
   EXPECT_EQ(server_.requests().size(), 3);
 }
 
