@@ -1,6 +1,7 @@
 // The sample host: lays out a simulated suite install in a temporary folder, loads the library by
 // path, obtains the service through CreateJSApiCefService with the IPC module, shows what it got,
-// releases it, and prints what the IPC module and the log module received. Like a real host it sees
+// runs CEF's life through it (sub-process entry, initialisation, message loop, shutdown), releases it,
+// and prints what the IPC module and the log module received. Like a real host it sees
 // only the host's header set and the library's two exports; the URL block policy's decisions are
 // shown by frameport_url_block_demo.
 #include <QCoreApplication>
@@ -71,6 +72,37 @@ int main(int argc, char** argv) {
   print(QStringLiteral("  companion       ForwardQuery(41) = %1, ForwardGet() = %2")
             .arg(service->GetServiceEx()->ForwardQuery(41))
             .arg(service->GetBrowserSideService()->ForwardGet()));
+
+  // CEF's life as the suite's browser process drives it: the sub-process entry first (-1 here: this is
+  // the browser process), then CEF initialised with settings naming the install's CEF folder, its
+  // message loop pumped for a moment, and shut down.
+  JSApiCefMainArgs mainArgs;
+  const int exitCode = service->ExecuteProcess(&mainArgs, nullptr, nullptr);
+  if (exitCode >= 0) return exitCode;  // a CEF sub-process: it has run and ended
+  print(QStringLiteral("  ExecuteProcess  %1 (the browser process)").arg(exitCode));
+  JSApiCefSettings settings;
+  settings.no_sandbox = 1;
+  settings.browser_subprocess_path = QCoreApplication::applicationFilePath();
+  settings.resources_dir_path = install.cefPluginDir();
+  settings.locales_dir_path = install.cefPluginDir() + QStringLiteral("/locales");
+  settings.root_cache_path = install.tempDir() + QStringLiteral("/cef");
+  settings.cache_path = settings.root_cache_path + QStringLiteral("/cache");
+  const bool initialized = service->Initialize(&mainArgs, &settings, nullptr, nullptr);
+  print(QStringLiteral("  Initialize      %1 (CEF from %2)").arg(initialized ? "true" : "false", install.cefPluginDir()));
+  print(QStringLiteral("  IsReady         %1").arg(hresult(service->IsReady())));
+  int pumped = 0;
+  for (; pumped < 10 && SUCCEEDED(service->DoMessageLoopWork()); ++pumped) {
+  }
+  print(QStringLiteral("  message loop    %1 rounds of DoMessageLoopWork").arg(pumped));
+  print(QStringLiteral("  Shutdown        %1").arg(hresult(service->Shutdown())));
+  int64_t before = 0, after = 0;
+  service->GetInitTimes(&before, &after);
+  print(QStringLiteral("  init times      before %1 ms, after %2 ms since the epoch (%3 ms)")
+            .arg(before)
+            .arg(after)
+            .arg(after - before));
+  print(QStringLiteral("  IsReady         %1 (after Shutdown)").arg(hresult(service->IsReady())));
+
   IJSApiCefService* again = nullptr;
   create(0, ipc.c_str(), false, false, &again);
   print(QStringLiteral("  repeated call   %1").arg(again == service ? "same service" : "another service"));
