@@ -363,7 +363,10 @@ int toCefCompositionUnderlines(const std::vector<JSApiCefCompositionUnderline>& 
   return 0;
 }
 
-int copyCefTime(const JSApiCefTime& from, cef_time_t* to) {
+namespace {
+// The host's time and CEF's have the same eight fields in the same order.
+template <class From, class To>
+int copyTimeFields(const From& from, To* to) {
   to->year = from.year;
   to->month = from.month;
   to->day_of_week = from.day_of_week;
@@ -374,18 +377,10 @@ int copyCefTime(const JSApiCefTime& from, cef_time_t* to) {
   to->millisecond = from.millisecond;
   return 0;
 }
+}  // namespace
 
-int copyCefTime(const cef_time_t& from, JSApiCefTime* to) {
-  to->year = from.year;
-  to->month = from.month;
-  to->day_of_week = from.day_of_week;
-  to->day_of_month = from.day_of_month;
-  to->hour = from.hour;
-  to->minute = from.minute;
-  to->second = from.second;
-  to->millisecond = from.millisecond;
-  return 0;
-}
+int copyCefTime(const JSApiCefTime& from, cef_time_t* to) { return copyTimeFields(from, to); }
+int copyCefTime(const cef_time_t& from, JSApiCefTime* to) { return copyTimeFields(from, to); }
 
 int toCefStringList(const std::vector<QString>& from, std::vector<CefString>* to) {
   to->reserve(to->size() + from.size());
