@@ -407,7 +407,18 @@ TEST_F(V8Test, PromisesSettledByTheHostReachScript) {
   EXPECT_TRUE(resolved->IsPromise());
   setGlobal("p1", resolved);
   setGlobal("p2", rejected);
-  eval("var seen = []; p1.then(v => seen.push('resolved ' + v)); p2.catch(e => seen.push('rejected ' + e.message));");
+  // A host function as a reaction runs in its context, with the settled value.
+  std::vector<std::string> noted;
+  setGlobal("note", CefV8Value::CreateFunction(
+                        "note", new Handler([&](const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& args,
+                                                CefRefPtr<CefV8Value>&, CefString&) {
+                          CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
+                          noted.push_back((current && current->IsSame(context_) ? "in context: " : "no context: ") +
+                                          (args.size() == 1 ? args[0]->GetStringValue().ToString() : "?"));
+                          return true;
+                        })));
+  eval("var seen = []; p1.then(v => seen.push('resolved ' + v)); p2.catch(e => seen.push('rejected ' + e.message));"
+       "p1.then(note);");
   EXPECT_EQ(evalString("seen.join('|')"), "");
   ASSERT_TRUE(resolved->ResolvePromise(CefV8Value::CreateString("yes")));
   ASSERT_TRUE(rejected->RejectPromise("no way"));
@@ -416,6 +427,7 @@ TEST_F(V8Test, PromisesSettledByTheHostReachScript) {
   ASSERT_TRUE(context_->Exit());
   ASSERT_TRUE(context_->Enter());
   EXPECT_EQ(evalString("seen.join('|')"), "resolved yes|rejected no way");
+  EXPECT_EQ(noted, (std::vector<std::string>{"in context: yes"}));
 }
 
 class UncaughtRecorder : public CefRenderProcessHandler {

@@ -367,7 +367,8 @@ std::shared_ptr<ContextState> ContextOfGlobal(JSObject* global) {
 std::shared_ptr<ContextState> CurrentContext() {
   Engine* e = OwnEngine();
   if (!e || e->current.empty()) return nullptr;
-  return e->current.back()->alive() ? e->current.back() : nullptr;
+  const std::shared_ptr<ContextState>& top = e->current.back();
+  return top && top->alive() ? top : nullptr;
 }
 
 void PushEntered(const std::shared_ptr<ContextState>& context) {
@@ -383,16 +384,14 @@ void PopEntered() {
   if (e->entered.empty()) RunCheckpoint();
 }
 
-bool InAnyContext() {
-  Engine* e = OwnEngine();
-  return e && !e->current.empty();
-}
+bool InAnyContext() { return CurrentContext() != nullptr; }
 
 NativeScope::NativeScope() {
   Engine* e = OwnEngine();
   ++e->native_depth;
+  // The function's own context; a promise job may run one whose context is gone (none then).
   std::shared_ptr<ContextState> context = ContextOfGlobal(JS::CurrentGlobalOrNull(e->cx));
-  e->current.push_back(context ? context : e->current.back());
+  e->current.push_back(context);
 }
 
 NativeScope::~NativeScope() {
