@@ -498,6 +498,14 @@ TEST_F(V8Test, EvalFillsTheExceptionAndCurrentStackComesFromTheEngine) {
   EXPECT_NE(exception->GetMessage().ToString().find("SyntaxError"), std::string::npos);
   EXPECT_EQ(exception->GetScriptResourceName().ToString(), "syntax.js");
 
+  // Runaway recursion is an exception of the script, not the end of the process.
+  EXPECT_FALSE(context_->Eval("function down(n) { return down(n + 1) + 1; }\ndown(0);", "deep.js", 1, result,
+                              exception));
+  ASSERT_TRUE(exception);
+  EXPECT_NE(exception->GetMessage().ToString().find("recursion"), std::string::npos)
+      << exception->GetMessage().ToString();
+  EXPECT_EQ(eval("1 + 1")->GetIntValue(), 2);
+
   std::vector<std::string> stack;
   setGlobal("where", CefV8Value::CreateFunction(
                          "where", new Handler([&](const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&,

@@ -61,6 +61,8 @@ Engine* OwnEngine() {
 const JSClassOps kGlobalOps = JS::DefaultGlobalClassOps;
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS_WITH_SLOTS(1), &kGlobalOps, nullptr, nullptr, nullptr};
 constexpr int kGlobalStateSlot = JSCLASS_GLOBAL_SLOT_COUNT;
+// Of the owning thread's stack (8 MB for the main thread and std::thread), what script may use.
+constexpr size_t kNativeStackQuota = 1024 * 1024;
 
 std::string Utf8(const CefString& s) { return s.ToString(); }
 
@@ -570,6 +572,8 @@ FP_CEF_ENTRY CefRefPtr<CefV8Context> fpcef_driver_create_v8_context() {
   if (!e) {
     JSContext* cx = JS_NewContext(JS::DefaultHeapMaxBytes);
     if (!cx) return nullptr;
+    // Runaway recursion in script throws instead of overflowing the thread's stack.
+    JS_SetNativeStackQuota(cx, kNativeStackQuota);
     if (!js::UseInternalJobQueues(cx) || !JS::InitSelfHostedCode(cx)) {
       JS_DestroyContext(cx);
       return nullptr;
