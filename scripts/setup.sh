@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl
   libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libmozjs-102-dev
 )
 
 missing=()

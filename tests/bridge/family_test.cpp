@@ -13,15 +13,11 @@
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "test_cef_objects.h"
 #include "test_host_objects.h"
+#include "test_v8_objects.h"
 
 namespace {
 
 // V8 classes the stand-in declares without methods.
-template <class V8Class>
-class TestV8Object : public V8Class {
-  IMPLEMENT_REFCOUNTING(TestV8Object);
-};
-
 // An object held by the caller alone: the count checks below rely on it.
 template <class CefType>
 CefRefPtr<CefType> freshObject();
@@ -38,15 +34,15 @@ CefRefPtr<CefListValue> freshObject() { return CefListValue::Create(); }
 template <>
 CefRefPtr<CefValue> freshObject() { return CefValue::Create(); }
 template <>
-CefRefPtr<CefV8Value> freshObject() { return new TestV8Object<CefV8Value>; }
+CefRefPtr<CefV8Value> freshObject() { return new TestV8Value; }
 template <>
-CefRefPtr<CefV8Context> freshObject() { return new TestV8Object<CefV8Context>; }
+CefRefPtr<CefV8Context> freshObject() { return new TestV8Context; }
 template <>
-CefRefPtr<CefV8Exception> freshObject() { return new TestV8Object<CefV8Exception>; }
+CefRefPtr<CefV8Exception> freshObject() { return new TestV8Exception; }
 template <>
-CefRefPtr<CefV8StackTrace> freshObject() { return new TestV8Object<CefV8StackTrace>; }
+CefRefPtr<CefV8StackTrace> freshObject() { return new TestV8StackTrace; }
 template <>
-CefRefPtr<CefV8StackFrame> freshObject() { return new TestV8Object<CefV8StackFrame>; }
+CefRefPtr<CefV8StackFrame> freshObject() { return new TestV8StackFrame; }
 // The runtime keeps its own references to its browsers, hosts, frames, runners and the global
 // context's cookie manager, and makes the others only inside events: test objects stand in.
 template <>

@@ -9,12 +9,9 @@
 #include "bridge/values.h"
 #include "bridge/wrapper_factories.h"
 #include "test_host_objects.h"
+#include "test_v8_objects.h"
 
 namespace {
-
-class TestV8Value : public CefV8Value {
-  IMPLEMENT_REFCOUNTING(TestV8Value);
-};
 
 TEST(HostCall, ArgumentWrappersAreReleasedWhenTheCallEnds) {
   CefRefPtr<CefBinaryValue> value = CefBinaryValue::Create("x", 1);

@@ -86,10 +86,32 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 }
 CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
 CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return fpcef_v8value_create_undefined(); }
+CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return fpcef_v8value_create_null(); }
+CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool v) { return fpcef_v8value_create_bool(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32 v) { return fpcef_v8value_create_int(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32 v) { return fpcef_v8value_create_uint(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double v) { return fpcef_v8value_create_double(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& v) { return fpcef_v8value_create_date(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& v) { return fpcef_v8value_create_string(v); }
+CefRefPtr<CefV8Value> CefV8Value::CreateObject(CefRefPtr<CefV8Accessor> a, CefRefPtr<CefV8Interceptor> i) {
+  return fpcef_v8value_create_object(a, i);
+}
+CefRefPtr<CefV8Value> cef_v8value_create_object_ex(CefRefPtr<CefV8InterceptorEx> i) {
+  return fpcef_v8value_create_object_ex(i);
+}
+CefRefPtr<CefV8Value> CefV8Value::CreateArray(int n) { return fpcef_v8value_create_array(n); }
+CefRefPtr<CefV8Value> CefV8Value::CreateArrayBuffer(void* b, size_t n, CefRefPtr<CefV8ArrayBufferReleaseCallback> r) {
+  return fpcef_v8value_create_array_buffer(b, n, r);
+}
+CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& n, CefRefPtr<CefV8Handler> h) {
+  return fpcef_v8value_create_function(n, h);
+}
 CefRefPtr<CefV8Value> CefV8Value::CreatePromise() { return fpcef_v8value_create_promise(); }
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { return fpcef_v8context_get_current(); }
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return fpcef_v8context_get_entered(); }
 bool CefV8Context::InContext() { return fpcef_v8context_in_context(); }
+CefRefPtr<CefV8StackTrace> CefV8StackTrace::GetCurrent(int n) { return fpcef_v8stack_trace_get_current(n); }
 bool CefRegisterSchemeHandlerFactory(const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f) {
   return fpcef_register_scheme_handler_factory(s, d, f);
 }

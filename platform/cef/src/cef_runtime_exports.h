@@ -17,6 +17,7 @@
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
+#include "include/cef_render_process_handler.h"
 #include "include/cef_request.h"
 #include "include/cef_request_context.h"
 #include "include/cef_response.h"
@@ -88,10 +89,27 @@
   X(CefRefPtr<CefValue>, fpcef_parse_json, (const std::string& t, cef_json_parser_options_t o, std::string* e), \
     (t, o, e))                                                                                                 \
   X(void, fpcef_note_undeleted_object, (), ())                                                                 \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_undefined, (), ())                                            \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_null, (), ())                                                 \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_bool, (bool v), (v))                                          \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_int, (int32 v), (v))                                          \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_uint, (uint32 v), (v))                                        \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_double, (double v), (v))                                      \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_date, (const CefTime& v), (v))                                \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_string, (const CefString& v), (v))                            \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_object,                                                        \
+    (CefRefPtr<CefV8Accessor> a, CefRefPtr<CefV8Interceptor> i), (a, i))                                       \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_object_ex, (CefRefPtr<CefV8InterceptorEx> i), (i))            \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_array, (int n), (n))                                          \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_array_buffer,                                                  \
+    (void* b, size_t n, CefRefPtr<CefV8ArrayBufferReleaseCallback> r), (b, n, r))                              \
+  X(CefRefPtr<CefV8Value>, fpcef_v8value_create_function, (const CefString& n, CefRefPtr<CefV8Handler> h),    \
+    (n, h))                                                                                                    \
   X(CefRefPtr<CefV8Value>, fpcef_v8value_create_promise, (), ())                                              \
   X(CefRefPtr<CefV8Context>, fpcef_v8context_get_current, (), ())                                             \
   X(CefRefPtr<CefV8Context>, fpcef_v8context_get_entered, (), ())                                             \
-  X(bool, fpcef_v8context_in_context, (), ())
+  X(bool, fpcef_v8context_in_context, (), ())                                                                 \
+  X(CefRefPtr<CefV8StackTrace>, fpcef_v8stack_trace_get_current, (int n), (n))
 
 // CEF's C functions: the runtime exports them under their own names (declared in include/), and the
 // import layer defines them in the importing module with C linkage, bound late like every entry.
@@ -169,7 +187,14 @@
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
   X(int, fpcef_driver_undeleted_objects, (), ())                                                              \
-  X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())
+  X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())                                         \
+  X(CefRefPtr<CefV8Context>, fpcef_driver_create_v8_context, (), ())                                          \
+  X(bool, fpcef_driver_release_v8_context, (CefRefPtr<CefV8Context> c), (c))                                  \
+  X(bool, fpcef_driver_run_v8_script,                                                                          \
+    (CefRefPtr<CefV8Context> c, const std::string& s, const std::string& u, int n,                            \
+     CefRefPtr<CefRenderProcessHandler> h),                                                                    \
+    (c, s, u, n, h))                                                                                           \
+  X(bool, fpcef_driver_collect_v8_garbage, (), ())
 
 #define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
 

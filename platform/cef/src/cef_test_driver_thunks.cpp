@@ -45,4 +45,11 @@ bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
+CefRefPtr<CefV8Context> CreateV8Context() { return fpcef_driver_create_v8_context(); }
+bool ReleaseV8Context(CefRefPtr<CefV8Context> c) { return fpcef_driver_release_v8_context(c); }
+bool RunV8Script(CefRefPtr<CefV8Context> c, const std::string& s, const std::string& u, int n,
+                 CefRefPtr<CefRenderProcessHandler> h) {
+  return fpcef_driver_run_v8_script(c, s, u, n, h);
+}
+bool CollectV8Garbage() { return fpcef_driver_collect_v8_garbage(); }
 }  // namespace cef_test_driver

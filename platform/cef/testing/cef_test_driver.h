@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "include/cef_process_message.h"
+#include "include/cef_render_process_handler.h"
+#include "include/cef_v8.h"
 
 namespace cef_test_driver {
 
@@ -95,5 +97,19 @@ ObjectCounts LiveObjects();
 // Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
 // this process since it started.
 int UndeletedObjects();
+
+// V8 in this process, until render processes run it: a context is a fresh global, made on the
+// calling thread, which owns the engine (as the render main thread does) while any context lives.
+// Null on another thread while the engine is owned.
+CefRefPtr<CefV8Context> CreateV8Context();
+// Drops the context: its values become invalid, and the engine collects what only it held. False
+// for a context released already, entered still, or reached from another thread.
+bool ReleaseV8Context(CefRefPtr<CefV8Context> context);
+// Runs script as a page does: what it throws and nothing catches goes to handler's
+// OnUncaughtException (browser and frame null) with the exception's stack. False when it threw.
+bool RunV8Script(CefRefPtr<CefV8Context> context, const std::string& code, const std::string& url, int line,
+                 CefRefPtr<CefRenderProcessHandler> handler = nullptr);
+// A full collection, then what it freed is released (array buffers' release callbacks run).
+bool CollectV8Garbage();
 
 }  // namespace cef_test_driver
