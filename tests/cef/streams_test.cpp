@@ -1,6 +1,7 @@
 // Stream readers and writers.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <string>
@@ -27,8 +28,9 @@ TEST(StreamsTest, DataReaderSeeksWithinItsCopy) {
 }
 
 TEST(StreamsTest, FileWriterAndReaderRoundTrip) {
-  char dir[] = "/tmp/fp_cef_streams_XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const std::string dir = temp.path().toStdString();
   const std::string path = std::string(dir) + "/data.bin";
   {
     CefRefPtr<CefStreamWriter> w = CefStreamWriter::CreateForFile(path);
@@ -43,8 +45,6 @@ TEST(StreamsTest, FileWriterAndReaderRoundTrip) {
   EXPECT_STREQ(buf, "abcdef");
   r = nullptr;
   EXPECT_FALSE(CefStreamReader::CreateForFile(std::string(dir) + "/missing"));
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace
