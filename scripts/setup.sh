@@ -10,6 +10,7 @@ packages=(
   libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libmozjs-102-dev
+  clang
 )
 
 missing=()
