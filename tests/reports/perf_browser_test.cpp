@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cef_browser_view.h"
+#include "bridge/browser.h"
+#include "bridge/wrapper_factories.h"
+#include "core/cef_string_convert.h"
 #include "core/interfaces/XJSComPtr.h"
 #include "include/cef_client.h"
 #include "perf_test_support.h"
@@ -15,6 +17,13 @@
 #include "tests/cef/cef_fixture.h"
 
 namespace {
+
+// A browser as the host is handed it: the library's wrapper, whose one reference is the caller's.
+IJSApiCefBrowser* hostBrowser(CefRefPtr<CefBrowser> browser) {
+  IJSApiCefBrowser* wrapper = nullptr;
+  wrapCefBrowser(browser, &wrapper);
+  return wrapper;
+}
 
 using cef_test_driver::ExecutedScript;
 using cef_test_driver::Page;
@@ -59,7 +68,7 @@ class PerfFeedingClient : public CefClient, public CefLifeSpanHandler, public Ce
 
  private:
   void send(CefRefPtr<CefBrowser> b, int type, const QVariantMap& params) {
-    XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
+    XJSComPtr<IJSApiCefBrowser> view(hostBrowser(b));
     manager_->UpdateCefPerfTiming(view.get(), type, params);
   }
 
@@ -190,7 +199,7 @@ TEST_F(PerfBrowser, AStopWithoutMarksRunsNoScript) {
   CefRefPtr<CefBrowser> b = open();
   ASSERT_TRUE(b);
   cef_test_driver::ClearRecords();
-  XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
+  XJSComPtr<IJSApiCefBrowser> view(hostBrowser(b));
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
                                 {{"url", "http://start.test/"}});
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
@@ -207,15 +216,14 @@ TEST_F(PerfBrowser, AStopWithoutMarksRunsNoScript) {
   EXPECT_EQ(show(cef_test_driver::ExecutedScripts()[0]), show(timingScript()));
 }
 
-// Keeps the arguments of the script injection, and passes it on.
-class InjectionRecordingView : public CefBrowserView {
+// The library's browser wrapper, keeping the arguments of the script injection it passes on.
+class InjectionRecordingBrowser : public XJSCefBrowser {
  public:
-  using CefBrowserView::CefBrowserView;
   bool BrowserExtension2(const QString& a, const QString& b, const QString& c, bool flag, const QList<QString>& list1,
                          const QList<QString>& list2) override {
     calls << QStringList{
         a, b, c, flag ? "true" : "false", QString::number(list1.size()), QString::number(list2.size())};
-    return CefBrowserView::BrowserExtension2(a, b, c, flag, list1, list2);
+    return XJSCefBrowser::BrowserExtension2(a, b, c, flag, list1, list2);
   }
   QList<QStringList> calls;
 };
@@ -224,7 +232,7 @@ TEST_F(PerfBrowser, ThePerfIdIsInjectedIntoTopFramesWithTheSuiteBuildsArguments)
   CefRefPtr<CefBrowser> b = open();
   ASSERT_TRUE(b);
   cef_test_driver::ClearRecords();
-  auto* view = new XJCXS_RefCountWarp<InjectionRecordingView>(b);
+  auto* view = makeCefWrapper<InjectionRecordingBrowser>(b);
   XJSComPtr<IJSApiCefBrowser> hold(view);
   manager_->UpdateCefPerfTiming(view, CEF_PERF_TIMING_AFTER_CREATED, {});
   const QString script = "var cefClientPerfId = \"" + manager_->perfId() + "\";";
@@ -242,7 +250,7 @@ TEST_F(PerfBrowser, AClosedBrowserStillMovesTheRecordButRunsNoScript) {
   ASSERT_TRUE(cef_test_driver::RunUntilIdle());
   ASSERT_FALSE(b->GetMainFrame()) << "a closed browser has no main frame";
   cef_test_driver::ClearRecords();
-  XJSComPtr<IJSApiCefBrowser> view(CefBrowserView::create(b));
+  XJSComPtr<IJSApiCefBrowser> view(hostBrowser(b));
   manager_->UpdateCefPerfTiming(view.get(), CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADED,
                                 {{"url", "http://late.test/"}});
   EXPECT_EQ(manager_->pendingReport().start_url, "http://late.test/");
