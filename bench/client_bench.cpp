@@ -1,6 +1,7 @@
 // One load event forwarded by the browser client (the browser and frame wrapped, the host method
-// called, the wrappers released, the log line formatted) beside its floor: the same two allocations,
-// the same atomic count operations and one virtual call, done directly.
+// called, the wrappers released) beside its floor: the same two allocations, the same atomic count
+// operations and one virtual call, done directly. No log module is loaded here, so the event's log
+// line is neither formatted nor its arguments evaluated; with a log module the line is the cost.
 #include <benchmark/benchmark.h>
 
 #include "core/XCefClient.h"

@@ -69,7 +69,8 @@ class XJSHostCall {
   XJSHostCall(const XJSHostCall&) = delete;
   XJSHostCall& operator=(const XJSHostCall&) = delete;
   ~XJSHostCall() {
-    for (IUnknown* wrapper : made_) wrapper->Release();
+    for (size_t n = 0; n < madeInline_; ++n) made_[n]->Release();
+    for (IUnknown* wrapper : madeMore_) wrapper->Release();
   }
 
   // A new wrapper of a CEF object argument (null for null), through its type's wrap factory.
@@ -77,7 +78,7 @@ class XJSHostCall {
   Host* arg(HRESULT (*wrap)(CefRefPtr<Object>, Host**), CefRefPtr<Object> object) {
     Host* wrapper = nullptr;
     wrap(std::move(object), &wrapper);
-    if (wrapper) made_.push_back(wrapper);
+    if (wrapper) keep(wrapper);
     return wrapper;
   }
 
@@ -88,7 +89,7 @@ class XJSHostCall {
     std::vector<Host*> wrappers;
     wrapList(objects, &wrappers);
     for (Host* wrapper : wrappers)
-      if (wrapper) made_.push_back(wrapper);
+      if (wrapper) keep(wrapper);
     return wrappers;
   }
 
@@ -116,7 +117,18 @@ class XJSHostCall {
   struct OutSlot : OutSlotBase {
     XJSComPtr<Host> held;
   };
-  std::vector<IUnknown*> made_;
+  // The wrappers made for the call, released in the order they were made. An event wraps a few
+  // objects: those stay in the call's own storage, with no allocation.
+  void keep(IUnknown* wrapper) {
+    if (madeInline_ < kMadeInline)
+      made_[madeInline_++] = wrapper;
+    else
+      madeMore_.push_back(wrapper);
+  }
+  static constexpr size_t kMadeInline = 4;
+  IUnknown* made_[kMadeInline] = {};
+  size_t madeInline_ = 0;
+  std::vector<IUnknown*> madeMore_;
   // Each slot is its own allocation: the host writes to it by address.
   std::vector<std::unique_ptr<OutSlotBase>> outs_;
 };

@@ -22,7 +22,7 @@ XJSCefUrlBlockManager* urlBlockManager() {
 
 int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }
 std::wstring urlOf(IJSApiCefFrame* frame) { return frame ? frame->GetURL().toStdWString() : std::wstring(); }
-bool isMain(CefRefPtr<CefFrame> frame) { return frame && frame->IsMain(); }
+bool isMain(const CefRefPtr<CefFrame>& frame) { return frame && frame->IsMain(); }
 
 }  // namespace
 

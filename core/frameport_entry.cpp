@@ -29,16 +29,15 @@ HRESULT loadIpcBrowserServiceMgr(const wchar_t* modulePath, IJSApiCefService* se
   // Qt refuses an empty name itself: it never hands out the process's own module for it.
   QLibrary library(modulePath ? QString::fromWCharArray(modulePath) : QString());
   if (!library.load()) {
-    logWarning(logName(), formatLogText(L"CreateBrowserIpcMgr", L"Load frameportipc module failed!"));
+    FRAMEPORT_LOG_WARNING(L"CreateBrowserIpcMgr", L"Load frameportipc module failed!");
     return E_FAIL;
   }
   // The QLibrary object goes away at the end; the module stays loaded for the rest of the process.
   const auto create =
       reinterpret_cast<CreateIpcBrowserServiceMgrFunction>(library.resolve("CreateIpcBrowserServiceMgr"));
   if (!create) {
-    logWarning(logName(),
-               formatLogText(L"CreateBrowserIpcMgr",
-                             L"Resolve CreateIpcBrowserServiceMgr function from frameportipc module failed!"));
+    FRAMEPORT_LOG_WARNING(L"CreateBrowserIpcMgr",
+                          L"Resolve CreateIpcBrowserServiceMgr function from frameportipc module failed!");
     return E_FAIL;
   }
   return create(service, out);

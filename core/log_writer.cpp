@@ -105,6 +105,8 @@ void logWarning(const std::wstring& name, const std::wstring& message) {
   logModule().WriteMsg(levelWarning(), name, message);
 }
 
+bool logWritable() { return logModule().writeMsg != nullptr; }
+
 bool XLogLibrary::Load() {
   if (handle_) return true;
   const std::wstring root = installRoot();

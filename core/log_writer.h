@@ -18,6 +18,21 @@ const std::wstring& logName();
 void logInfo(const std::wstring& name, const std::wstring& message);
 void logWarning(const std::wstring& name, const std::wstring& message);
 
+// True when the log module takes lines (loaded, with its writeMsg entry).
+bool logWritable();
+
+// One line under the library's log name, formatted as formatLogText does, only when the log module
+// takes lines: the library logs on every browser event, and without a module neither the arguments
+// are evaluated nor the text formatted.
+#define FRAMEPORT_LOG_INFO(where, ...) \
+  do {                                                                     \
+    if (logWritable()) logInfo(logName(), formatLogText(where, __VA_ARGS__)); \
+  } while (false)
+#define FRAMEPORT_LOG_WARNING(where, ...) \
+  do {                                                                        \
+    if (logWritable()) logWarning(logName(), formatLogText(where, __VA_ARGS__)); \
+  } while (false)
+
 // One module handle; null while the log module is not loaded. A loaded module is never freed: on the
 // home platform a static destructor runs under the loader lock, where FreeLibrary must not be called,
 // and threads still logging at exit would call into an unloaded module.

@@ -47,8 +47,9 @@ bool hasStart(const CefPerfTiming& record) {
 }
 
 void logInfoLine(const wchar_t* where, const QString& text) {
+  if (!logWritable()) return;
   const std::wstring wide = text.toStdWString();
-  logInfo(logName(), formatLogText(where, L"%s", wide.c_str()));
+  FRAMEPORT_LOG_INFO(where, L"%s", wide.c_str());
 }
 
 // The identity parameters that browser creation and the first navigation carry.

@@ -42,7 +42,7 @@ void CefPerfReport::addDuration(const QString& key, int64_t mark, int64_t base) 
     return;
   }
   const std::wstring wide = key.toStdWString();
-  logInfo(logName(), formatLogText(kDurationWhere, L"PrintReport: %s is zero, cannot generate report.", wide.c_str()));
+  FRAMEPORT_LOG_INFO(kDurationWhere, L"PrintReport: %s is zero, cannot generate report.", wide.c_str());
 }
 
 void CefPerfReport::addTimingPair(const QString& key, const QJsonObject& timing, const char* start, const char* end) {

@@ -45,8 +45,8 @@ bool locateSignature(const QString& path, const QByteArray& bytes, RulesSignatur
   if (findRulesSignature(bytes, signature)) return true;
   const std::wstring where = L"`anonymous-namespace'::verifyIniFile";
   const std::wstring file = path.toStdWString();
-  logInfo(logName(), formatLogText(where.c_str(), L"failed to verify ini file: %s, no valid signature found",
-                                   file.c_str()));
+  FRAMEPORT_LOG_INFO(where.c_str(), L"failed to verify ini file: %s, no valid signature found",
+                     file.c_str());
   return false;
 }
 

@@ -45,6 +45,21 @@ TEST(HostCall, ListArgumentWrappersAreReleasedEachOne) {
   EXPECT_TRUE(values[2]->HasOneRef());
 }
 
+// More wrappers than a call keeps in its own storage: every one is still released.
+TEST(HostCall, ManyArgumentWrappersAreAllReleased) {
+  std::vector<CefRefPtr<CefBinaryValue>> values;
+  for (int n = 0; n < 9; ++n) values.push_back(CefBinaryValue::Create("x", 1));
+  std::vector<CefRefPtr<CefV8Value>> listed = {new TestV8Value, new TestV8Value, new TestV8Value};
+  {
+    XJSHostCall call;
+    for (const auto& value : values) ASSERT_NE(call.arg(wrapCefBinaryValue, value), nullptr);
+    call.list(wrapCefV8ValueList, listed);
+    for (const auto& value : values) EXPECT_FALSE(value->HasOneRef());
+  }
+  for (const auto& value : values) EXPECT_TRUE(value->HasOneRef());
+  for (const auto& value : listed) EXPECT_TRUE(value->HasOneRef());
+}
+
 TEST(HostCall, ObjectsHandedBackAreTakenBackAndReleased) {
   CefRefPtr<CefV8Value> value = new TestV8Value;
   TestHostV8Value hostOwn;

@@ -61,9 +61,15 @@ TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
   logInfo(logName(), formatLogText(L"A::B", L"%s %d", L"one", 1));
   logWarning(logName(), formatLogText(L"C::D", L"\u00e9"));
   logInfo(logName(), formatLogText(L"E", L"bad %hs", "\xff"));
+  int evaluated = 0;
+  FRAMEPORT_LOG_INFO(L"F", L"%d", ++evaluated);
+  FRAMEPORT_LOG_WARNING(L"G", L"%s", L"two");
+  EXPECT_EQ(evaluated, 1);
   EXPECT_EQ(install.logLines(), (std::vector<fpsuite::LogLine>{{"Info", "frameport", "[A::B]one 1"},
                                                                 {"Warning", "frameport", QString::fromWCharArray(L"[C::D]\u00e9")},
-                                                                {"Info", "frameport", ""}}));
+                                                                {"Info", "frameport", ""},
+                                                                {"Info", "frameport", "[F]1"},
+                                                                {"Warning", "frameport", "[G]two"}}));
   const XLogModule& module = logModule();
   EXPECT_NE(module.writeMsg, nullptr);
   EXPECT_NE(module.writeMsgFmtW, nullptr);
@@ -77,11 +83,11 @@ TEST(LogModule, LinesReachTheLogModuleFromManyThreads) {
   for (auto& thread : threads) thread.join();
   // Every line formatted on its own thread arrives whole, once.
   const auto lines = install.logLines();
-  ASSERT_EQ(lines.size(), 3u + 600u);
+  ASSERT_EQ(lines.size(), 5u + 600u);
   QStringList expected, received;
   for (int t = 0; t < 6; ++t)
     for (int i = 0; i < 100; ++i) expected << QString("[T]%1.%2").arg(t).arg(i);
-  for (size_t n = 3; n < lines.size(); ++n) {
+  for (size_t n = 5; n < lines.size(); ++n) {
     EXPECT_EQ(lines[n].level, "Info");
     EXPECT_EQ(lines[n].name, "frameport");
     received << lines[n].message;
@@ -118,6 +124,12 @@ TEST(LogModule, MissingModuleWritesNothingAndIsNotSearchedAgain) {
   ASSERT_TRUE(install.isValid());
   logWarning(logName(), formatLogText(L"W", L"lost"));
   EXPECT_EQ(logModule().writeMsg, nullptr);
+  EXPECT_FALSE(logWritable());
+  // Without a module the lazy lines evaluate nothing.
+  int evaluated = 0;
+  FRAMEPORT_LOG_INFO(L"W", L"%d", ++evaluated);
+  FRAMEPORT_LOG_WARNING(L"W", L"%d", ++evaluated);
+  EXPECT_EQ(evaluated, 0);
   // The module appears later: the process keeps its first answer.
   ASSERT_TRUE(install.installFile(install.moduleDir() + "/vralog.dll", "vralog.dll"));
   logWarning(logName(), formatLogText(L"W", L"still lost"));
