@@ -36,18 +36,7 @@ class SampleBrowser {
 
   // Creates the browser and runs CEF until it has loaded url; false when CEF reported no browser.
   bool open(const QString& url) {
-    window_ = service_->CreateHiddenWindow();
-    JSApiCefWindowInfo window;
-    window.parent_window = window_;
-    window.style = WS_CHILD | WS_VISIBLE;
-    window.width = 800;
-    window.height = 600;
-    JSApiCefBrowserSettings settings;
-    if (!service_->CreateBrowser(&window, client_, url, &settings, nullptr, nullptr)) return false;
-    cef_test_host_driver::RunUntilIdle();
-    const QStringList created = client_->callsOf(QStringLiteral("OnAfterCreated"));
-    if (created.isEmpty()) return false;
-    id_ = created.last().section(QLatin1Char('b'), 1).section(QLatin1Char(')'), 0, 0).toInt();
+    id_ = openInHostWindow(service_, client_, url, &window_, [] { cef_test_host_driver::RunUntilIdle(); });
     return id_ > 0;
   }
   int id() const { return id_; }

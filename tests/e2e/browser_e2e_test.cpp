@@ -48,19 +48,9 @@ class BrowserE2E : public ::testing::Test {
 
   // Creates a browser around host_ and lets CEF finish; its identifier (0 when none was reported).
   int open(const QString& url) {
-    window_ = service_->CreateHiddenWindow();
+    const int id = openInHostWindow(service_, &host_, url, &window_, [] { EXPECT_TRUE(driver::RunUntilIdle()); });
     EXPECT_NE(window_, nullptr);
-    JSApiCefWindowInfo window;
-    window.parent_window = window_;
-    window.style = WS_CHILD | WS_VISIBLE;
-    window.width = 640;
-    window.height = 480;
-    JSApiCefBrowserSettings settings;
-    EXPECT_TRUE(service_->CreateBrowser(&window, &host_, url, &settings, nullptr, nullptr));
-    EXPECT_TRUE(driver::RunUntilIdle());
-    const QStringList created = host_.callsOf("OnAfterCreated");
-    if (created.isEmpty()) return 0;
-    return created.last().section('b', 1).section(')', 0, 0).toInt();
+    return id;
   }
   // The service's browser under id, with a reference; null when none is registered.
   IJSApiCefBrowser* registered(int id) {

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "core/interfaces/jsapi_host.h"
 #include "recording_host_client.h"
@@ -59,3 +60,23 @@ class E2EHostClient : public RecordingHostClient {
     return Queried<Interface>(static_cast<Interface*>(out));
   }
 };
+
+// Creates a browser around client in a new window of the host's (*window, the host's to destroy,
+// which ends the browser) and runs CEF until it is idle; the identifier the client heard in
+// OnAfterCreated, 0 when CEF reported no browser. runUntilIdle drives CEF's UI thread.
+template <class RunUntilIdle>
+int openInHostWindow(IJSApiCefService* service, E2EHostClient* client, const QString& url, HWND* window,
+                     RunUntilIdle runUntilIdle) {
+  *window = service->CreateHiddenWindow();
+  JSApiCefWindowInfo info;
+  info.parent_window = *window;
+  info.style = WS_CHILD | WS_VISIBLE;
+  info.width = 800;
+  info.height = 600;
+  JSApiCefBrowserSettings settings;
+  if (!service->CreateBrowser(&info, client, url, &settings, nullptr, nullptr)) return 0;
+  runUntilIdle();
+  const QStringList created = client->callsOf(QStringLiteral("OnAfterCreated"));
+  if (created.isEmpty()) return 0;
+  return created.last().section(QLatin1Char('b'), 1).section(QLatin1Char(')'), 0, 0).toInt();
+}
