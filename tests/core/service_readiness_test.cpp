@@ -17,6 +17,7 @@
 
 #include "core/XFrameport.h"
 #include "core/interfaces/jsapi_cef_string.h"
+#include "core/interfaces/jsapi_browser.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_task.h"
@@ -275,15 +276,20 @@ const std::vector<Slot>& slotTable() {
       {30, "CreateBrowser", Gate::kChecked, kFalse,
        [](S* s, P& p) {
          return of(s->CreateBrowser(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank",
-                                    &p.browserSettings, p.host<IJSApiCefDictionaryValue>(),
+                                    &p.browserSettings, p.hostUntilReady<IJSApiCefDictionaryValue>(s),
                                     p.hostUntilReady<IJSApiCefRequestContext>(s)));
        },
        nullptr, [] { return Reached{of(true), nullptr, nullptr}; }},
       {31, "CreateBrowserSync", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateBrowserSync(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank",
-                                        &p.browserSettings, p.host<IJSApiCefDictionaryValue>(),
-                                        p.hostUntilReady<IJSApiCefRequestContext>(s), p.out<IJSApiCefBrowser>()));
+         IJSApiCefBrowser** out = p.out<IJSApiCefBrowser>();
+         const HRESULT result = s->CreateBrowserSync(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s),
+                                                     "about:blank", &p.browserSettings,
+                                                     p.hostUntilReady<IJSApiCefDictionaryValue>(s),
+                                                     p.hostUntilReady<IJSApiCefRequestContext>(s), out);
+         // The browser CEF made once it runs is given back.
+         if (*out != reinterpret_cast<IJSApiCefBrowser*>(kUnwritten) && *out) (*out)->Release();
+         return of(result);
        },
        nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {32, "GetTaskRunnerForCurrentThread", Gate::kChecked, kFail,
