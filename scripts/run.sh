@@ -7,5 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target frameport_host frameport_url_block_demo
-build/bin/frameport_host "$@"
+# The sample host reaches the CEF runtime's driver by the runtime's bare name, as the tests do.
+LD_LIBRARY_PATH="$PWD/build/modules${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" build/bin/frameport_host "$@"
 exec build/bin/frameport_url_block_demo

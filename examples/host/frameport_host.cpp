@@ -1,17 +1,19 @@
 // The sample host: lays out a simulated suite install in a temporary folder, loads the library by
 // path, obtains the service through CreateJSApiCefService with the IPC module, shows what it got,
-// runs CEF's life through it (sub-process entry, initialisation, message loop, shutdown), releases it,
-// and prints what the IPC module and the log module received. Like a real host it sees
-// only the host's header set and the library's two exports; the URL block policy's decisions are
-// shown by frameport_url_block_demo.
+// runs CEF's life through it (sub-process entry, initialisation, a browser that loads two pages and
+// opens a popup, shutdown), releases it, and prints what its client, the IPC module and the log module
+// received. Like a real host it sees only the host's header set and the library's two exports (and the
+// CEF runtime's driver, which plays the pages); the URL block policy's decisions are shown by
+// frameport_url_block_demo.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <windows.h>
 
+#include "host_client.h"
 #include "host_output.h"
-#include "jsapi_host.h"
+#include "core/interfaces/jsapi_host.h"
 #include "suite_install.h"
 
 namespace {
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
   for (; pumped < 10 && SUCCEEDED(service->DoMessageLoopWork()); ++pumped) {
   }
   print(QStringLiteral("  message loop    %1 rounds of DoMessageLoopWork").arg(pumped));
-  print(QStringLiteral("  Shutdown        %1").arg(hresult(service->Shutdown())));
+  if (initialized) runBrowserPart(service);  // shuts CEF down
+  print(QStringLiteral("\n  Shutdown        %1 (again: CEF is gone)").arg(hresult(service->Shutdown())));
   int64_t before = 0, after = 0;
   service->GetInitTimes(&before, &after);
   print(QStringLiteral("  init times      before %1 ms, after %2 ms since the epoch (%3 ms)")
