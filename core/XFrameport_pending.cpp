@@ -27,15 +27,6 @@ bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo*, IJSA
                                                  IJSApiCefRequestContext*, int32_t) {
   XFRAMEPORT_PENDING();
 }
-bool XFrameport::CreateBrowser(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
-                               const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*, IJSApiCefRequestContext*) {
-  XFRAMEPORT_PENDING();
-}
-HRESULT XFrameport::CreateBrowserSync(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
-                                      const JSApiCefBrowserSettings*, IJSApiCefDictionaryValue*,
-                                      IJSApiCefRequestContext*, IJSApiCefBrowser**) {
-  XFRAMEPORT_PENDING();
-}
 HRESULT XFrameport::GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetTaskRunnerForThread(int, IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::CurrentlyOn(int) { XFRAMEPORT_PENDING(); }
@@ -97,7 +88,6 @@ HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCe
   XFRAMEPORT_PENDING();
 }
 QString XFrameport::GetMimeType(const QString&) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetBrowser(int, IJSApiCefBrowser**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDeleteOnThread(int, IUnknown*, IJSApiCefDeleteOnThread**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) {
   XFRAMEPORT_PENDING();

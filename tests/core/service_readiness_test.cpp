@@ -100,6 +100,12 @@ struct Probe {
   I* host() {
     return tripwire.as<I>();
   }
+  // The tripwire while the service is not ready, when nothing may call it; none once CEF runs, for
+  // the slots that then call their host objects.
+  template <class I>
+  I* hostUntilReady(IJSApiCefService* s) {
+    return s->IsReady() == S_OK ? nullptr : host<I>();
+  }
   JSApiCefTime* time() {
     times.push_back(patternTime());
     return &times.back();
@@ -275,15 +281,18 @@ const std::vector<Slot>& slotTable() {
        }},
       {30, "CreateBrowser", Gate::kChecked, kFalse,
        [](S* s, P& p) {
-         return of(s->CreateBrowser(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank", &p.browserSettings,
-                                    p.host<IJSApiCefDictionaryValue>(), p.host<IJSApiCefRequestContext>()));
-       }},
+         return of(s->CreateBrowser(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank",
+                                    &p.browserSettings, p.host<IJSApiCefDictionaryValue>(),
+                                    p.hostUntilReady<IJSApiCefRequestContext>(s)));
+       },
+       nullptr, [] { return Reached{of(true), nullptr, nullptr}; }},
       {31, "CreateBrowserSync", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateBrowserSync(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank", &p.browserSettings,
-                                        p.host<IJSApiCefDictionaryValue>(), p.host<IJSApiCefRequestContext>(),
-                                        p.out<IJSApiCefBrowser>()));
-       }},
+         return of(s->CreateBrowserSync(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank",
+                                        &p.browserSettings, p.host<IJSApiCefDictionaryValue>(),
+                                        p.hostUntilReady<IJSApiCefRequestContext>(s), p.out<IJSApiCefBrowser>()));
+       },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {32, "GetTaskRunnerForCurrentThread", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->GetTaskRunnerForCurrentThread(p.out<IJSApiCefTaskRunner>())); }},
       {33, "GetTaskRunnerForThread", Gate::kChecked, kFail,
@@ -393,7 +402,8 @@ const std::vector<Slot>& slotTable() {
          return of(works && lock->Release() == 0);
        },
        [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "a working lock, before readiness too"; }},
-      {71, "GetBrowser", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->GetBrowser(1, p.out<IJSApiCefBrowser>())); }},
+      {71, "GetBrowser", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->GetBrowser(1, p.out<IJSApiCefBrowser>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {72, "CreateDeleteOnThread", Gate::kChecked, kFail,
        [](S* s, P& p) {
          return of(s->CreateDeleteOnThread(0, p.host<IUnknown>(), p.out<IJSApiCefDeleteOnThread>()));
