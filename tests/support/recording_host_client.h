@@ -70,6 +70,15 @@ class RecordingHostClient : public IJSApiCefClient {
   }
   ULONG refs() const { return refs_; }
 
+ protected:
+  // How an object argument is written (never null): "@", unless a subclass tells objects apart.
+  virtual QString describeObject(IUnknown* object) {
+    (void)object;
+    return QStringLiteral("@");
+  }
+
+ public:
+
   // IUnknown: the count is only observed; the test owns the object.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown) {
@@ -327,10 +336,11 @@ class RecordingHostClient : public IJSApiCefClient {
   template <class Interface, std::enable_if_t<std::is_base_of<IUnknown, Interface>::value, int> = 0>
   QString take(Interface* object) {
     if (!object) return QStringLiteral("null");
+    const QString text = describeObject(object);
     object->AddRef();
     std::lock_guard<std::mutex> lock(mutex_);
     kept_.push_back(object);
-    return QStringLiteral("@");
+    return text;
   }
   QString take(const QString& text) { return describe(text); }
   QString take(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }

@@ -9,26 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "cef_test_page.h"
 #include "include/cef_process_message.h"
 #include "include/cef_render_process_handler.h"
 #include "include/cef_v8.h"
 
 namespace cef_test_driver {
 
-struct Page {
-  int status = 200;                 // the HTTP status of the response
-  std::string title;                // empty: the title is the URL, as browsers show it
-  std::string mime_type = "text/html";
-  // Sub-frames the page creates once it starts loading: (frame name, URL).
-  std::vector<std::pair<std::string, std::string>> sub_frames;
-  std::string redirect_to;          // non-empty: the response redirects (status 302) there
-  int error_code = 0;               // non-zero (a cef_errorcode_t): the load fails with it
-  std::string error_text;
-  // The document's markup (a frame's GetSource); empty: a minimal document with the title.
-  std::string source;
-  std::string text;  // the document's text (a frame's GetText)
-  std::vector<std::string> favicon_urls;  // announced after the title (main frame only)
-};
 
 // Pages by exact URL. A URL without a page fails with ERR_NAME_NOT_RESOLVED, except "about:blank".
 void DefinePage(const std::string& url, const Page& page);
@@ -92,7 +79,6 @@ int LiveBrowserCount();
 // The runtime's objects alive now, by kind ("browser", "frame", "browser proxy", "frame proxy",
 // "value", "dictionary value", "process message", "request", "response", "callback", ...); kinds
 // with none alive are left out. A test compares the counts before a browser opens and after it closed.
-typedef std::map<std::string, int> ObjectCounts;
 ObjectCounts LiveObjects();
 // Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
 // this process since it started.

@@ -1,0 +1,31 @@
+// The test driver as a host reaches it: the same remote control of the CEF runtime as
+// cef_test_driver.h, in plain types, for end-to-end tests and hosts that see no CEF header. Each call
+// goes to the runtime the process has loaded (the library's), binding it by its bare name when nothing
+// has yet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cef_test_page.h"
+
+namespace cef_test_host_driver {
+
+using cef_test_driver::ObjectCounts;
+using cef_test_driver::Page;
+
+void DefinePage(const std::string& url, const Page& page);
+void ClearPages();
+void ClearRecords();
+// disposition is a cef_window_open_disposition_t by number.
+bool NavigateFrame(int browserId, int64_t frameId, const std::string& url, bool userGesture);
+bool OpenPopup(int browserId, int64_t frameId, const std::string& url, const std::string& frameName,
+               int disposition, bool userGesture);
+bool CrashRenderProcess(int browserId, int terminationStatus);
+bool RunUntilIdle(int timeoutMs = 10000);
+std::vector<std::string> LoadedUrls();
+int LiveBrowserCount();
+ObjectCounts LiveObjects();
+
+}  // namespace cef_test_host_driver

@@ -1,0 +1,30 @@
+// The plain parts of the CEF runtime's test driver, which need no CEF header: the pages of its content
+// source and the counts of its live objects. cef_test_driver.h and cef_test_host_driver.h share them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cef_test_driver {
+
+struct Page {
+  int status = 200;                 // the HTTP status of the response
+  std::string title;                // empty: the title is the URL, as browsers show it
+  std::string mime_type = "text/html";
+  // Sub-frames the page creates once it starts loading: (frame name, URL).
+  std::vector<std::pair<std::string, std::string>> sub_frames;
+  std::string redirect_to;          // non-empty: the response redirects (status 302) there
+  int error_code = 0;               // non-zero (a cef_errorcode_t): the load fails with it
+  std::string error_text;
+  // The document's markup (a frame's GetSource); empty: a minimal document with the title.
+  std::string source;
+  std::string text;  // the document's text (a frame's GetText)
+  std::vector<std::string> favicon_urls;  // announced after the title (main frame only)
+};
+
+// Live objects by kind (see LiveObjects).
+typedef std::map<std::string, int> ObjectCounts;
+
+}  // namespace cef_test_driver
