@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <QDesktopServices>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QUrl>
+
 #include "bridge/adapter_factories.h"
 #include "bridge/wrapper_factories.h"
 #include "bridge/wrappers.h"
@@ -21,11 +26,6 @@
 #include "urlblock/XJSCefUrlBlockManager.h"
 #include "urlblock/browser_url.h"
 #include "xrt.h"
-
-#include <QDesktopServices>
-#include <QRunnable>
-#include <QThreadPool>
-#include <QUrl>
 
 namespace {
 
