@@ -183,7 +183,8 @@ class XCefClient : public CefClient,
   void UpdateCefPerfTiming(IJSApiCefBrowser* browser, int event, const QVariantMap& params) override;
   void ResetCefPerfTiming() override;
   void SetPerfReportRate(int rate);
-  // The clock of the render-process crash throttle (the steady clock unless set). UI thread only.
+  // The clock of the render-process crash throttle (the steady clock unless set); the count starts
+  // afresh. UI thread only.
   void SetCrashClock(CrashThrottle::Now now) { crashThrottle_ = CrashThrottle(std::move(now)); }
 
   // Borrowed.
