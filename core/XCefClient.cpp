@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include <QDesktopServices>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QUrl>
+
 #include "bridge/adapter_factories.h"
 #include "bridge/wrapper_factories.h"
 #include "bridge/wrappers.h"
@@ -13,10 +18,14 @@
 #include "core/cef_string_convert.h"
 #include "core/log_writer.h"
 #include "core/record_converters.h"
+#include "include/cef_process_message.h"
 #include "include/cef_task.h"
 #include "reports/XJSCefPerfManager.h"
+#include "reports/data_collection_sender.h"
 #include "reports/perf_timing.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
+#include "urlblock/browser_url.h"
+#include "xrt.h"
 
 namespace {
 
@@ -221,6 +230,52 @@ void destroyWindowOnUiThread(CefRefPtr<CefClient> client, HWND window) {
   CefPostTask(TID_UI, new XJSDestroyWindowTask(std::move(client), window));
 }
 
+int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }
+
+// The messages of a page that make the browser process act for it.
+bool isCommandMessage(const QString& name) {
+  static const QLatin1String kCommandMessages[] = {QLatin1String("CefProcessMessage_NotifyExec"),
+                                                   QLatin1String("CefProcessMessage_Execute")};
+  for (const QLatin1String& command : kCommandMessages)
+    if (name == command) return true;
+  return false;
+}
+
+constexpr const char kPagePerfMessage[] = "CefProcessMessage_CefPagePerf";
+constexpr const char kBrowserBlockMessage[] = "CefProcessMessage_BrowserBlock";
+// The app id whose restricted pages are not told so.
+constexpr const char kRibbonAppId[] = "xjsribbon";
+constexpr int64_t kMainFrameId = -1;  // the frame id the host is told for a main frame
+
+// What the policy does with a navigation, by its reason and frame.
+enum class NavigationOutcome {
+  kHostDecides,
+  kCancel,
+  kCancelAndOpenOutside,  // in the desktop's browser, when the runtime allows the URL
+  kTellHostAndCancel,
+};
+
+NavigationOutcome navigationOutcome(int reason, bool isMain) {
+  if (reason == URL_BLOCK_REASON_NOT_WEB_EXTENSION) return NavigationOutcome::kTellHostAndCancel;
+  if (!isMain) return NavigationOutcome::kHostDecides;
+  switch (reason) {
+    case URL_BLOCK_REASON_NONE:
+    case URL_BLOCK_REASON_RESTRICTED:
+      return NavigationOutcome::kHostDecides;
+    case URL_BLOCK_REASON_INVALID_URL:
+    case URL_BLOCK_REASON_DENIED:
+      return NavigationOutcome::kCancelAndOpenOutside;
+    default:
+      return NavigationOutcome::kCancel;
+  }
+}
+
+// Opens url with the desktop on a thread of Qt's global pool; the job holds its own copy, and nobody
+// waits for it or learns how it went.
+void openUrlInBackground(const QUrl& url) {
+  QThreadPool::globalInstance()->start(QRunnable::create([url] { QDesktopServices::openUrl(url); }));
+}
+
 }  // namespace
 
 XCefClient::XCefClient(IJSApiCefClient* host) : XCefClient(host, std::make_unique<XJSCefPerfManager>()) {}
@@ -244,9 +299,32 @@ bool XCefClient::HasAtLeastOneRef() const { return InterlockedCompareExchange(&r
 
 bool XCefClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {
-  // Every message reaches the host for now; the library's own messages are taken out here.
+  XJSClientCall call;
+  IJSApiCefBrowser* hostBrowser = call.pass(browser);
+  IJSApiCefFrame* hostFrame = call.pass(frame);
+  IJSApiCefProcessMessage* hostMessage = call.pass(message);
+  const QString name = message ? fromCefString(message->GetName()) : QString();
+  if (isCommandMessage(name)) {
+    // A page the policy restricts runs no commands; nor does a frame whose page cannot be told.
+    const BrowserUrl url = readBrowserUrl(hostFrame ? hostFrame->GetURL() : QString());
+    if (!url.valid) return false;
+    XJSCefUrlBlockManager* manager = UrlBlockManager();
+    if (manager && manager->IsFrameRestricted(browserIdOf(hostBrowser), frame->GetIdentifier(), url.host))
+      return false;
+  } else if (name == QLatin1String(kPagePerfMessage)) {
+    // The page's timing is the library's own: never the host's, whatever it holds.
+    CefRefPtr<CefListValue> arguments = message->GetArgumentList();
+    const QString pagePerf =
+        arguments && arguments->GetSize() > 0 ? fromCefString(arguments->GetString(0)) : QString();
+    if (pagePerf.isEmpty()) return false;
+    UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_PERFORMANCE_JS, {{QStringLiteral("pagePerf"), pagePerf}});
+    return true;
+  }
   const int source = source_process;
-  return askHost(host_.get(), &IJSApiCefClient::OnProcessMessageReceived, browser, frame, &source, message);
+  bool handled = false;
+  call.invoke(host_.get(), &IJSApiCefClient::OnProcessMessageReceived, hostBrowser, hostFrame, &source, hostMessage,
+              &handled);
+  return handled;
 }
 
 void XCefClient::OnCustomMessage(const CefString& message) {
@@ -291,7 +369,7 @@ void XCefClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   if (auto* frameport = service()) frameport->GetBrowserManager()->Add(browser);
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
-  const int browserId = hostBrowser ? hostBrowser->GetIdentifier() : 0;
+  const int browserId = browserIdOf(hostBrowser);
   logInfo(logName(), formatLogText(L"XCefClient::OnAfterCreated", L"BrowserId: %d", browserId));
   QString appId;
   QString traceId;
@@ -420,15 +498,42 @@ void XCefClient::OnVirtualKeyboardRequested(CefRefPtr<CefBrowser> browser, TextI
 
 bool XCefClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                 CefRefPtr<CefRequest> request, bool user_gesture, bool is_redirect) {
-  // Every navigation is the host's to decide for now; the URL block decision goes before it here.
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
+  IJSApiCefFrame* hostFrame = call.pass(frame);
   IJSApiCefRequest* hostRequest = call.pass(request);
+  int level = 0;
+  host_->GetUrlBlockLevel(&level);
   QString appId;
   host_->GetAppId(&appId);
+  const QString url = hostRequest ? hostRequest->GetURL() : QString();
+  const bool isMain = frame && frame->IsMain();
+  const int browserId = browserIdOf(hostBrowser);
+  XJSCefUrlBlockManager* manager = UrlBlockManager();
+  const int reason =
+      manager ? manager->CheckUrl(level, url, browserId, hostFrame, isMain, appId) : URL_BLOCK_REASON_NONE;
+  sendUrlBlockEvent(isMain, level, reason, appId, url);
+  logInfo(logName(), formatLogText(L"XCefClient::OnBeforeBrowse",
+                                   L"browser %d , url: %s trace: %s level:%d frame:%d reason:%d", browserId,
+                                   url.toStdWString().c_str(), appId.toStdWString().c_str(), level, isMain ? 1 : 0,
+                                   reason));
+  switch (navigationOutcome(reason, isMain)) {
+    case NavigationOutcome::kTellHostAndCancel:
+      host_->OnNavigationBlocked(hostBrowser, isMain || !frame ? kMainFrameId : frame->GetIdentifier(), url);
+      return true;
+    case NavigationOutcome::kCancelAndOpenOutside:
+      if (xrt::xsafe::XProcess::checkUrl(url)) openUrlInBackground(QUrl(url, QUrl::TolerantMode));
+      return true;
+    case NavigationOutcome::kCancel:
+      return true;
+    case NavigationOutcome::kHostDecides:
+      break;
+  }
+
   bool cancel = false;
-  call.invoke(host_.get(), &IJSApiCefClient::OnBeforeBrowse, hostBrowser, frame, hostRequest, user_gesture,
+  call.invoke(host_.get(), &IJSApiCefClient::OnBeforeBrowse, hostBrowser, hostFrame, hostRequest, user_gesture,
               is_redirect, &cancel);
+  // The host may have navigated the frame elsewhere meanwhile: asked again.
   if (frame && frame->IsMain()) {
     QString traceId;
     QString containerName;
@@ -440,15 +545,30 @@ bool XCefClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
     UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_ON_BEFORE_BROWSE,
                         {{QStringLiteral("traceId"), traceId},
                          {QStringLiteral("appId"), appId},
-                         {QStringLiteral("browserId"), hostBrowser ? hostBrowser->GetIdentifier() : 0},
-                         {QStringLiteral("url"), hostRequest ? hostRequest->GetURL() : QString()},
+                         {QStringLiteral("browserId"), browserId},
+                         {QStringLiteral("url"), url},
                          {QStringLiteral("isForbidden"), cancel},
                          {QStringLiteral("containerName"), containerName},
                          {QStringLiteral("isOsr"), isOsr},
                          {QStringLiteral("isUseJSApi"), isUseJSApi},
                          {QStringLiteral("isCreatedByJSApi"), isCreatedByJSApi}});
   }
+  if (!cancel && reason == URL_BLOCK_REASON_RESTRICTED && appId != QLatin1String(kRibbonAppId) && frame)
+    SendBrowserBlock(hostFrame, browserId, frame->GetIdentifier());
   return cancel;
+}
+
+void XCefClient::SendBrowserBlock(IJSApiCefFrame* frame, int browserId, int64_t frameId) {
+  auto* frameport = service();
+  XJSComPtr<IJSApiCefProcessMessage> message;
+  if (!frameport || !frame) return;
+  frameport->CreateProcessMessage(QLatin1String(kBrowserBlockMessage), message.put());
+  CefRefPtr<CefProcessMessage> cefMessage = unwrapCefProcessMessage(message.get());
+  CefRefPtr<CefListValue> arguments = cefMessage ? cefMessage->GetArgumentList() : nullptr;
+  if (!arguments) return;
+  arguments->SetInt(0, browserId);
+  arguments->SetString(1, toCefString(QString::number(frameId)));
+  frame->SendProcessMessage(PID_RENDERER, message.get());
 }
 
 bool XCefClient::OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -465,7 +585,7 @@ CefRefPtr<CefResourceRequestHandler> XCefClient::GetResourceRequestHandler(
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
   IJSApiCefRequest* hostRequest = call.pass(request);
   logInfo(logName(), formatLogText(L"XCefClient::GetResourceRequestHandler", L"browser %d,  ResourceType: %d, url: %ls",
-                                   hostBrowser ? hostBrowser->GetIdentifier() : 0,
+                                   browserIdOf(hostBrowser),
                                    hostRequest ? hostRequest->GetResourceType() : 0,
                                    hostRequest ? hostRequest->GetURL().toStdWString().c_str() : L""));
   IJSApiCefResourceRequestHandler** handler = call.out<IJSApiCefResourceRequestHandler>();
@@ -492,15 +612,18 @@ void XCefClient::OnRenderViewReady(CefRefPtr<CefBrowser> browser) {
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
   logInfo(logName(), formatLogText(L"XCefClient::OnRenderViewReady", L"BrowserId: %d",
-                                   hostBrowser ? hostBrowser->GetIdentifier() : 0));
+                                   browserIdOf(hostBrowser)));
   UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_RENDER_VIEW_READY, {});
   call.invoke(host_.get(), &IJSApiCefClient::OnRenderViewReady, hostBrowser);
 }
 
 void XCefClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status) {
-  // Every crash is forwarded for now; the crash throttle (crashWindowStart_, crashCount_) goes here.
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
+  logWarning(logName(), formatLogText(L"XCefClient::OnRenderProcessTerminated", L"BrowserId: %d, Status: %d, crashTimes: %d",
+                                      browserIdOf(hostBrowser), static_cast<int>(status),
+                                      static_cast<int>(crashThrottle_.count())));
+  if (!crashThrottle_.countCrash()) return;
   UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_RENDER_PROCESS_TERMINATED, {});
   call.invoke(host_.get(), &IJSApiCefClient::OnRenderProcessTerminated, hostBrowser, status);
 }

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include <QDateTime>
-
 #include "core/XJSLoadHandler.h"
+#include "core/crash_throttle.h"
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_client.h"
 #include "include/cef_client.h"
@@ -184,6 +183,9 @@ class XCefClient : public CefClient,
   void UpdateCefPerfTiming(IJSApiCefBrowser* browser, int event, const QVariantMap& params) override;
   void ResetCefPerfTiming() override;
   void SetPerfReportRate(int rate);
+  // The clock of the render-process crash throttle (the steady clock unless set); the count starts
+  // afresh. UI thread only.
+  void SetCrashClock(CrashThrottle::Now now) { crashThrottle_ = CrashThrottle(std::move(now)); }
 
   // Borrowed.
   IJSApiCefClient* hostClient() const { return host_.get(); }
@@ -195,9 +197,12 @@ class XCefClient : public CefClient,
  private:
   mutable volatile LONG refCount_ = 0;
   const XJSComPtr<IJSApiCefClient> host_;
+  // Tells the frame's render process that its page is restricted; nothing when the service cannot
+  // make the message.
+  void SendBrowserBlock(IJSApiCefFrame* frame, int browserId, int64_t frameId);
+
   // Crash throttle of the render processes; CEF's UI thread only.
-  QDateTime crashWindowStart_;
-  uint16_t crashCount_ = 0;
+  CrashThrottle crashThrottle_;
   // CEF's UI thread only (the destructor on the thread of the last release).
   std::unique_ptr<XJSCefPerfManager> perfManager_;
 

@@ -54,7 +54,6 @@ HRESULT XFrameport::CreateBinaryValue(const void*, size_t, IJSApiCefBinaryValue*
 HRESULT XFrameport::CreateListValue(IJSApiCefListValue**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDictionaryValue(IJSApiCefDictionaryValue**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateValue(IJSApiCefValue**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateProcessMessage(const QString&, IJSApiCefProcessMessage**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig*,
                                                    IJSApiCefMessageRouterBrowserSide**) {
   XFRAMEPORT_PENDING();

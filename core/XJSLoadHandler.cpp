@@ -11,14 +11,9 @@
 #include "include/cef_frame.h"
 #include "reports/perf_timing.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
+#include "urlblock/browser_url.h"
 
 namespace {
-
-// The process's URL block manager; none before a service exists.
-XJSCefUrlBlockManager* urlBlockManager() {
-  XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
-  return service ? service->GetUrlBlockManager() : nullptr;
-}
 
 int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }
 std::wstring urlOf(IJSApiCefFrame* frame) { return frame ? frame->GetURL().toStdWString() : std::wstring(); }
@@ -48,7 +43,7 @@ void XJSLoadHandler::OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
   logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadStart", L"BrowserId: %d, url: %ls",
                                    browserIdOf(hostBrowser), urlOf(hostFrame).c_str()));
   // The page the frame showed is gone: its kept decision with it.
-  if (XJSCefUrlBlockManager* manager = urlBlockManager(); manager && browser && frame)
+  if (XJSCefUrlBlockManager* manager = UrlBlockManager(); manager && browser && frame)
     manager->FrameLoadStarted(browser->GetIdentifier(), frame->GetIdentifier());
   host()->OnLoadStart(hostBrowser, hostFrame, transition_type);
   if (isMain(frame)) UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_START, {});
@@ -70,13 +65,19 @@ void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
   XJSHostCall call;
   IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
   IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
-  const int reported = errorCode;
-  // Blocked hosts (still to come): a frame the URL block policy judged reports ERR_ACCESS_DENIED as
-  // `reported` here (IsFrameBlocked on the failed URL's host), before the manager hears of the failure.
-  if (XJSCefUrlBlockManager* manager = urlBlockManager(); manager && browser && frame)
-    manager->FrameLoadFailed(browser->GetIdentifier(), frame->GetIdentifier(), errorCode);
-  const QString text = fromCefString(errorText);
   const QString url = fromCefString(failedUrl);
+  int reported = errorCode;
+  if (XJSCefUrlBlockManager* manager = UrlBlockManager(); manager && browser && frame) {
+    // A frame the policy blocked reports ERR_ACCESS_DENIED whatever CEF's reason (a cancel by the
+    // client is ERR_ABORTED). The host is read as the browser reads it, the form the decisions hold;
+    // a URL the browser cannot read asks with an empty host.
+    const BrowserUrl read = readBrowserUrl(url);
+    if (manager->IsFrameBlocked(browser->GetIdentifier(), frame->GetIdentifier(), read.valid ? read.host : QString()))
+      reported = ERR_ACCESS_DENIED;
+    // CEF's own code: only a real failure replaces the page whose decision was kept.
+    manager->FrameLoadFailed(browser->GetIdentifier(), frame->GetIdentifier(), errorCode);
+  }
+  const QString text = fromCefString(errorText);
   logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadError",
                                    L"BrowserId: %d, errorCode: %d, errorText: %ls, failedUrl: %ls",
                                    browserIdOf(hostBrowser), reported, text.toStdWString().c_str(),
@@ -89,6 +90,11 @@ void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
 void XJSLoadHandler::UpdateCefPerfTiming(IJSApiCefBrowser*, int, const QVariantMap&) {}
 
 void XJSLoadHandler::ResetCefPerfTiming() {}
+
+XJSCefUrlBlockManager* XJSLoadHandler::UrlBlockManager() {
+  XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
+  return service ? service->GetUrlBlockManager() : nullptr;
+}
 
 CefRefPtr<CefLoadHandler> wrapHostLoadHandler(IJSApiCefLoadHandler* host) {
   return wrapHostWith<XJSLoadHandler>(host);

@@ -10,6 +10,8 @@
 #include "core/interfaces/jsapi_client.h"
 #include "include/cef_load_handler.h"
 
+class XJSCefUrlBlockManager;
+
 class XJSLoadHandler : public XJSCefAdapter<CefLoadHandler, IJSApiCefLoadHandler> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
@@ -26,6 +28,10 @@ class XJSLoadHandler : public XJSCefAdapter<CefLoadHandler, IJSApiCefLoadHandler
   virtual void ResetCefPerfTiming();
 
  protected:
+  // The URL block policy that judges this handler's frames: the process service's manager, none
+  // before a service exists. Borrowed.
+  virtual XJSCefUrlBlockManager* UrlBlockManager();
+
   ~XJSLoadHandler() override = default;
 };
 

@@ -14,6 +14,7 @@
 #include "host_client.h"
 #include "host_output.h"
 #include "core/interfaces/jsapi_host.h"
+#include "navigation_tour.h"
 #include "suite_install.h"
 
 namespace {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   const bool initialized = service->Initialize(&mainArgs, &settings, nullptr, nullptr);
   print(QStringLiteral("  Initialize      %1 (CEF from %2)").arg(initialized ? "true" : "false", install.cefPluginDir()));
   print(QStringLiteral("  IsReady         %1").arg(hresult(service->IsReady())));
+  if (initialized) showNavigationTour(service, install);
   int pumped = 0;
   for (; pumped < 10 && SUCCEEDED(service->DoMessageLoopWork()); ++pumped) {
   }

@@ -329,6 +329,37 @@ TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndAC
   manager.RemoveBrowser(41);
 }
 
+TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestrictedFrameKeepsItsCode) {
+  XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
+  CefRefPtr<CefBrowser> browser = new NumberedBrowser(45);
+  struct Case {
+    int level;
+    int64 frameId;
+    const char* url;
+    int reason;
+    int reported;
+  } cases[] = {
+      {0, 11, "https://denied.unknown.test/", URL_BLOCK_REASON_DENIED, ERR_ACCESS_DENIED},
+      {2, 12, "https://restricted.unknown.test/", URL_BLOCK_REASON_RESTRICTED, ERR_ABORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    IJSApiCefFrame* frame = nullptr;
+    wrapCefFrame(new NumberedFrame(c.frameId, true), &frame);
+    EXPECT_EQ(manager.CheckUrl(c.level, c.url, 45, frame, true, QString()), c.reason);
+    frame->Release();
+    host_.clearCalls();
+    client_->events.clear();
+    // The cancelled navigation's error, with the host in another letter case than the decision's.
+    QString failed = QString::fromUtf8(c.url).toUpper().replace("HTTPS", "https");
+    client_->OnLoadError(browser, new NumberedFrame(c.frameId, true), ERR_ABORTED, "aborted", failed.toStdString());
+    EXPECT_EQ(host_.callsOf("OnLoadError"),
+              QStringList{QString("OnLoadError(@, @, %1, 'aborted', '%2')").arg(c.reported).arg(failed)});
+    EXPECT_EQ(client_->events, QStringList{QString(R"(8 {"errorCode":%1})").arg(c.reported)});
+  }
+  manager.RemoveBrowser(45);
+}
+
 TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOnlyWhenItLeavesTheRegistry) {
   CefRefPtr<CefBrowser> browser = new NumberedBrowser(42);
   CefRefPtr<CefBrowser> sameBrowser = new NumberedBrowser(42);

@@ -15,6 +15,7 @@
 #include "core/XFrameport.h"
 #include "core/frameport_entry.h"
 #include "core/interfaces/jsapi_browser.h"
+#include "core/interfaces/jsapi_entry.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_request.h"
 #include "include/cef_app.h"
@@ -44,6 +45,8 @@ class BrowserCreation : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
     install_.setConfig("xcmc/switches/SupportCefPerfReport", true);
+    // These pages are not what the URL block policy would let load; its decisions are the client's tests'.
+    SetIntranet(true);
     CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
     ASSERT_NE(service_, nullptr);
     args_.instance = GetModuleHandleW(nullptr);
@@ -56,6 +59,7 @@ class BrowserCreation : public ::testing::Test {
     }
     host_.releaseKept();
     EXPECT_EQ(host_.refs(), 1u) << "the library gave every reference to the host client back";
+    SetIntranet(false);
   }
   void initialize() {
     ASSERT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));

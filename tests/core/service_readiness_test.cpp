@@ -18,6 +18,7 @@
 #include "core/XFrameport.h"
 #include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_browser.h"
+#include "core/interfaces/jsapi_message_router.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_task.h"
@@ -81,6 +82,12 @@ class Tripwire {
 int Tripwire::calls = 0;
 
 constexpr uintptr_t kUnwritten = 0x5a5a5a5a;
+
+// The name of the last process message the service made for a probe.
+QString& createdMessageName() {
+  static QString name;
+  return name;
+}
 
 // The arguments of one call of each slot: out-parameters preset to a pattern, records filled with a
 // pattern, host objects that count any call.
@@ -336,7 +343,19 @@ const std::vector<Slot>& slotTable() {
        [](S* s, P& p) { return of(s->CreateDictionaryValue(p.out<IJSApiCefDictionaryValue>())); }},
       {50, "CreateValue", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->CreateValue(p.out<IJSApiCefValue>())); }},
       {51, "CreateProcessMessage", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateProcessMessage("m", p.out<IJSApiCefProcessMessage>())); }},
+       [](S* s, P& p) {
+         IJSApiCefProcessMessage** out = p.out<IJSApiCefProcessMessage>();
+         const HRESULT result = s->CreateProcessMessage("m", out);
+         if (*out != reinterpret_cast<IJSApiCefProcessMessage*>(kUnwritten)) {
+           createdMessageName() = (*out)->GetName();
+           (*out)->Release();
+         }
+         return of(result);
+       },
+       nullptr,
+       [] {
+         return Reached{kOk, [](S*) { createdMessageName().clear(); }, [] { return createdMessageName() == "m"; }};
+       }},
       {52, "CreateMessageRouterBrowserSide", Gate::kChecked, kFail,
        [](S* s, P& p) {
          return of(s->CreateMessageRouterBrowserSide(&p.routerConfig, p.out<IJSApiCefMessageRouterBrowserSide>()));

@@ -26,6 +26,10 @@ class BrowserE2E : public ::testing::Test {
     ASSERT_NE(library_, nullptr) << dlerror();
     auto create = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
     ASSERT_NE(create, nullptr);
+    // These pages are not what the URL block policy would let load; its decisions are the navigation tests'.
+    auto setIntranet = reinterpret_cast<SetIntranetFunction>(dlsym(library_, "SetIntranet"));
+    ASSERT_NE(setIntranet, nullptr);
+    setIntranet(true);
     create(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
     ASSERT_NE(service_, nullptr);
     JSApiCefMainArgs args;
@@ -108,9 +112,10 @@ QStringList created(const QString& b) {
   return {"GetAppId(*'')", "GetTraceId(*'')", "GetContainerInfo(*'', *false, *false, *false)",
           QString("OnAfterCreated(%1)").arg(b)};
 }
-// The calls of a navigation of the main frame up to its decision (with the record's questions).
+// The calls of a navigation of the main frame up to its decision (the block policy's and the record's
+// questions).
 QStringList mainFrameBrowse(const QString& b, const QString& url, bool redirect = false) {
-  return {"GetAppId(*'')",
+  return {"GetUrlBlockLevel(*0)", "GetAppId(*'')",
           QString("OnBeforeBrowse(%1, main, req '%2', false, %3, *false)").arg(b, url, redirect ? "true" : "false"),
           "GetTraceId(*'')", "GetContainerInfo(*'', *false, *false, *false)"};
 }
@@ -158,7 +163,7 @@ TEST_F(BrowserE2E, ABrowsersNavigationsReachTheHostInCefsOrderAndItsCloseLeavesN
                 mainFrameBrowse("b1", "http://start.test/") + resourceRequest("b1", "main", "http://start.test/") +
                 QStringList{"OnLoadStart(b1, main, 1)", "OnAddressChange(b1, main, 'http://start.test/')",
                             "OnRenderViewReady(b1)", "OnDocumentAvailableInMainFrame(b1)", "OnTitleChange(b1, 'Start')",
-                            "GetAppId(*'')",
+                            "GetUrlBlockLevel(*0)", "GetAppId(*'')",
                             "OnBeforeBrowse(b1, sub 'child', req 'http://child.test/', false, false, *false)"} +
                 resourceRequest("b1", "sub 'child'", "http://child.test/") +
                 QStringList{"OnLoadStart(b1, sub 'child', 3)", "OnLoadEnd(b1, sub 'child', 200)",

@@ -1,5 +1,8 @@
 #include "cef_test_host_driver.h"
 
+#include <utility>
+
+#include "include/cef_values.h"
 #include "testing/cef_test_driver.h"
 
 namespace cef_test_host_driver {
@@ -18,8 +21,43 @@ bool OpenPopup(int browserId, int64_t frameId, const std::string& url, const std
 bool CrashRenderProcess(int browserId, int terminationStatus) {
   return cef_test_driver::CrashRenderProcess(browserId, static_cast<cef_termination_status_t>(terminationStatus));
 }
+bool SendProcessMessageToBrowser(int browserId, int64_t frameId, const std::string& name,
+                                 const std::vector<std::string>& arguments) {
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+  CefRefPtr<CefListValue> list = message->GetArgumentList();
+  for (size_t i = 0; i < arguments.size(); ++i) list->SetString(i, arguments[i]);
+  return cef_test_driver::SendProcessMessageToBrowser(browserId, frameId, message);
+}
 bool RunUntilIdle(int timeoutMs) { return cef_test_driver::RunUntilIdle(timeoutMs); }
 std::vector<std::string> LoadedUrls() { return cef_test_driver::LoadedUrls(); }
+std::vector<RenderMessage> MessagesToRenderer() {
+  std::vector<RenderMessage> messages;
+  for (const cef_test_driver::RenderMessage& sent : cef_test_driver::MessagesToRenderer()) {
+    RenderMessage message{sent.browser_id, sent.frame_id, sent.message->GetName().ToString(), {}};
+    CefRefPtr<CefListValue> list = sent.message->GetArgumentList();
+    for (size_t i = 0; list && i < list->GetSize(); ++i) {
+      switch (list->GetType(i)) {
+        case VTYPE_STRING:
+          message.arguments.push_back(list->GetString(i).ToString());
+          break;
+        case VTYPE_INT:
+          message.arguments.push_back(std::to_string(list->GetInt(i)));
+          break;
+        case VTYPE_DOUBLE:
+          message.arguments.push_back(std::to_string(list->GetDouble(i)));
+          break;
+        case VTYPE_BOOL:
+          message.arguments.push_back(list->GetBool(i) ? "1" : "0");
+          break;
+        default:
+          message.arguments.emplace_back();
+          break;
+      }
+    }
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
 int LiveBrowserCount() { return cef_test_driver::LiveBrowserCount(); }
 ObjectCounts LiveObjects() { return cef_test_driver::LiveObjects(); }
 

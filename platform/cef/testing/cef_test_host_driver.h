@@ -23,8 +23,20 @@ bool NavigateFrame(int browserId, int64_t frameId, const std::string& url, bool 
 bool OpenPopup(int browserId, int64_t frameId, const std::string& url, const std::string& frameName,
                int disposition, bool userGesture);
 bool CrashRenderProcess(int browserId, int terminationStatus);
+// A message from the render process of the frame to the browser's client, its arguments strings.
+bool SendProcessMessageToBrowser(int browserId, int64_t frameId, const std::string& name,
+                                 const std::vector<std::string>& arguments);
 bool RunUntilIdle(int timeoutMs = 10000);
 std::vector<std::string> LoadedUrls();
+// A message the browser process sent to a render process: its arguments as text (strings as they
+// stand, ints and doubles in decimal, bools as 0/1, anything else empty).
+struct RenderMessage {
+  int browserId;
+  int64_t frameId;
+  std::string name;
+  std::vector<std::string> arguments;
+};
+std::vector<RenderMessage> MessagesToRenderer();
 int LiveBrowserCount();
 ObjectCounts LiveObjects();
 
