@@ -104,6 +104,31 @@ TEST_F(SharedMemoryBuffersTest, TheGlobalsAreFixedAndHidden) {
             "function map2ArrayBuffer commitArrayBuffer");
 }
 
+TEST_F(SharedMemoryBuffersTest, EachContextHasItsOwnGlobalsAndItsBuffersGoWithIt) {
+  makeSection();
+  installPhotoV8Functions(nullptr);  // no context: nothing to do
+  CefRefPtr<CefV8Context> other = cef_test_driver::CreateV8Context();
+  ASSERT_TRUE(other);
+  installPhotoV8Functions(other);
+  ASSERT_TRUE(other->Enter());
+  CefRefPtr<CefV8Value> buffer;
+  CefRefPtr<CefV8Exception> exception;
+  ASSERT_TRUE(other->Eval("var buf = map2ArrayBuffer(" + handleText() + ", 4096, true); buf", "other.js", 1,
+                          buffer, exception));
+  ASSERT_TRUE(buffer && buffer->IsArrayBuffer());
+  void* memory = buffer->GetArrayBufferData();
+  buffer = nullptr;
+  EXPECT_TRUE(isMapped(memory));
+  ASSERT_TRUE(other->Exit());
+  EXPECT_TRUE(evalBool("typeof buf === 'undefined' && typeof commitArrayBuffer === 'function'"));
+
+  ASSERT_TRUE(cef_test_driver::ReleaseV8Context(other));
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_FALSE(isMapped(memory)) << "the released context's buffer gave its view back";
+  EXPECT_FALSE(sectionOpen()) << "and closed its handle, as asked";
+  section_ = nullptr;
+}
+
 TEST_F(SharedMemoryBuffersTest, PageScriptMapsWritesAndCommitsKeepingTheHandle) {
   makeSection();
   std::strcpy(view_, "from-host");
