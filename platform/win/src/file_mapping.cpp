@@ -109,9 +109,11 @@ uint64_t startTimeOf(pid_t pid) {
   if (!field) return 0;
   unsigned long long start = 0;
   // After ")": state (field 3), then fields 4 to 21, then the start time.
-  if (std::sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                  &start) != 1)
-    return 0;
+  const char* format =
+      " %*c %*lld %*lld %*lld %*lld %*lld"       // state, parent, group, session, terminal, its group
+      " %*llu %*llu %*llu %*llu %*llu %*llu %*llu"  // flags, faults, times
+      " %*lld %*lld %*lld %*lld %*lld %*lld %llu";   // children's times, priority, nice, threads, timer
+  if (std::sscanf(field + 1, format, &start) != 1) return 0;
   return start;
 }
 
