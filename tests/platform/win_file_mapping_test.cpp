@@ -234,6 +234,11 @@ TEST(WinFileMapping, DuplicationAndProcessHandlesFailWithWindowsCodes) {
   }
   EXPECT_EQ(out, nullptr);
   for (HANDLE h : {section, queryOnly, event}) EXPECT_TRUE(CloseHandle(h));
+  EXPECT_TRUE(CloseHandle(GetCurrentProcess())) << "the pseudo handle closes without effect";
+  HANDLE again = newSection(16);
+  EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), again, GetCurrentProcess(), &out, 0, FALSE, DUPLICATE_SAME_ACCESS))
+      << "and stays usable";
+  for (HANDLE h : {again, out}) EXPECT_TRUE(CloseHandle(h));
 }
 
 TEST(WinFileMapping, AHandleGrantedByAnotherProcessOutlivesItsSourceHandle) {

@@ -84,6 +84,7 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (handle == fpwin::currentProcessPseudoHandle()) return TRUE;  // closing it has no effect
   if (fpwin::isTableHandleValue(handle)) return fpwin::closeTableHandle(handle);
   delete static_cast<KernelObject*>(handle);
   return TRUE;
