@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <windows.h>
 
 #include "tests/platform/probe_process.h"
@@ -286,6 +288,26 @@ TEST(WinFileMapping, AHandleGrantedToAnotherProcessWorksThereAfterTheSourceClose
       << "the probe closed it";
   EXPECT_TRUE(CloseHandle(process));
   EXPECT_TRUE(UnmapViewOfFile(view));
+}
+
+TEST(WinFileMapping, GrantTablesOfEndedProcessesAreRemovedWhenAnotherIsMade) {
+  // A table left by a process that was killed (no process has this identifier: it is above pid_max).
+  const QString stale = QStringLiteral("/dev/shm/fpwin-grants-99999999-12345");
+  {
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ProbeProcess probe(kProbe);
+  ASSERT_TRUE(probe.started());
+  HANDLE section = newSection(4096);
+  HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, probe.pid());
+  ASSERT_TRUE(section && process);
+  HANDLE there = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), section, process, &there, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+  EXPECT_FALSE(QFile::exists(stale));
+  EXPECT_EQ(probe.ask("map " + std::to_string(valueOf(there)) + " 16 x"), "saw") << "a zeroed block";
+  EXPECT_TRUE(CloseHandle(process));
 }
 
 }  // namespace
