@@ -84,9 +84,9 @@ BOOL WINAPI ResetEvent(HANDLE event);
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL WINAPI CloseHandle(HANDLE handle);
 
-// Processes. GetCurrentProcess is the pseudo handle of the calling process; TerminateProcess ends it at
-// once with the exit code (no exit handlers or static destructors run). Only the calling process can be
-// ended here (ERROR_INVALID_HANDLE for any other handle). A POSIX parent sees the code's low 8 bits,
-// so an exit code of -1 reads as 255.
+// Processes. GetCurrentProcess is the pseudo handle of the calling process (CloseHandle of it does
+// nothing); TerminateProcess ends it at once with the exit code (no exit handlers or static destructors
+// run). Only the calling process can be ended here (ERROR_INVALID_HANDLE for any other handle). A POSIX
+// parent sees the code's low 8 bits, so an exit code of -1 reads as 255.
 HANDLE WINAPI GetCurrentProcess();
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
