@@ -43,7 +43,8 @@ class V8WrapperTest : public ::testing::Test {
   void TearDown() override {
     context_.reset();
     if (!cefContext_) return;
-    while (CefV8Context::InContext()) cefContext_->Exit();
+    while (cefContext_->Exit()) {
+    }
     EXPECT_TRUE(cef_test_driver::ReleaseV8Context(cefContext_));
     cefContext_ = nullptr;
     cef_test_driver::CollectV8Garbage();
