@@ -5,32 +5,99 @@
 #include "bridge/adapter_family.h"
 #include "bridge/adapter_not_built.h"
 #include "bridge/wrapper_family.h"
-#include "bridge/wrapper_not_built.h"
+#include "core/interfaces/jsapi_variant.h"
 #include "include/cef_v8.h"
 
 class XJSApiCefV8Value : public XJSCefWrapper<CefV8Value, IJSApiCefV8Value> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefV8Value)
+  bool IsValid() override;
+  bool IsSame(IJSApiCefV8Value* other) override;
+  bool IsUndefined() override;
+  bool IsObject() override;
+  HRESULT GetValue(int32_t index, IJSApiCefV8Value** out) override;
+  HRESULT GetValue(const QString& key, IJSApiCefV8Value** out) override;
+  HRESULT GetVariantValue(JSApiVariant* value) override;
+  bool IsString() override;
+  QString GetStringValue() override;
+  bool IsBool() override;
+  bool GetBoolValue() override;
+  bool IsInt() override;
+  int32_t GetIntValue() override;
+  bool IsUInt() override;
+  uint32_t GetUIntValue() override;
+  bool IsDouble() override;
+  double GetDoubleValue() override;
+  bool V8ValueExtension1() override;
+  int32_t V8ValueExtension2() override;
+  bool V8ValueExtension3() override;
+  int32_t V8ValueExtension4() override;
+  int32_t V8ValueExtension5() override;
+  int32_t V8ValueExtension6() override;
+  bool IsNull() override;
+  bool HasException() override;
+  bool GetKeys(std::vector<QString>* keys) override;
+  bool HasValue(const QString& key) override;
+  bool SetValue(int32_t index, IJSApiCefV8Value* value) override;
+  bool SetValue(const QString& key, IJSApiCefV8Value* value, int32_t attribute) override;
+  bool IsArray() override;
+  int32_t GetArrayLength() override;
+  bool IsFunction() override;
+  QString GetFunctionName() override;
+  HRESULT ExecuteFunctionWithContext(IJSApiCefV8Context* context, IJSApiCefV8Value* object,
+                                     const std::vector<IJSApiCefV8Value*>& arguments,
+                                     IJSApiCefV8Value** result) override;
+  bool IsDate() override;
+  JSApiCefTime GetDateValue() override;
+  bool SetUserData(IUnknown* data) override;
+  HRESULT GetUserData(IUnknown** data) override;
+  bool IsPromise() override;
+  HRESULT ResolvePromise(IJSApiCefV8Value* value) override;
+  HRESULT RejectPromise(const QString& error) override;
 };
 
 class XJSApiCefV8Context : public XJSCefWrapper<CefV8Context, IJSApiCefV8Context> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefV8Context)
+  HRESULT GetTaskRunner(IJSApiCefTaskRunner** out) override;
+  bool IsValid() override;
+  HRESULT GetBrowser(IJSApiCefBrowser** out) override;
+  HRESULT GetFrame(IJSApiCefFrame** out) override;
+  HRESULT GetGlobal(IJSApiCefV8Value** out) override;
+  bool Enter() override;
+  bool Exit() override;
+  bool IsSame(IJSApiCefV8Context* other) override;
+  bool Eval(const QString& code, const QString& scriptUrl, int32_t startLine, IJSApiCefV8Value** result,
+            IJSApiCefV8Exception** exception) override;
 };
 
 class XJSApiCefV8Exception : public XJSCefWrapper<CefV8Exception, IJSApiCefV8Exception> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefV8Exception)
+  QString GetMessage() override;
+  QString GetSourceLine() override;
+  QString GetScriptResourceName() override;
+  int32_t GetLineNumber() override;
+  int32_t GetStartPosition() override;
+  int32_t GetEndPosition() override;
+  int32_t GetStartColumn() override;
+  int32_t GetEndColumn() override;
 };
 
 class XJSApiV8StackTrace : public XJSCefWrapper<CefV8StackTrace, IJSApiCefV8StackTrace> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefV8StackTrace)
+  bool IsValid() override;
+  int32_t GetFrameCount() override;
+  HRESULT GetFrame(int32_t index, IJSApiCefV8StackFrame** out) override;
 };
 
 class XJSApiV8StackFrame : public XJSCefWrapper<CefV8StackFrame, IJSApiCefV8StackFrame> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefV8StackFrame)
+  bool IsValid() override;
+  QString GetScriptName() override;
+  QString GetScriptNameOrSourceURL() override;
+  QString GetFunctionName() override;
+  int32_t GetLineNumber() override;
+  int32_t GetColumn() override;
+  bool IsEval() override;
+  bool IsConstructor() override;
 };
 
 class XJSCefV8Handler : public XJSCefAdapter<CefV8Handler, IJSApiCefV8Handler> {

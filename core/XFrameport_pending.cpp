@@ -3,25 +3,6 @@
 #include "core/service_gate.h"
 #include "include/internal/cef_string_types.h"
 
-HRESULT XFrameport::CreateV8Undefined(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Null(IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Bool(bool, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Int(int32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8UInt(uint32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Double(double, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Date(const JSApiCefTime*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8CefString(JSApiCefStringUtf16, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8String(const QString&, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Object(IUnknown*, IUnknown*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8ObjectEx(IJSApiCefV8InterceptorEx*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8Array(int32_t, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateV8ArrayBuffer(void*, size_t, IJSApiCefV8ArrayBufferReleaseCallback*, IJSApiCefV8Value**) {
-  XFRAMEPORT_PENDING();
-}
-HRESULT XFrameport::CreateV8Function(const QString&, IJSApiCefV8Handler*, IJSApiCefV8Value**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetCurrentV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetEnteredV8Context(IJSApiCefV8Context**) { XFRAMEPORT_PENDING(); }
-bool XFrameport::InV8Context() { XFRAMEPORT_PENDING(); }
 bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
                                                  const JSApiCefBrowserSettings*, const JSApiRenderInitData*,
                                                  IJSApiCefRequestContext*, int32_t) {

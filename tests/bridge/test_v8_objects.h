@@ -61,6 +61,14 @@ class TestV8Value : public CefV8Value {
   CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> /*context*/, CefRefPtr<CefV8Value> /*object*/, const CefV8ValueList& /*arguments*/) override { return {}; }
   bool ResolvePromise(CefRefPtr<CefV8Value> /*arg*/) override { return {}; }
   bool RejectPromise(const CefString& /*error_msg*/) override { return {}; }
+  bool V8ValueExtension1() override { return {}; }
+  bool V8ValueExtension2() override { return {}; }
+  int32 V8ValueExtension3() override { return {}; }
+  int32 V8ValueExtension4() override { return {}; }
+  int32 V8ValueExtension5() override { return {}; }
+  int32 V8ValueExtension6() override { return {}; }
+  int32 V8ValueExtension7() override { return {}; }
+  int32 V8ValueExtension8() override { return {}; }
   IMPLEMENT_REFCOUNTING(TestV8Value);
 };
 

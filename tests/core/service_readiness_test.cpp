@@ -16,12 +16,14 @@
 #include <windows.h>
 
 #include "core/XFrameport.h"
+#include "core/interfaces/jsapi_callbacks.h"
 #include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_browser.h"
 #include "core/interfaces/jsapi_message_router.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_task.h"
+#include "core/interfaces/jsapi_v8.h"
 #include "core/frameport_entry.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
@@ -89,6 +91,44 @@ QString& createdMessageName() {
   return name;
 }
 
+// Once CEF is ready, the slots that take host objects hand them to adapters, which keep a reference:
+// those slots then get real objects of their interfaces, whose methods do nothing.
+template <class I>
+class Inert : public I {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  ULONG refs = 1;
+};
+struct InertV8Handler : Inert<IJSApiCefV8Handler> {
+  bool Execute(const QString&, IJSApiCefV8Value*, const std::vector<IJSApiCefV8Value*>&, IJSApiCefV8Value**,
+               QString*) override {
+    return false;
+  }
+};
+struct InertV8InterceptorEx : Inert<IJSApiCefV8InterceptorEx> {
+  bool Get(const QString&, IJSApiCefV8Value*, IJSApiCefV8Value**, QString*) override { return false; }
+  bool Set(const QString&, IJSApiCefV8Value*, IJSApiCefV8Value*, QString*) override { return false; }
+  bool Enumerate(IJSApiCefV8Value*, IJSApiCefListValue**, QString*) override { return false; }
+  bool Query(const QString&, IJSApiCefV8Value*, int32_t*, QString*) override { return false; }
+  bool Delete(const QString&, IJSApiCefV8Value*, bool*, QString*) override { return false; }
+};
+struct InertV8ArrayBufferReleaseCallback : Inert<IJSApiCefV8ArrayBufferReleaseCallback> {
+  HRESULT ReleaseBuffer(void*) override { return S_OK; }
+};
+struct InertHosts {
+  InertV8Handler v8Handler;
+  InertV8InterceptorEx v8Interceptor;
+  InertV8ArrayBufferReleaseCallback v8Release;
+  IJSApiCefV8Handler* of(IJSApiCefV8Handler*) { return &v8Handler; }
+  IJSApiCefV8InterceptorEx* of(IJSApiCefV8InterceptorEx*) { return &v8Interceptor; }
+  IJSApiCefV8ArrayBufferReleaseCallback* of(IJSApiCefV8ArrayBufferReleaseCallback*) { return &v8Release; }
+};
+
 // The arguments of one call of each slot: out-parameters preset to a pattern, records filled with a
 // pattern, host objects that count any call.
 struct Probe {
@@ -106,6 +146,11 @@ struct Probe {
   template <class I>
   I* hostUntilReady(IJSApiCefService* s) {
     return s->IsReady() == S_OK ? nullptr : host<I>();
+  }
+  // A host object that an adapter may keep once CEF is ready; the tripwire before.
+  template <class I>
+  I* kept() {
+    return reaching ? inert.of(static_cast<I*>(nullptr)) : tripwire.as<I>();
   }
   JSApiCefTime* time() {
     times.push_back(patternTime());
@@ -141,6 +186,8 @@ struct Probe {
   std::deque<int64_t> numbers;
   std::deque<double> reals;
   Tripwire tripwire;
+  bool reaching = false;  // set for the calls after Initialize
+  InertHosts inert;
   JSApiCefMainArgs mainArgs;
   JSApiCefSettings settings;
   JSApiCefWindowInfo windowInfo;
@@ -224,43 +271,61 @@ const std::vector<Slot>& slotTable() {
       {10, "EnableHighDPISupport", Gate::kChecked, kFail, [](S* s, P&) { return of(s->EnableHighDPISupport()); },
        nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {11, "CreateV8Undefined", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Undefined(p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Undefined(p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {12, "CreateV8Null", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Null(p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Null(p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {13, "CreateV8Bool", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Bool(true, p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Bool(true, p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {14, "CreateV8Int", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Int(5, p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Int(5, p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {15, "CreateV8UInt", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8UInt(5, p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8UInt(5, p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {16, "CreateV8Double", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Double(0.5, p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Double(0.5, p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {17, "CreateV8Date", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Date(p.time(), p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Date(p.time(), p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {18, "CreateV8CefString", Gate::kChecked, kFail,
        [](S* s, P& p) {
          // A string whose destructor function counts as a call on the host's objects.
          static JSApiChar16 text[] = {u'x', 0};
          JSApiCefStringUtf16 value{text, 1, [](JSApiChar16*) { ++Tripwire::calls; }};
          return of(s->CreateV8CefString(value, p.out<IJSApiCefV8Value>()));
+       },
+       nullptr,
+       [] {
+         // The service takes the string over: its destructor function runs once.
+         return Reached{kOk, [](S*) { Tripwire::calls = 0; }, [] { return Tripwire::calls == 1; }};
        }},
       {19, "CreateV8String", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8String("text", p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8String("text", p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {20, "CreateV8Object", Gate::kChecked, kFail,
        [](S* s, P& p) {
          return of(s->CreateV8Object(p.host<IUnknown>(), p.host<IUnknown>(), p.out<IJSApiCefV8Value>()));
-       }},
+       },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {21, "CreateV8ObjectEx", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8ObjectEx(p.host<IJSApiCefV8InterceptorEx>(), p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8ObjectEx(p.kept<IJSApiCefV8InterceptorEx>(), p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {22, "CreateV8Array", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Array(3, p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Array(3, p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {23, "CreateV8ArrayBuffer", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateV8ArrayBuffer(p.data, sizeof p.data, p.host<IJSApiCefV8ArrayBufferReleaseCallback>(),
+         return of(s->CreateV8ArrayBuffer(p.data, sizeof p.data, p.kept<IJSApiCefV8ArrayBufferReleaseCallback>(),
                                           p.out<IJSApiCefV8Value>()));
-       }},
+       },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {24, "CreateV8Function", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateV8Function("f", p.host<IJSApiCefV8Handler>(), p.out<IJSApiCefV8Value>())); }},
+       [](S* s, P& p) { return of(s->CreateV8Function("f", p.kept<IJSApiCefV8Handler>(), p.out<IJSApiCefV8Value>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       // Outside a V8 context CEF makes no promise: S_OK with nothing written.
       {25, "CreateV8Promise", Gate::kNoCheck, {},
        [](S* s, P& p) { return of(s->CreateV8Promise(p.out<IJSApiCefV8Value>())); },
@@ -269,10 +334,13 @@ const std::vector<Slot>& slotTable() {
          EXPECT_TRUE(p.untouched());
        }},
       {26, "GetCurrentV8Context", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetCurrentV8Context(p.out<IJSApiCefV8Context>())); }},
+       [](S* s, P& p) { return of(s->GetCurrentV8Context(p.out<IJSApiCefV8Context>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {27, "GetEnteredV8Context", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetEnteredV8Context(p.out<IJSApiCefV8Context>())); }},
-      {28, "InV8Context", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->InV8Context()); }},
+       [](S* s, P& p) { return of(s->GetEnteredV8Context(p.out<IJSApiCefV8Context>())); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
+      {28, "InV8Context", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->InV8Context()); }, nullptr,
+       [] { return Reached{kFalse, nullptr, nullptr}; }},
       {29, "CreateBrowserWithRenderInitData", Gate::kChecked, kFalse,
        [](S* s, P& p) {
          return of(s->CreateBrowserWithRenderInitData(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank",
@@ -535,7 +603,10 @@ TEST_F(Readiness, AfterInitializeBuiltSlotsReachCefAndAfterShutdownAllAnswerNotR
     }
     const Reached reached = slot.ready();
     if (reached.prepare) reached.prepare(service_);
+    probe.reaching = true;
     EXPECT_EQ(slot.call(service_, probe), reached.answer);
+    for (ULONG refs : {probe.inert.v8Handler.refs, probe.inert.v8Interceptor.refs, probe.inert.v8Release.refs})
+      EXPECT_EQ(refs, 1u) << "an adapter CEF did not keep gives its host object back";
     if (reached.reachedCef) {
       EXPECT_TRUE(reached.reachedCef()) << "the call did not reach CEF";
     }

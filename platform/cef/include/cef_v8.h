@@ -223,6 +223,17 @@ class CefV8Value : public virtual CefBaseRefCounted {
   // Promises made by CreatePromise: settled once.
   virtual bool ResolvePromise(CefRefPtr<CefV8Value> arg) = 0;
   virtual bool RejectPromise(const CefString& error_msg) = 0;
+
+  // Suite build: eight additions after the standard methods, without arguments; the first two
+  // answer bool, the other six a 32-bit integer.
+  virtual bool V8ValueExtension1() = 0;
+  virtual bool V8ValueExtension2() = 0;
+  virtual int32 V8ValueExtension3() = 0;
+  virtual int32 V8ValueExtension4() = 0;
+  virtual int32 V8ValueExtension5() = 0;
+  virtual int32 V8ValueExtension6() = 0;
+  virtual int32 V8ValueExtension7() = 0;
+  virtual int32 V8ValueExtension8() = 0;
 };
 
 // A stack of the script running now, innermost frame first.

@@ -326,6 +326,16 @@ class ValueImpl : public CefV8Value {
     });
   }
 
+  // The suite build's additions do nothing in this runtime: false and 0, as on a runtime without them.
+  bool V8ValueExtension1() override { return false; }
+  bool V8ValueExtension2() override { return false; }
+  int32 V8ValueExtension3() override { return 0; }
+  int32 V8ValueExtension4() override { return 0; }
+  int32 V8ValueExtension5() override { return 0; }
+  int32 V8ValueExtension6() override { return 0; }
+  int32 V8ValueExtension7() override { return 0; }
+  int32 V8ValueExtension8() override { return 0; }
+
   const ValueRoot& root() const { return root_; }
 
  private:
