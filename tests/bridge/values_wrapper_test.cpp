@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "browser_process.h"
@@ -90,72 +91,54 @@ class Place {
   virtual void cefWrite(const std::function<void(CefValue&)>& fill) = 0;
 };
 
-class DictionaryPlace : public Place {
+// An entry of a dictionary (by key) or an item of a list (by index, past the end: CEF grows the
+// list). The dictionary offers the host no SetNull.
+template <class Host, class Cef, class HostKey, class CefKey>
+class ContainerPlace : public Place {
+  static constexpr bool kIsList = std::is_same<Host, IJSApiCefListValue>::value;
+
  public:
-  const char* name() const override { return "dictionary"; }
-  bool hasSetNull() const override { return false; }
-  bool setNull() override { return false; }
-  bool setBool(bool v) override { return host_->SetBool(kKey, v); }
-  bool getBool() override { return host_->GetBool(kKey); }
-  bool setInt(int32_t v) override { return host_->SetInt(kKey, v); }
-  int32_t getInt() override { return host_->GetInt(kKey); }
-  bool setDouble(double v) override { return host_->SetDouble(kKey, v); }
-  double getDouble() override { return host_->GetDouble(kKey); }
-  bool setString(const QString& v) override { return host_->SetString(kKey, v); }
-  QString getString() override { return host_->GetString(kKey); }
-  bool setBinary(IJSApiCefBinaryValue* v) override { return host_->SetBinary(kKey, v); }
-  HRESULT getBinary(IJSApiCefBinaryValue** out) override { return host_->GetBinary(kKey, out); }
-  bool setDictionary(IJSApiCefDictionaryValue* v) override { return host_->SetDictionary(kKey, v); }
-  HRESULT getDictionary(IJSApiCefDictionaryValue** out) override { return host_->GetDictionary(kKey, out); }
-  bool setList(IJSApiCefListValue* v) override { return host_->SetList(kKey, v); }
-  HRESULT getList(IJSApiCefListValue** out) override { return host_->GetList(kKey, out); }
-  int32_t type() override { return host_->GetType(kKey); }
-  CefRefPtr<CefValue> cefRead() override { return cef_->GetValue(kCefKey); }
+  ContainerPlace(HostKey hostKey, CefKey cefKey) : hostKey_(hostKey), cefKey_(cefKey) {}
+  const char* name() const override { return kIsList ? "list" : "dictionary"; }
+  bool hasSetNull() const override { return kIsList; }
+  bool setNull() override {
+    if constexpr (kIsList) {
+      return host_->SetNull(hostKey_);
+    } else {
+      return false;
+    }
+  }
+  bool setBool(bool v) override { return host_->SetBool(hostKey_, v); }
+  bool getBool() override { return host_->GetBool(hostKey_); }
+  bool setInt(int32_t v) override { return host_->SetInt(hostKey_, v); }
+  int32_t getInt() override { return host_->GetInt(hostKey_); }
+  bool setDouble(double v) override { return host_->SetDouble(hostKey_, v); }
+  double getDouble() override { return host_->GetDouble(hostKey_); }
+  bool setString(const QString& v) override { return host_->SetString(hostKey_, v); }
+  QString getString() override { return host_->GetString(hostKey_); }
+  bool setBinary(IJSApiCefBinaryValue* v) override { return host_->SetBinary(hostKey_, v); }
+  HRESULT getBinary(IJSApiCefBinaryValue** out) override { return host_->GetBinary(hostKey_, out); }
+  bool setDictionary(IJSApiCefDictionaryValue* v) override { return host_->SetDictionary(hostKey_, v); }
+  HRESULT getDictionary(IJSApiCefDictionaryValue** out) override { return host_->GetDictionary(hostKey_, out); }
+  bool setList(IJSApiCefListValue* v) override { return host_->SetList(hostKey_, v); }
+  HRESULT getList(IJSApiCefListValue** out) override { return host_->GetList(hostKey_, out); }
+  int32_t type() override { return host_->GetType(hostKey_); }
+  CefRefPtr<CefValue> cefRead() override { return cef_->GetValue(cefKey_); }
   void cefWrite(const std::function<void(CefValue&)>& fill) override {
     CefRefPtr<CefValue> value = CefValue::Create();
     fill(*value);
-    ASSERT_TRUE(cef_->SetValue(kCefKey, value));
+    ASSERT_TRUE(cef_->SetValue(cefKey_, value));
   }
 
  private:
-  const QString kKey = QString::fromUtf8("k\u00e9y");
-  const CefString kCefKey = CefString(u"k\u00e9y");
-  CefRefPtr<CefDictionaryValue> cef_ = CefDictionaryValue::Create();
-  XJSComPtr<IJSApiCefDictionaryValue> host_ = wrapped(cef_);
+  const HostKey hostKey_;
+  const CefKey cefKey_;
+  CefRefPtr<Cef> cef_ = Cef::Create();
+  XJSComPtr<Host> host_ = wrapped(cef_);
 };
 
-class ListPlace : public Place {
- public:
-  const char* name() const override { return "list"; }
-  bool setNull() override { return host_->SetNull(kIndex); }
-  bool setBool(bool v) override { return host_->SetBool(kIndex, v); }
-  bool getBool() override { return host_->GetBool(kIndex); }
-  bool setInt(int32_t v) override { return host_->SetInt(kIndex, v); }
-  int32_t getInt() override { return host_->GetInt(kIndex); }
-  bool setDouble(double v) override { return host_->SetDouble(kIndex, v); }
-  double getDouble() override { return host_->GetDouble(kIndex); }
-  bool setString(const QString& v) override { return host_->SetString(kIndex, v); }
-  QString getString() override { return host_->GetString(kIndex); }
-  bool setBinary(IJSApiCefBinaryValue* v) override { return host_->SetBinary(kIndex, v); }
-  HRESULT getBinary(IJSApiCefBinaryValue** out) override { return host_->GetBinary(kIndex, out); }
-  bool setDictionary(IJSApiCefDictionaryValue* v) override { return host_->SetDictionary(kIndex, v); }
-  HRESULT getDictionary(IJSApiCefDictionaryValue** out) override { return host_->GetDictionary(kIndex, out); }
-  bool setList(IJSApiCefListValue* v) override { return host_->SetList(kIndex, v); }
-  HRESULT getList(IJSApiCefListValue** out) override { return host_->GetList(kIndex, out); }
-  int32_t type() override { return host_->GetType(kIndex); }
-  CefRefPtr<CefValue> cefRead() override { return cef_->GetValue(kIndex); }
-  void cefWrite(const std::function<void(CefValue&)>& fill) override {
-    CefRefPtr<CefValue> value = CefValue::Create();
-    fill(*value);
-    ASSERT_TRUE(cef_->SetValue(kIndex, value));
-  }
-
- private:
-  // Past the end: CEF grows the list.
-  static constexpr uint32_t kIndex = 2;
-  CefRefPtr<CefListValue> cef_ = CefListValue::Create();
-  XJSComPtr<IJSApiCefListValue> host_ = wrapped(cef_);
-};
+using DictionaryPlace = ContainerPlace<IJSApiCefDictionaryValue, CefDictionaryValue, QString, CefString>;
+using ListPlace = ContainerPlace<IJSApiCefListValue, CefListValue, uint32_t, size_t>;
 
 class GenericPlace : public Place {
  public:
@@ -186,8 +169,8 @@ class GenericPlace : public Place {
 
 std::vector<std::unique_ptr<Place>> allPlaces() {
   std::vector<std::unique_ptr<Place>> places;
-  places.emplace_back(new DictionaryPlace);
-  places.emplace_back(new ListPlace);
+  places.emplace_back(new DictionaryPlace(QString::fromUtf8("k\u00e9y"), CefString(u"k\u00e9y")));
+  places.emplace_back(new ListPlace(2, 2));
   places.emplace_back(new GenericPlace);
   return places;
 }
