@@ -288,7 +288,9 @@ TEST(ValuesWrapperTest, ObjectGettersOfAnotherTypeOrNothingWriteNothing) {
   for (auto& place : allPlaces()) {
     for (bool empty : {true, false}) {
       SCOPED_TRACE(std::string(place->name()) + (empty ? ", nothing there" : ", an int there"));
-      if (!empty) ASSERT_TRUE(place->setInt(3));
+      if (!empty) {
+        ASSERT_TRUE(place->setInt(3));
+      }
       IJSApiCefBinaryValue* binary = untouched<IJSApiCefBinaryValue>();
       IJSApiCefDictionaryValue* dictionary = untouched<IJSApiCefDictionaryValue>();
       IJSApiCefListValue* list = untouched<IJSApiCefListValue>();

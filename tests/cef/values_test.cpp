@@ -79,7 +79,9 @@ TEST(ValuesTest, ListItemViewsEndWhenTheirItemsMove) {
     for (int k = 0; k < 3; ++k) {
       SCOPED_TRACE(k);
       EXPECT_EQ(views[k]->IsValid(), c.itemViewStays[k]);
-      if (c.itemViewStays[k]) EXPECT_EQ(views[k]->GetInt("k"), k);
+      if (c.itemViewStays[k]) {
+        EXPECT_EQ(views[k]->GetInt("k"), k);
+      }
       EXPECT_EQ(inner[k]->IsValid(), c.innerViewStays[k]);
       EXPECT_EQ(inner[k]->SetInt("still", 1), c.innerViewStays[k]);
     }
