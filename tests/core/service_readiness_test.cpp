@@ -386,8 +386,13 @@ const std::vector<Slot>& slotTable() {
        [](S* s, P& p) {
          return of(s->CreateMessageRouterRendererSide(&p.routerConfig, p.out<IJSApiCefMessageRouterRendererSide>()));
        }},
-      // A host's own object reaches CEF as no value, which has no JSON text.
-      {54, "WriteJSON", Gate::kChecked, kEmpty, [](S* s, P& p) { return of(s->WriteJSON(p.host<IJSApiCefValue>(), 0)); },
+      // Once ready the value is unwrapped, which asks the argument for an interface: the tripwire
+      // answers nothing, so it stands only before readiness. No value has no JSON text.
+      {54, "WriteJSON", Gate::kChecked, kEmpty,
+       [](S* s, P& p) {
+         IJSApiCefValue* value = s->IsReady() == S_OK ? nullptr : p.host<IJSApiCefValue>();
+         return of(s->WriteJSON(value, 0));
+       },
        nullptr, [] { return Reached{kEmpty, nullptr, nullptr}; }},
       {55, "GetGlobalRequestContext", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->GetGlobalRequestContext(p.out<IJSApiCefRequestContext>())); }},

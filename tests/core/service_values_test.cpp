@@ -21,11 +21,18 @@ namespace {
 class HostOwnValue : public IJSApiCefValue {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    ++calls;
     *ppv = riid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
     return *ppv ? S_OK : E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    ++calls;
+    return 2;
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ++calls;
+    return 1;
+  }
   bool IsValid() override { return true; }
   bool IsOwned() override { return false; }
   bool IsReadOnly() override { return false; }
@@ -48,6 +55,8 @@ class HostOwnValue : public IJSApiCefValue {
   bool SetBinary(IJSApiCefBinaryValue*) override { return false; }
   bool SetDictionary(IJSApiCefDictionaryValue*) override { return false; }
   bool SetList(IJSApiCefListValue*) override { return false; }
+
+  int calls = 0;  // of IUnknown's methods
 };
 
 template <class I>
@@ -180,6 +189,21 @@ TEST_F(ServiceValues, WriteJSONOfNoValueOrAHostsOwnIsEmpty) {
   EXPECT_EQ(service_->WriteJSON(nullptr, 0), QString());
   HostOwnValue own;
   EXPECT_EQ(service_->WriteJSON(&own, 0), QString());
+  EXPECT_GT(own.calls, 0) << "asked whether it is one of the library's";
+}
+
+TEST_F(ServiceValues, AfterShutdownTheFactoriesAndWriteJSONAnswerNotReady) {
+  XJSComPtr<IJSApiCefValue> value = sample();
+  ASSERT_TRUE(value);
+  ASSERT_FALSE(service_->WriteJSON(value.get(), 0).isEmpty());
+  ASSERT_EQ(service_->Shutdown(), S_OK);
+  EXPECT_EQ(service_->WriteJSON(value.get(), 0), QString());
+  HostOwnValue own;
+  EXPECT_EQ(service_->WriteJSON(&own, 0), QString());
+  EXPECT_EQ(own.calls, 0) << "the argument is not touched";
+  IJSApiCefValue* out = reinterpret_cast<IJSApiCefValue*>(uintptr_t(0x5a5a));
+  EXPECT_EQ(service_->CreateValue(&out), E_FAIL);
+  EXPECT_EQ(out, reinterpret_cast<IJSApiCefValue*>(uintptr_t(0x5a5a)));
 }
 
 }  // namespace
