@@ -12,29 +12,19 @@
 
 namespace {
 
-XJSComPtr<IJSApiCefBinaryValue> wrapped(CefRefPtr<CefBinaryValue> value) {
-  XJSComPtr<IJSApiCefBinaryValue> wrapper;
-  EXPECT_EQ(wrapCefBinaryValue(value, wrapper.put()), S_OK);
+// A new wrapper made by the value's wrap factory, held by the test.
+template <class Host, class Cef>
+XJSComPtr<Host> wrappedBy(HRESULT (*factory)(CefRefPtr<Cef>, Host**), CefRefPtr<Cef> value) {
+  XJSComPtr<Host> wrapper;
+  EXPECT_EQ(factory(value, wrapper.put()), S_OK);
   return wrapper;
 }
-
-XJSComPtr<IJSApiCefDictionaryValue> wrapped(CefRefPtr<CefDictionaryValue> value) {
-  XJSComPtr<IJSApiCefDictionaryValue> wrapper;
-  EXPECT_EQ(wrapCefDictionaryValue(value, wrapper.put()), S_OK);
-  return wrapper;
+XJSComPtr<IJSApiCefBinaryValue> wrapped(CefRefPtr<CefBinaryValue> v) { return wrappedBy(&wrapCefBinaryValue, v); }
+XJSComPtr<IJSApiCefDictionaryValue> wrapped(CefRefPtr<CefDictionaryValue> v) {
+  return wrappedBy(&wrapCefDictionaryValue, v);
 }
-
-XJSComPtr<IJSApiCefListValue> wrapped(CefRefPtr<CefListValue> value) {
-  XJSComPtr<IJSApiCefListValue> wrapper;
-  EXPECT_EQ(wrapCefListValue(value, wrapper.put()), S_OK);
-  return wrapper;
-}
-
-XJSComPtr<IJSApiCefValue> wrapped(CefRefPtr<CefValue> value) {
-  XJSComPtr<IJSApiCefValue> wrapper;
-  EXPECT_EQ(wrapCefValue(value, wrapper.put()), S_OK);
-  return wrapper;
-}
+XJSComPtr<IJSApiCefListValue> wrapped(CefRefPtr<CefListValue> v) { return wrappedBy(&wrapCefListValue, v); }
+XJSComPtr<IJSApiCefValue> wrapped(CefRefPtr<CefValue> v) { return wrappedBy(&wrapCefValue, v); }
 
 CefRefPtr<CefBinaryValue> bytesOf(const std::string& bytes) { return CefBinaryValue::Create(bytes.data(), bytes.size()); }
 
