@@ -31,10 +31,6 @@ HRESULT XFrameport::CreateStreamResourceHandler(const QString&, IJSApiCefStreamR
 HRESULT XFrameport::CreatePostDataElement(IJSApiCefPostDataElement**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreatePostData(IJSApiCefPostData**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateRequest(IJSApiCefRequest**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateBinaryValue(const void*, size_t, IJSApiCefBinaryValue**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateListValue(IJSApiCefListValue**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateDictionaryValue(IJSApiCefDictionaryValue**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateValue(IJSApiCefValue**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateMessageRouterBrowserSide(const JSApiCefMessageRouterConfig*,
                                                    IJSApiCefMessageRouterBrowserSide**) {
   XFRAMEPORT_PENDING();
@@ -43,7 +39,6 @@ HRESULT XFrameport::CreateMessageRouterRendererSide(const JSApiCefMessageRouterC
                                                     IJSApiCefMessageRouterRendererSide**) {
   XFRAMEPORT_PENDING();
 }
-QString XFrameport::WriteJSON(IJSApiCefValue*, int32_t) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetGlobalRequestContext(IJSApiCefRequestContext**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateContextShared(IJSApiCefRequestContext*, IJSApiCefRequestContextHandler*,
                                         IJSApiCefRequestContext**) {

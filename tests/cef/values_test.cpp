@@ -2,6 +2,7 @@
 // IsSame/IsEqual and Copy), JSON, and the in-memory menu model and drag data.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,52 @@ TEST(ValuesTest, ChildIsAViewIntoItsParent) {
   EXPECT_TRUE(listView->IsValid());
   root = nullptr;
   EXPECT_FALSE(listView->IsValid());
+}
+
+// A list's items move when the list grows, and those after a removed item move down: views of
+// moved items end, views into their own children and of items that stayed do not.
+TEST(ValuesTest, ListItemViewsEndWhenTheirItemsMove) {
+  struct Case {
+    const char* change;
+    std::function<bool(CefListValue&)> make;
+    bool itemViewStays[3];
+    bool innerViewStays[3];  // false only where the item left the list
+  };
+  const Case cases[] = {
+      {"Remove(1)", [](CefListValue& l) { return l.Remove(1); }, {true, false, false}, {true, false, true}},
+      {"SetSize(2)", [](CefListValue& l) { return l.SetSize(2); }, {true, true, false}, {true, true, false}},
+      {"SetSize(3)", [](CefListValue& l) { return l.SetSize(3); }, {true, true, true}, {true, true, true}},
+      {"SetSize(5)", [](CefListValue& l) { return l.SetSize(5); }, {false, false, false}, {true, true, true}},
+      {"SetInt(4)", [](CefListValue& l) { return l.SetInt(4, 1); }, {false, false, false}, {true, true, true}},
+      {"SetInt(0)", [](CefListValue& l) { return l.SetInt(0, 1); }, {false, true, true}, {false, true, true}},
+      {"SetValue(3)", [](CefListValue& l) { return l.SetValue(3, CefValue::Create()); }, {false, false, false},
+       {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    CefRefPtr<CefListValue> list = CefListValue::Create();
+    for (int k = 0; k < 3; ++k) {
+      CefRefPtr<CefDictionaryValue> item = CefDictionaryValue::Create();
+      item->SetDictionary("inner", CefDictionaryValue::Create());
+      item->SetInt("k", k);
+      ASSERT_TRUE(list->SetDictionary(k, item));
+    }
+    CefRefPtr<CefDictionaryValue> views[3], inner[3];
+    for (int k = 0; k < 3; ++k) {
+      views[k] = list->GetDictionary(k);
+      inner[k] = views[k]->GetDictionary("inner");
+    }
+    ASSERT_TRUE(c.make(*list));
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(views[k]->IsValid(), c.itemViewStays[k]);
+      if (c.itemViewStays[k]) {
+        EXPECT_EQ(views[k]->GetInt("k"), k);
+      }
+      EXPECT_EQ(inner[k]->IsValid(), c.innerViewStays[k]);
+      EXPECT_EQ(inner[k]->SetInt("still", 1), c.innerViewStays[k]);
+    }
+  }
 }
 
 TEST(ValuesTest, OwnedValueIsCopiedWhenSetElsewhere) {
@@ -139,9 +186,13 @@ class Slots {
   virtual bool set(CefRefPtr<CefValue> v) = 0;
   virtual bool setInt(int i) = 0;
   virtual bool setDictionary(CefRefPtr<CefDictionaryValue> d) = 0;
+  virtual bool setList(CefRefPtr<CefListValue> l) = 0;
+  virtual bool setBinary(CefRefPtr<CefBinaryValue> b) = 0;
   virtual CefValueType type() = 0;
   virtual int intValue() = 0;
   virtual CefRefPtr<CefDictionaryValue> dictionary() = 0;
+  virtual CefRefPtr<CefListValue> list() = 0;
+  virtual CefRefPtr<CefBinaryValue> binary() = 0;
 };
 
 class DictionarySlots : public Slots {
@@ -150,9 +201,13 @@ class DictionarySlots : public Slots {
   bool set(CefRefPtr<CefValue> v) override { return d_->SetValue("k", v); }
   bool setInt(int i) override { return d_->SetInt("k", i); }
   bool setDictionary(CefRefPtr<CefDictionaryValue> d) override { return d_->SetDictionary("k", d); }
+  bool setList(CefRefPtr<CefListValue> l) override { return d_->SetList("k", l); }
+  bool setBinary(CefRefPtr<CefBinaryValue> b) override { return d_->SetBinary("k", b); }
   CefValueType type() override { return d_->GetType("k"); }
   int intValue() override { return d_->GetInt("k"); }
   CefRefPtr<CefDictionaryValue> dictionary() override { return d_->GetDictionary("k"); }
+  CefRefPtr<CefListValue> list() override { return d_->GetList("k"); }
+  CefRefPtr<CefBinaryValue> binary() override { return d_->GetBinary("k"); }
 
  private:
   CefRefPtr<CefDictionaryValue> d_ = CefDictionaryValue::Create();
@@ -164,9 +219,13 @@ class ListSlots : public Slots {
   bool set(CefRefPtr<CefValue> v) override { return l_->SetValue(1, v); }
   bool setInt(int i) override { return l_->SetInt(1, i); }
   bool setDictionary(CefRefPtr<CefDictionaryValue> d) override { return l_->SetDictionary(1, d); }
+  bool setList(CefRefPtr<CefListValue> l) override { return l_->SetList(1, l); }
+  bool setBinary(CefRefPtr<CefBinaryValue> b) override { return l_->SetBinary(1, b); }
   CefValueType type() override { return l_->GetType(1); }
   int intValue() override { return l_->GetInt(1); }
   CefRefPtr<CefDictionaryValue> dictionary() override { return l_->GetDictionary(1); }
+  CefRefPtr<CefListValue> list() override { return l_->GetList(1); }
+  CefRefPtr<CefBinaryValue> binary() override { return l_->GetBinary(1); }
 
  private:
   CefRefPtr<CefListValue> l_ = CefListValue::Create();
@@ -242,6 +301,71 @@ TEST_P(ContainerValueTest, SetValueCopiesSimpleDataAndTakesComplexData) {
   EXPECT_EQ(elsewhere->dictionary()->GetInt("later"), 3);
   EXPECT_EQ(c->dictionary()->GetInt("later"), 2);
   EXPECT_FALSE(c->set(nullptr));
+}
+
+// A container's complex setters take an unowned value (whose reference becomes invalid) and copy
+// one owned elsewhere (whose reference stays as it was).
+template <class T>
+void expectMovedOrCopied(const std::function<std::unique_ptr<Slots>()>& make, CefRefPtr<T> unowned, CefValueType type,
+                         bool (Slots::*set)(CefRefPtr<T>), CefRefPtr<T> (Slots::*get)()) {
+  auto c = make();
+  ASSERT_FALSE(unowned->IsOwned());
+  ASSERT_TRUE(((*c).*set)(unowned));
+  EXPECT_EQ(c->type(), type);
+  EXPECT_FALSE(unowned->IsValid()) << "ownership moved to the container";
+
+  CefRefPtr<T> owned = ((*c).*get)();
+  ASSERT_TRUE(owned);
+  ASSERT_TRUE(owned->IsOwned());
+  auto elsewhere = make();
+  ASSERT_TRUE(((*elsewhere).*set)(owned));
+  EXPECT_TRUE(owned->IsValid()) << "an owned value is copied and keeps its owner";
+  EXPECT_TRUE(owned->IsOwned());
+  EXPECT_FALSE(owned->IsSame(((*elsewhere).*get)()));
+  EXPECT_TRUE(owned->IsEqual(((*elsewhere).*get)()));
+  EXPECT_EQ(c->type(), type);
+}
+
+TEST_P(ContainerValueTest, ComplexSettersMoveAnUnownedValueAndCopyAnOwnedOne) {
+  auto make = [this] { return this->make(); };
+  {
+    SCOPED_TRACE("binary");
+    expectMovedOrCopied<CefBinaryValue>(make, CefBinaryValue::Create("ab", 2), VTYPE_BINARY, &Slots::setBinary,
+                                        &Slots::binary);
+  }
+  {
+    SCOPED_TRACE("dictionary");
+    CefRefPtr<CefDictionaryValue> d = CefDictionaryValue::Create();
+    d->SetInt("n", 1);
+    expectMovedOrCopied<CefDictionaryValue>(make, d, VTYPE_DICTIONARY, &Slots::setDictionary, &Slots::dictionary);
+  }
+  {
+    SCOPED_TRACE("list");
+    CefRefPtr<CefListValue> l = CefListValue::Create();
+    l->SetInt(0, 1);
+    expectMovedOrCopied<CefListValue>(make, l, VTYPE_LIST, &Slots::setList, &Slots::list);
+  }
+}
+
+// A CefValue's complex setters keep a reference and leave ownership as it was.
+TEST_P(ContainerValueTest, CefValueSettersLeaveOwnershipAsItWas) {
+  auto c = make();
+  ASSERT_TRUE(c->setDictionary(CefDictionaryValue::Create()));
+  CefRefPtr<CefDictionaryValue> view = c->dictionary();
+  CefRefPtr<CefValue> v = CefValue::Create();
+  ASSERT_TRUE(v->SetDictionary(view));
+  EXPECT_TRUE(view->IsValid());
+  EXPECT_TRUE(view->IsOwned());
+  EXPECT_TRUE(v->IsOwned());
+  v->GetDictionary()->SetInt("through", 2);
+  EXPECT_EQ(c->dictionary()->GetInt("through"), 2);
+
+  CefRefPtr<CefListValue> free = CefListValue::Create();
+  ASSERT_TRUE(v->SetList(free));
+  EXPECT_TRUE(free->IsValid());
+  EXPECT_FALSE(free->IsOwned());
+  EXPECT_FALSE(v->IsOwned());
+  EXPECT_EQ(c->type(), VTYPE_DICTIONARY) << "letting go of the view leaves the container alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerValueTest, ::testing::Values(true, false),

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_task.h"
 #include "core/interfaces/jsapi_v8.h"
+#include "core/interfaces/jsapi_values.h"
 #include "core/frameport_entry.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
@@ -224,6 +226,43 @@ struct Reached {
   std::function<bool()> reachedCef;                // after the call
 };
 
+// What the last value factory made, as text, after the factory's new object was released (a count
+// left above 0 is part of the text). The ready slots compare it with what they asked for.
+std::string g_made;
+
+template <class I>
+HRESULT keepMade(HRESULT hr, I** out, std::string (*describe)(I*)) {
+  I* made = *out;
+  if (made && made != reinterpret_cast<I*>(kUnwritten)) {
+    g_made = describe(made);
+    if (made->Release() != 0) g_made += " and still held";
+  }
+  return hr;
+}
+
+std::string describeBinary(IJSApiCefBinaryValue* v) {
+  std::string text = std::to_string(v->GetSize()) + " bytes";
+  char bytes[8] = {};
+  const uint32_t copied = v->GetData(bytes, sizeof bytes, 0);
+  for (uint32_t i = 0; i < copied; ++i) text += " " + std::to_string(int(bytes[i]));
+  return text;
+}
+std::string describeList(IJSApiCefListValue* v) {
+  return "list of " + std::to_string(v->GetSize()) + (v->IsOwned() ? " owned" : "");
+}
+std::string describeDictionary(IJSApiCefDictionaryValue* v) {
+  return "dictionary of " + std::to_string(v->GetSize()) + (v->IsValid() ? "" : " invalid");
+}
+std::string describeValue(IJSApiCefValue* v) {
+  return "value of type " + std::to_string(v->GetType()) + (v->IsOwned() ? " owned" : "");
+}
+
+// A value factory reached CEF when it handed out what it was asked for.
+Reached madeAs(const std::string& expected) {
+  return Reached{kOk, [](IJSApiCefService*) { g_made.clear(); },
+                 [expected] { return g_made == expected; }};
+}
+
 struct Slot {
   int slot;
   const char* name;
@@ -404,12 +443,29 @@ const std::vector<Slot>& slotTable() {
       {46, "CreateRequest", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->CreateRequest(p.out<IJSApiCefRequest>())); }},
       {47, "CreateBinaryValue", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateBinaryValue(p.data, sizeof p.data, p.out<IJSApiCefBinaryValue>())); }},
+       [](S* s, P& p) {
+         IJSApiCefBinaryValue** out = p.out<IJSApiCefBinaryValue>();
+         return of(keepMade(s->CreateBinaryValue(p.data, sizeof p.data, out), out, describeBinary));
+       },
+       nullptr, [] { return madeAs("4 bytes 1 2 3 4"); }},
       {48, "CreateListValue", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateListValue(p.out<IJSApiCefListValue>())); }},
+       [](S* s, P& p) {
+         IJSApiCefListValue** out = p.out<IJSApiCefListValue>();
+         return of(keepMade(s->CreateListValue(out), out, describeList));
+       },
+       nullptr, [] { return madeAs("list of 0"); }},
       {49, "CreateDictionaryValue", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateDictionaryValue(p.out<IJSApiCefDictionaryValue>())); }},
-      {50, "CreateValue", Gate::kChecked, kFail, [](S* s, P& p) { return of(s->CreateValue(p.out<IJSApiCefValue>())); }},
+       [](S* s, P& p) {
+         IJSApiCefDictionaryValue** out = p.out<IJSApiCefDictionaryValue>();
+         return of(keepMade(s->CreateDictionaryValue(out), out, describeDictionary));
+       },
+       nullptr, [] { return madeAs("dictionary of 0"); }},
+      {50, "CreateValue", Gate::kChecked, kFail,
+       [](S* s, P& p) {
+         IJSApiCefValue** out = p.out<IJSApiCefValue>();
+         return of(keepMade(s->CreateValue(out), out, describeValue));
+       },
+       nullptr, [] { return madeAs("value of type " + std::to_string(VTYPE_NULL)); }},
       {51, "CreateProcessMessage", Gate::kChecked, kFail,
        [](S* s, P& p) {
          IJSApiCefProcessMessage** out = p.out<IJSApiCefProcessMessage>();
@@ -432,7 +488,14 @@ const std::vector<Slot>& slotTable() {
        [](S* s, P& p) {
          return of(s->CreateMessageRouterRendererSide(&p.routerConfig, p.out<IJSApiCefMessageRouterRendererSide>()));
        }},
-      {54, "WriteJSON", Gate::kChecked, kEmpty, [](S* s, P& p) { return of(s->WriteJSON(p.host<IJSApiCefValue>(), 0)); }},
+      // Once ready the value is unwrapped, which asks the argument for an interface: the tripwire
+      // answers nothing, so it stands only before readiness. No value has no JSON text.
+      {54, "WriteJSON", Gate::kChecked, kEmpty,
+       [](S* s, P& p) {
+         IJSApiCefValue* value = s->IsReady() == S_OK ? nullptr : p.host<IJSApiCefValue>();
+         return of(s->WriteJSON(value, 0));
+       },
+       nullptr, [] { return Reached{kEmpty, nullptr, nullptr}; }},
       {55, "GetGlobalRequestContext", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->GetGlobalRequestContext(p.out<IJSApiCefRequestContext>())); }},
       {56, "CreateContextShared", Gate::kChecked, kFail,

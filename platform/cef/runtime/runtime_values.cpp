@@ -1,7 +1,8 @@
 // CEF's values. Data lives in nodes; a dictionary or list owns its children's nodes. Every object
 // handed out is a handle on a node: a root handle owns its tree, a view (a child handed out by its
 // parent) stays valid while its node is part of the tree and the root is alive. Removing or
-// replacing a child, or the root going away, invalidates the views into that part of the tree.
+// replacing a child, or the root going away, invalidates the views into that part of the tree; a
+// list growing invalidates the views of all its items, a removal those of the items after it.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -50,6 +51,13 @@ void detach(const NodePtr& node) {
   node->views.clear();
   for (auto& entry : node->dict) detach(entry.second);
   for (auto& child : node->list) detach(child);
+}
+
+// Invalidates the views of node itself; views into its children stay valid.
+void invalidateOwnViews(Node& node) {
+  for (auto& w : node.views)
+    if (auto h = w.lock()) h->valid = false;
+  node.views.clear();
 }
 
 bool emptyContainer(const Node& n) {
@@ -313,6 +321,7 @@ class ListValue : public CefListValue, public Handle {
     if (!writable()) return false;
     auto& l = node_->list;
     for (size_t k = size; k < l.size(); ++k) detach(l[k]);
+    if (size > l.size()) itemsMoved(0);
     const size_t old = l.size();
     l.resize(size);
     for (size_t k = old; k < size; ++k) l[k] = DictionaryValue::scalar(VTYPE_NULL);
@@ -328,6 +337,7 @@ class ListValue : public CefListValue, public Handle {
     if (!writable() || index >= node_->list.size()) return false;
     detach(node_->list[index]);
     node_->list.erase(node_->list.begin() + static_cast<std::ptrdiff_t>(index));
+    itemsMoved(index);
     return true;
   }
   CefValueType GetType(size_t index) override {
@@ -385,10 +395,19 @@ class ListValue : public CefListValue, public Handle {
     if (!valid() || index >= node_->list.size()) return nullptr;
     return node_->list[index];
   }
+  // CEF holds a list's items in one array and its views point into it: growing the list may move
+  // every item, removing one moves those after it. Views of moved items are invalid from then on
+  // (in CEF they would reach whatever the array holds there now); views into the items' own
+  // children are not moved and stay valid.
+  void itemsMoved(size_t from) {
+    auto& l = node_->list;
+    for (size_t k = from; k < l.size(); ++k) invalidateOwnViews(*l[k]);
+  }
   // Setting past the end grows the list with nulls, as CEF does.
   bool put(size_t index, NodePtr n) {
     if (!writable() || !n) return false;
     auto& l = node_->list;
+    if (index >= l.size()) itemsMoved(0);
     while (l.size() <= index) l.push_back(DictionaryValue::scalar(VTYPE_NULL));
     if (l[index] != n) detach(l[index]);
     l[index] = std::move(n);
