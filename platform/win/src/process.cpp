@@ -3,14 +3,12 @@
 
 #include "windows.h"
 
-namespace {
-HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(intptr_t(-1));
-}
+#include "kernel_handles.h"
 
-HANDLE WINAPI GetCurrentProcess() { return kCurrentProcess; }
+HANDLE WINAPI GetCurrentProcess() { return fpwin::currentProcessPseudoHandle(); }
 
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode) {
-  if (process != kCurrentProcess) {
+  if (process != fpwin::currentProcessPseudoHandle()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "kernel_handles.h"
+
 namespace {
 
 struct KernelObject {
@@ -19,7 +21,10 @@ struct Event : KernelObject {
   std::condition_variable changed;
 };
 
-Event* asEvent(HANDLE handle) { return dynamic_cast<Event*>(static_cast<KernelObject*>(handle)); }
+Event* asEvent(HANDLE handle) {
+  if (fpwin::isTableHandleValue(handle)) return nullptr;  // a file mapping or process, never an event
+  return dynamic_cast<Event*>(static_cast<KernelObject*>(handle));
+}
 
 }  // namespace
 
@@ -79,6 +84,7 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (fpwin::isTableHandleValue(handle)) return fpwin::closeTableHandle(handle);
   delete static_cast<KernelObject*>(handle);
   return TRUE;
 }
