@@ -11,6 +11,7 @@
 #include "bridge/wrapper_factories.h"
 #include "core/XJSApiCefApp.h"
 #include "core/XJSApiCefBrowserProcessHandler.h"
+#include "core/XJSApiCefRenderProcessHandler.h"
 #include "include/cef_app.h"
 #include "testing/cef_test_driver.h"
 #include "test_host_object.h"
@@ -197,14 +198,19 @@ TEST(AppAdapter, KeepsTheFirstRenderProcessHandlerAdapter) {
   EXPECT_EQ(handler.refs(), 1u) << "the host's out-reference is released";
 }
 
-TEST(AppAdapter, HandsCefNoRenderProcessHandlerUntilItsAdapterIsBuilt) {
+TEST(AppAdapter, HandsCefTheRenderProcessHandlerAdapterAroundTheHostsHandler) {
   HostApp app;
   HostRenderProcessHandler handler;
   app.renderHandler = &handler;
   CefRefPtr<CefApp> adapter = wrapHostApp(&app);
-  EXPECT_FALSE(adapter->GetRenderProcessHandler());
-  EXPECT_FALSE(adapter->GetRenderProcessHandler());
-  EXPECT_EQ(app.renderHandlerRequests, 2);
+  CefRefPtr<CefRenderProcessHandler> first = adapter->GetRenderProcessHandler();
+  ASSERT_TRUE(first);
+  EXPECT_NE(dynamic_cast<XJSApiCefRenderProcessHandler*>(first.get()), nullptr);
+  EXPECT_EQ(adapter->GetRenderProcessHandler().get(), first.get());
+  EXPECT_EQ(app.renderHandlerRequests, 1);
+  EXPECT_EQ(handler.refs(), 2u) << "the kept adapter holds the host's handler";
+  first = nullptr;
+  adapter = nullptr;
   EXPECT_EQ(handler.refs(), 1u);
 }
 
