@@ -56,6 +56,7 @@ std::vector<cef_test_driver::RenderMessage> MessagesToRenderer();
 std::vector<cef_test_driver::ExecutedScript> ExecutedScripts();
 void ClearRecords();
 int LiveBrowserCount();
+int RenderProcessId(int browser_id);
 }  // namespace driver
 
 }  // namespace fpcef

@@ -43,6 +43,7 @@ bool StartDownload(int b, const std::string& u, const std::string& n, int64 t) {
 std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answers(); }
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
+int RenderProcessId(int b) { return fpcef_driver_render_process_id(b); }
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
 CefRefPtr<CefV8Context> CreateV8Context() { return fpcef_driver_create_v8_context(); }

@@ -41,7 +41,13 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 // Sends msg to the browser's client as coming from the render process of the frame: msg becomes
 // invalid, and the client gets a read-only message with its contents. False for an invalid msg.
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
+// Ends the browser's render process (a real child process) the way status says: killed by
+// SIGKILL, crashed by a signal of its own, abnormally with exit code 1; out of memory is a SIGKILL
+// reported as such. Its end reaches OnRenderProcessTerminated; the next navigation starts a new
+// one. False when the browser has no render process running.
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
+// The process id of the browser's render process; 0 while it is being launched or when it has none.
+int RenderProcessId(int browser_id);
 
 // Events the page or the user causes, delivered to the browser's handlers like CEF's own (on
 // TID_UI; authentication on TID_IO). What the handlers answer through their callbacks, or the

@@ -1,0 +1,319 @@
+// The render process: CefExecuteProcess with --type=renderer and the pipe switch runs this loop on
+// the calling thread (the render main thread) until the browser side ends it. Browsers and frames
+// here are the render side's own objects, with the browser side's identifiers; the application's
+// render-process handler hears of them as CEF's does.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
+#include "include/cef_render_process_handler.h"
+#include "runtime/runtime_core.h"
+#include "runtime/runtime_render.h"
+
+namespace fpcef {
+namespace {
+
+class RenderBrowser;
+
+// The wire of this render process; set while RunRenderProcess runs.
+std::mutex wireMutex;
+WireEnd* renderWire = nullptr;  // guarded by wireMutex
+
+bool sendToBrowser(const WireWriter& w) {
+  std::lock_guard<std::mutex> lock(wireMutex);
+  return renderWire && renderWire->send(w);
+}
+
+class RenderFrame : public CefFrame {
+ public:
+  RenderFrame(RenderBrowser* browser, int64 id, const CefString& name, CefRefPtr<RenderFrame> parent)
+      : browser_(browser), id_(id), name_(name), parent_(parent) {}
+
+  bool IsValid() override { return browser_ != nullptr; }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void GetSource(CefRefPtr<CefStringVisitor>) override {}
+  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
+  void LoadURL(const CefString&) override {}
+  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  bool IsMain() override { return !parent_; }
+  bool IsFocused() override { return IsMain(); }
+  CefString GetName() override { return name_; }
+  int64 GetIdentifier() override { return id_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_.get(); }
+  CefString GetURL() override { return url_; }
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+  CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest>, CefRefPtr<CefURLRequestClient>) override {
+    return nullptr;
+  }
+  // To the browser process only; the message is invalid once sent.
+  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+  void setUrl(const CefString& url) { url_ = url; }
+  void detach() { browser_ = nullptr; }
+
+ private:
+  RenderBrowser* browser_;  // render main thread; null once detached
+  const int64 id_;
+  const CefString name_;
+  const CefRefPtr<RenderFrame> parent_;
+  CefString url_;
+  FP_COUNTED_REFCOUNTING(RenderFrame, kFrame);
+};
+
+// Render main thread only, like the render side's objects in CEF.
+class RenderBrowser : public CefBrowser {
+ public:
+  RenderBrowser(int id, bool popup) : id_(id), popup_(popup) {}
+
+  bool IsValid() override { return valid_; }
+  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }  // browser process only
+  bool CanGoBack() override { return false; }
+  void GoBack() override {}
+  bool CanGoForward() override { return false; }
+  void GoForward() override {}
+  bool IsLoading() override { return false; }
+  void Reload() override {}
+  void ReloadIgnoreCache() override {}
+  void StopLoad() override {}
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
+  bool IsPopup() override { return popup_; }
+  bool HasDocument() override { return main_ && !main_->GetURL().empty(); }
+  CefRefPtr<CefFrame> GetMainFrame() override { return main_.get(); }
+  CefRefPtr<CefFrame> GetFocusedFrame() override { return main_.get(); }
+  CefRefPtr<CefFrame> GetFrame(int64 identifier) override { return frame(identifier).get(); }
+  CefRefPtr<CefFrame> GetFrame(const CefString& name) override {
+    if (name.empty()) return main_.get();
+    for (auto& entry : frames_)
+      if (entry.second->GetName() == name) return entry.second.get();
+    return nullptr;
+  }
+  size_t GetFrameCount() override { return frames_.size(); }
+  void GetFrameIdentifiers(std::vector<int64>& ids) override {
+    for (auto& entry : frames_) ids.push_back(entry.first);
+  }
+  void GetFrameNames(std::vector<CefString>& names) override {
+    for (auto& entry : frames_) names.push_back(entry.second->GetName());
+  }
+  bool BrowserExtension1(const CefString&) override { return false; }
+  bool BrowserExtension2(const CefString&, const CefString&, const CefString&, const CefString&,
+                         const std::vector<CefString>&, const std::vector<CefString>&) override {
+    return false;
+  }
+  bool BrowserExtension3(const CefString&) override { return false; }
+  void BrowserExtension4() override {}
+
+  CefRefPtr<RenderFrame> frame(int64 id) {
+    auto it = frames_.find(id);
+    return it == frames_.end() ? nullptr : it->second;
+  }
+  // The main frame, replaced (the old one detached, its sub-frames gone) when its id changes.
+  CefRefPtr<RenderFrame> setMainFrame(int64 id) {
+    if (main_ && main_->GetIdentifier() == id) return main_;
+    dropFrames();
+    main_ = new RenderFrame(this, id, CefString(), nullptr);
+    frames_[id] = main_;
+    return main_;
+  }
+  CefRefPtr<RenderFrame> addSubFrame(int64 id, const CefString& name, int64 parent_id) {
+    if (CefRefPtr<RenderFrame> f = frame(id)) return f;
+    CefRefPtr<RenderFrame> parent = frame(parent_id);
+    CefRefPtr<RenderFrame> f = new RenderFrame(this, id, name, parent ? parent : main_);
+    frames_[id] = f;
+    return f;
+  }
+  // A new main document: the sub-frames go.
+  void dropSubFrames() {
+    for (auto it = frames_.begin(); it != frames_.end();) {
+      if (it->second != main_) {
+        it->second->detach();
+        it = frames_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void dropFrames() {
+    for (auto& entry : frames_) entry.second->detach();
+    frames_.clear();
+    main_ = nullptr;
+  }
+  void invalidate() {
+    valid_ = false;
+    dropFrames();
+  }
+
+ private:
+  const int id_;
+  const bool popup_;
+  bool valid_ = true;
+  CefRefPtr<RenderFrame> main_;
+  std::map<int64, CefRefPtr<RenderFrame>> frames_;
+  FP_COUNTED_REFCOUNTING(RenderBrowser, kBrowser);
+};
+
+CefRefPtr<CefBrowser> RenderFrame::GetBrowser() { return browser_; }
+
+void RenderFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  if (!browser_ || !message || target_process != PID_BROWSER) return;
+  CefRefPtr<CefProcessMessage> sent = TransferProcessMessage(message);
+  if (!sent) return;
+  WireWriter w;
+  w.op(RenderOp::kProcessMessage);
+  w.i64(browser_->GetIdentifier());
+  w.i64(id_);
+  w.message(sent);
+  sendToBrowser(w);
+}
+
+// A read-only copy of a dictionary, as CEF hands the extra info to OnBrowserCreated: it crosses
+// inside a message, whose arguments arrive read-only. The carrier holds what the copy refers to.
+CefRefPtr<CefDictionaryValue> readOnly(CefRefPtr<CefDictionaryValue> d, CefRefPtr<CefProcessMessage>* carrier) {
+  if (!d) return nullptr;
+  CefRefPtr<CefProcessMessage> m = CreateProcessMessage("extra_info");
+  m->GetArgumentList()->SetDictionary(0, d);
+  *carrier = TransferProcessMessage(m);
+  return *carrier ? (*carrier)->GetArgumentList()->GetDictionary(0) : nullptr;
+}
+
+class RenderLoop {
+ public:
+  explicit RenderLoop(CefRefPtr<CefApp> app) : handler_(app ? app->GetRenderProcessHandler() : nullptr) {}
+
+  // The exit code once the browser side ends the process (or goes away).
+  int run(WireEnd& wire) {
+    if (handler_) handler_->OnWebKitInitialized();
+    std::string payload;
+    while (wire.receive(&payload)) {
+      WireReader in(payload);
+      const RenderOp op = in.op();
+      if (!in.ok()) break;
+      if (op == RenderOp::kEnd) break;
+      handle(op, in);
+    }
+    for (auto& entry : browsers_) entry.second->invalidate();
+    browsers_.clear();
+    return 0;
+  }
+
+ private:
+  void handle(RenderOp op, WireReader& in) {
+    switch (op) {
+      case RenderOp::kPing: {
+        WireWriter w;
+        w.op(RenderOp::kPong);
+        w.i64(in.i64());
+        sendToBrowser(w);
+        break;
+      }
+      case RenderOp::kExitNow:
+        exitNow(in.u8() != 0);
+        break;
+      case RenderOp::kBrowserCreated: {
+        const int id = static_cast<int>(in.i64());
+        const bool popup = in.u8() != 0;
+        const int64 main_id = in.i64();
+        CefRefPtr<CefDictionaryValue> extra = in.dictionary();
+        if (!in.ok() || browsers_.count(id)) return;
+        CefRefPtr<RenderBrowser> b = new RenderBrowser(id, popup);
+        b->setMainFrame(main_id);
+        browsers_[id] = b;
+        CefRefPtr<CefProcessMessage> carrier;
+        CefRefPtr<CefDictionaryValue> info = readOnly(extra, &carrier);
+        if (handler_) handler_->OnBrowserCreated(b.get(), info);
+        break;
+      }
+      case RenderOp::kBrowserDestroyed: {
+        auto it = browsers_.find(static_cast<int>(in.i64()));
+        if (it == browsers_.end()) return;
+        CefRefPtr<RenderBrowser> b = it->second;
+        browsers_.erase(it);
+        if (handler_) handler_->OnBrowserDestroyed(b.get());
+        b->invalidate();
+        break;
+      }
+      case RenderOp::kFrameCommitted: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        const int64 id = in.i64();
+        const int64 parent_id = in.i64();
+        const CefString name = in.str();
+        const CefString url = in.str();
+        if (!b || !in.ok()) return;
+        CefRefPtr<RenderFrame> f;
+        if (parent_id == 0) {
+          f = b->setMainFrame(id);
+          b->dropSubFrames();
+        } else {
+          f = b->addSubFrame(id, name, parent_id);
+        }
+        f->setUrl(url);
+        break;
+      }
+      case RenderOp::kProcessMessage: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        const int64 frame_id = in.i64();
+        CefRefPtr<CefProcessMessage> message = in.message();
+        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
+        // A message for a frame that is gone is dropped, as CEF drops it.
+        if (!f || !message || !handler_) return;
+        handler_->OnProcessMessageReceived(b.get(), f.get(), PID_BROWSER, message);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  CefRefPtr<RenderBrowser> browser(int64 id) {
+    auto it = browsers_.find(static_cast<int>(id));
+    return it == browsers_.end() ? nullptr : it->second;
+  }
+
+  // Ends the process as a crash (a signal of its own, without a core file) or with exit code 1.
+  [[noreturn]] static void exitNow(bool crash) {
+    if (crash) {
+      struct rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      signal(SIGABRT, SIG_DFL);
+      raise(SIGABRT);
+    }
+    _exit(1);
+  }
+
+  CefRefPtr<CefRenderProcessHandler> handler_;
+  std::map<int, CefRefPtr<RenderBrowser>> browsers_;
+};
+
+}  // namespace
+
+int RunRenderProcess(CefRefPtr<CefApp> app, int fd) {
+  WireEnd wire(fd);
+  {
+    std::lock_guard<std::mutex> lock(wireMutex);
+    renderWire = &wire;
+  }
+  int code;
+  {
+    RenderLoop loop(app);
+    code = loop.run(wire);
+  }
+  std::lock_guard<std::mutex> lock(wireMutex);
+  renderWire = nullptr;
+  return code;
+}
+
+}  // namespace fpcef
