@@ -69,9 +69,38 @@ std::string dumpDictionary(CefRefPtr<CefDictionaryValue> d) {
 
 // The render side of this binary: it keeps a log of what its handler heard and answers a few
 // messages: "echo" (its arguments back as "echo-reply", with how they arrived), "log" (the log).
-class TestRenderApp : public CefApp, public CefRenderProcessHandler {
+class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefLoadHandler {
  public:
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+
+  static std::string where(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
+    return std::to_string(b->GetIdentifier()) + ":" + (f->IsMain() ? std::string("main") : f->GetName().ToString());
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, TransitionType) override {
+    log_.push_back("load start " + where(b, f) + " " + f->GetURL().ToString());
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) override {
+    log_.push_back("load end " + where(b, f) + " " + std::to_string(status));
+  }
+  void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> context) override {
+    // The context knows its browser and frame, and is the frame's.
+    const bool own = context->GetFrame() && context->GetFrame()->GetIdentifier() == f->GetIdentifier() &&
+                     context->GetBrowser() && context->GetBrowser()->GetIdentifier() == b->GetIdentifier() &&
+                     f->GetV8Context() && f->GetV8Context()->IsSame(context);
+    log_.push_back("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+  }
+  void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
+    log_.push_back("context released " + where(b, f));
+  }
+  void OnUncaughtException(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>,
+                           CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stack) override {
+    std::string line = "uncaught " + where(b, f) + " " + exception->GetMessage().ToString() + " line " +
+                       std::to_string(exception->GetLineNumber());
+    if (stack && stack->GetFrameCount() > 0 && !stack->GetFrame(0)->GetFunctionName().empty())
+      line += " in " + stack->GetFrame(0)->GetFunctionName().ToString();
+    log_.push_back(line);
+  }
 
   void OnWebKitInitialized() override { log_.push_back("webkit"); }
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDictionaryValue> extra) override {
@@ -253,6 +282,8 @@ TEST_F(RenderProcessTest, EachBrowserGetsAChildProcessLaunchedWithTheHandlersCom
 
   const std::string id = std::to_string(first->GetIdentifier());
   EXPECT_EQ(renderLog(first), (std::vector<std::string>{"webkit", "browser " + id + " extra {key=string:value,n=int:3} readonly",
+                                                        "load start " + id + ":main http://a.test/",
+                                                        "context created " + id + ":main", "load end " + id + ":main 200",
                                                         "message log frame " + std::to_string(first->GetMainFrame()->GetIdentifier()),
                                                         "switch from-handler"}));
   first->GetHost()->CloseBrowser(true);
@@ -286,7 +317,7 @@ TEST_F(RenderProcessTest, KilledMidNavigationIsReportedAndTheNextNavigationStart
   const std::vector<std::string> log = renderLog(b);
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[1], "browser " + std::to_string(b->GetIdentifier()));
-  EXPECT_EQ(log[2], "message log frame " + std::to_string(b->GetMainFrame()->GetIdentifier()));
+  EXPECT_EQ(log[log.size() - 2], "message log frame " + std::to_string(b->GetMainFrame()->GetIdentifier()));
   EXPECT_EQ(client_->terminated.size(), 1u);
 }
 
@@ -401,6 +432,124 @@ TEST_F(RenderProcessTest, AMessageForAFrameThatIsGoneIsDropped) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "message echo frame " + std::to_string(child_id)), 1)
       << "only the message sent while the frame was there arrived";
   EXPECT_TRUE(client_->received.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class RenderEventsTest : public RenderProcessTest {
+ protected:
+  void SetUp() override {
+    RenderProcessTest::SetUp();
+    cef_test_driver::Page scripted;
+    scripted.sub_frames = {{"child", "http://a.test/child"}};
+    scripted.script = "var answer = 6 * 7; function twice(x) { return x * 2; } var seen = [];";
+    cef_test_driver::DefinePage("http://a.test/scripted", scripted);
+    cef_test_driver::Page child;
+    child.script = "var inChild = location_of_child();";  // throws: no such function
+    cef_test_driver::DefinePage("http://a.test/child", child);
+  }
+  std::string eval(CefRefPtr<CefBrowser> b, int64 frame_id, const std::string& code) {
+    std::string result;
+    const bool ok = cef_test_driver::EvaluateInFrame(b->GetIdentifier(), frame_id, code, &result, kWaitMs);
+    return (ok ? "" : "threw: ") + result;
+  }
+};
+
+TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  const std::string id = std::to_string(b->GetIdentifier());
+  std::vector<std::string> log = renderLog(b);
+  ASSERT_GE(log.size(), 2u);
+  log.pop_back();  // the switch
+  log.pop_back();  // the log message itself
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "webkit",
+                     "browser " + id,
+                     "load start " + id + ":main http://a.test/scripted",
+                     "context created " + id + ":main",
+                     "load start " + id + ":child http://a.test/child",
+                     "context created " + id + ":child",
+                     "uncaught " + id + ":child Uncaught ReferenceError: location_of_child is not defined line 1",
+                     "load end " + id + ":child 200",
+                     "load end " + id + ":main 200",
+                 }));
+
+  ASSERT_TRUE(cef_test_driver::OpenPopup(b->GetIdentifier(), 0, "http://a.test/", "win", WOD_NEW_POPUP, true));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  ASSERT_EQ(client_->browsers.size(), 2u);
+  CefRefPtr<CefBrowser> popup = client_->browsers.back();
+  EXPECT_TRUE(popup->IsPopup());
+  const std::string pid = std::to_string(popup->GetIdentifier());
+  std::vector<std::string> popup_log = renderLog(popup);
+  ASSERT_GE(popup_log.size(), 2u);
+  popup_log.resize(popup_log.size() - 2);
+  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup",
+                                                 "load start " + pid + ":main http://a.test/",
+                                                 "context created " + pid + ":main", "load end " + pid + ":main 200"}));
+
+  // A new document releases the old documents' contexts, the sub-frame's too.
+  navigate(b, "http://a.test/");
+  log = renderLog(b);
+  const auto released_main = std::find(log.begin(), log.end(), "context released " + id + ":main");
+  const auto released_child = std::find(log.begin(), log.end(), "context released " + id + ":child");
+  const auto next_start = std::find(log.begin(), log.end(), "load start " + id + ":main http://a.test/");
+  EXPECT_NE(released_main, log.end());
+  EXPECT_NE(released_child, log.end());
+  EXPECT_LT(released_main, next_start);
+  EXPECT_LT(released_child, next_start);
+}
+
+TEST_F(RenderEventsTest, PageScriptAndExecuteJavaScriptRunInTheFramesContextInTheRenderProcess) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  const int64 main = b->GetMainFrame()->GetIdentifier();
+  EXPECT_EQ(eval(b, main, "answer"), "42");
+  EXPECT_EQ(eval(b, main, "twice(answer) + 1"), "85");
+  EXPECT_EQ(eval(b, main, "({a: [1, 'x', null], b: true})"), "{\"a\":[1,\"x\",null],\"b\":true}");
+  EXPECT_EQ(eval(b, main, "twice"), "undefined");
+  EXPECT_EQ(eval(b, main, "throw new TypeError('bad')"), "threw: Uncaught TypeError: bad");
+  // Each document is a realm of its own: the sub-frame does not see the main frame's globals.
+  CefRefPtr<CefFrame> child = b->GetFrame("child");
+  ASSERT_TRUE(child);
+  EXPECT_EQ(eval(b, child->GetIdentifier(), "typeof answer"), "\"undefined\"");
+
+  b->GetMainFrame()->ExecuteJavaScript("function run() {\n  seen.push(twice(answer));\n  seen.push(document_url);\n}\nrun();",
+                                       "http://a.test/x.js", 1);
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  EXPECT_EQ(eval(b, main, "seen"), "[84]") << "the statement before the throw ran";
+  const std::vector<std::string> log = renderLog(b);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "uncaught " + std::to_string(b->GetIdentifier()) +
+                          ":main Uncaught ReferenceError: document_url is not defined line 3 in run"),
+            log.end());
+
+  navigate(b, "http://a.test/");
+  EXPECT_EQ(b->GetMainFrame()->GetIdentifier(), main) << "the same site keeps its main frame";
+  EXPECT_EQ(eval(b, main, "typeof answer"), "\"undefined\"") << "a new document has a fresh global";
+  EXPECT_EQ(eval(b, child->GetIdentifier(), "1"), "threw: no such frame") << "the sub-frame went with its document";
+}
+
+TEST_F(RenderEventsTest, LiveObjectsReturnToTheStartOnTheBrowserSideOnceTheBrowserCloses) {
+  CefRefPtr<CefRequestContext> global = CefRequestContext::GetGlobalContext();  // lives until shutdown
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  const cef_test_driver::ObjectCounts before = cef_test_driver::LiveObjects();
+  {
+    CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+    ASSERT_TRUE(b);
+    b->GetMainFrame()->SendProcessMessage(PID_RENDERER, everyValueType());
+    ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+    client_->received.clear();
+    const int pid = cef_test_driver::RenderProcessId(b->GetIdentifier());
+    b->GetHost()->CloseBrowser(true);
+    b = nullptr;
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+    EXPECT_TRUE(runUntil([&] { return ::kill(pid, 0) != 0; })) << "the render process ended with its browser";
+  }
+  cef_test_driver::ClearRecords();  // the record of messages to the renderer holds what arrived
+  EXPECT_EQ(cef_test_driver::LiveObjects(), before);
 }
 
 }  // namespace

@@ -770,6 +770,12 @@ CefRefPtr<CefBrowser> Frame::GetBrowser() {
 void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
   CefRefPtr<Browser> b = browser();
   if (!b || code.empty()) return;
+  b->sendToRenderer(RenderOp::kExecuteJavaScript, [&](WireWriter& w) {
+    w.i64(id_);
+    w.str(code);
+    w.str(script_url);
+    w.i64(start_line);
+  });
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
   w.scripts.push_back({b->GetIdentifier(), id_, code.ToString(), script_url.ToString(), start_line});
@@ -1032,6 +1038,13 @@ void resourcePhase(NavPtr nav) {
 
 void finishLoad(NavPtr nav) {
   if (alive(nav)) {
+    // The render side's load handler hears of the end first, as the render process tells the browser.
+    CefRefPtr<Frame> f = frameOf(nav);
+    const int status = nav->page.status;
+    nav->browser->sendToRenderer(RenderOp::kLoadEnd, [&](WireWriter& w) {
+      w.i64(f->GetIdentifier());
+      w.i64(status);
+    });
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
       h->OnLoadEnd(browserOut(nav), frameOut(nav), nav->page.status);
   }
@@ -1071,6 +1084,8 @@ void commitPhase(NavPtr nav) {
     w.i64(parent ? parent->GetIdentifier() : 0);
     w.str(f->GetName());
     w.str(nav->url);
+    w.i64(nav->transition);
+    w.str(nav->page.script);
   });
   if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
   b->committed(nav->url, nav->main, nav->history_entry);
@@ -1554,6 +1569,16 @@ void ClearRecords() {
   w.scripts.clear();
 }
 
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result, int timeout_ms) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host) {
+    *result = "no such frame";
+    return false;
+  }
+  return host->evaluate(f->GetIdentifier(), code, timeout_ms, result);
+}
 int RenderProcessId(int browser_id) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;

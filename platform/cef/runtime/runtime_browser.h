@@ -57,6 +57,7 @@ std::vector<cef_test_driver::ExecutedScript> ExecutedScripts();
 void ClearRecords();
 int LiveBrowserCount();
 int RenderProcessId(int browser_id);
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result, int timeout_ms);
 }  // namespace driver
 
 }  // namespace fpcef

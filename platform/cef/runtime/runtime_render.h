@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,10 +28,15 @@ enum class RenderOp : uint8_t {
   kExitNow,           // code: the process ends at once with that exit code (an abnormal end)
   kBrowserCreated,    // browser id, popup, main frame id, extra info (dictionary or none)
   kBrowserDestroyed,  // browser id
-  kFrameCommitted,    // browser id, frame id, parent frame id (0: the main frame), name, URL
+  kFrameCommitted,    // browser id, frame id, parent frame id (0: the main frame), name, URL,
+                      // transition, the page's script
+  kLoadEnd,           // browser id, frame id, HTTP status
+  kExecuteJavaScript, // browser id, frame id, code, script URL, start line
+  kEval,              // browser id, frame id, seq, code: answered by kEvalResult
   kProcessMessage,    // browser id, frame id, message: both directions
   // Renderer to browser.
   kPong,              // seq
+  kEvalResult,        // seq, ok, text (the result as JSON, or the exception's message)
 };
 
 // Writes fields into a frame's payload.
@@ -119,6 +126,9 @@ class RenderProcessHost {
   // Ends it the way status says: killed (SIGKILL), crashed (SIGSEGV), abnormal (exit code 1), out
   // of memory (SIGKILL, reported as such since the kernel's killer sends the same).
   void terminate(cef_termination_status_t status);
+  // Runs code in the frame's document in the render process and waits (up to timeout_ms) for the
+  // result: true with the result as JSON, or false with the exception's message (or why not).
+  bool evaluate(int64 frame_id, const CefString& code, int timeout_ms, std::string* text);
   // Alive: launched (or launching) and not seen to end.
   bool alive();
   int pid();  // 0 until launched, and once the process is gone
@@ -143,6 +153,9 @@ class RenderProcessHost {
   bool end_asked_ = false;        // guarded by mutex_: the exit is expected, not reported
   bool oom_ = false;              // guarded by mutex_
   int pending_pings_ = 0;         // guarded by mutex_: each is work in flight until answered
+  std::condition_variable evaluated_;  // with mutex_
+  int64 next_eval_ = 1;                                  // guarded by mutex_
+  std::map<int64, std::pair<bool, std::string>> evals_;  // guarded by mutex_: answers not yet taken
   int terminations_pending_ = 0;  // guarded by mutex_: asked for, each work in flight until the end
 };
 

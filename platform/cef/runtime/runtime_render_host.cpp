@@ -147,6 +147,16 @@ void RenderProcessHost::readLoop() {
       endWorkOnUi(answered);
       continue;
     }
+    if (op == RenderOp::kEvalResult) {
+      // Answered here: the driver may be waiting on TID_UI.
+      const int64 seq = in.i64();
+      const bool ok = in.u8() != 0;
+      const std::string text = in.str().ToString();
+      std::lock_guard<std::mutex> lock(mutex_);
+      evals_[seq] = {ok && in.ok(), text};
+      evaluated_.notify_all();
+      continue;
+    }
     registry().traffic.fetch_add(1);
     BeginWork();
     RenderProcessHost* self = this;
@@ -182,6 +192,7 @@ void RenderProcessHost::ended(int wait_status) {
     pid_ = 0;
     expected = end_asked_;
     oom = oom_;
+    evaluated_.notify_all();
     pings = pending_pings_ + terminations_pending_;
     pending_pings_ = 0;
     terminations_pending_ = 0;
@@ -255,6 +266,40 @@ void RenderProcessHost::terminate(cef_termination_status_t status) {
   w.op(RenderOp::kExitNow);
   w.u8(status == TS_PROCESS_CRASHED ? 1 : 0);  // crash: by a signal of its own
   send(w);
+}
+
+bool RenderProcessHost::evaluate(int64 frame_id, const CefString& code, int timeout_ms, std::string* text) {
+  int64 seq;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gone_) {
+      *text = "no render process";
+      return false;
+    }
+    seq = next_eval_++;
+  }
+  WireWriter w;
+  w.op(RenderOp::kEval);
+  w.i64(browser_id_);
+  w.i64(frame_id);
+  w.i64(seq);
+  w.str(code);
+  if (!send(w)) {
+    *text = "no render process";
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool answered = evaluated_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                            [&] { return gone_ || evals_.count(seq) > 0; });
+  auto it = evals_.find(seq);
+  if (!answered || it == evals_.end()) {
+    *text = gone_ ? "the render process ended" : "no answer in time";
+    return false;
+  }
+  const bool ok = it->second.first;
+  *text = it->second.second;
+  evals_.erase(it);
+  return ok;
 }
 
 bool RenderProcessHost::alive() {

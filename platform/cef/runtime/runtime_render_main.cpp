@@ -12,7 +12,9 @@
 #include "include/cef_frame.h"
 #include "include/cef_render_process_handler.h"
 #include "runtime/runtime_core.h"
+#include "runtime/runtime_entries.h"
 #include "runtime/runtime_render.h"
+#include "runtime/runtime_v8_engine.h"
 
 namespace fpcef {
 namespace {
@@ -22,6 +24,9 @@ class RenderBrowser;
 // The wire of this render process; set while RunRenderProcess runs.
 std::mutex wireMutex;
 WireEnd* renderWire = nullptr;  // guarded by wireMutex
+
+// The application's render-process handler; render main thread, while RunRenderProcess runs.
+CefRefPtr<CefRenderProcessHandler> renderHandler;
 
 bool sendToBrowser(const WireWriter& w) {
   std::lock_guard<std::mutex> lock(wireMutex);
@@ -46,7 +51,7 @@ class RenderFrame : public CefFrame {
   void GetText(CefRefPtr<CefStringVisitor>) override {}
   void LoadRequest(CefRefPtr<CefRequest>) override {}
   void LoadURL(const CefString&) override {}
-  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return !parent_; }
   bool IsFocused() override { return IsMain(); }
   CefString GetName() override { return name_; }
@@ -54,7 +59,7 @@ class RenderFrame : public CefFrame {
   CefRefPtr<CefFrame> GetParent() override { return parent_.get(); }
   CefString GetURL() override { return url_; }
   CefRefPtr<CefBrowser> GetBrowser() override;
-  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  CefRefPtr<CefV8Context> GetV8Context() override { return context_; }
   void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
   CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest>, CefRefPtr<CefURLRequestClient>) override {
     return nullptr;
@@ -63,6 +68,8 @@ class RenderFrame : public CefFrame {
   void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
   void setUrl(const CefString& url) { url_ = url; }
+  CefRefPtr<CefV8Context> context() const { return context_; }
+  void setContext(CefRefPtr<CefV8Context> context) { context_ = context; }
   void detach() { browser_ = nullptr; }
 
  private:
@@ -71,6 +78,7 @@ class RenderFrame : public CefFrame {
   const CefString name_;
   const CefRefPtr<RenderFrame> parent_;
   CefString url_;
+  CefRefPtr<CefV8Context> context_;  // the document's, once committed; released when it goes
   FP_COUNTED_REFCOUNTING(RenderFrame, kFrame);
 };
 
@@ -117,6 +125,14 @@ class RenderBrowser : public CefBrowser {
   bool BrowserExtension3(const CefString&) override { return false; }
   void BrowserExtension4() override {}
 
+  // Frames that a new main document (replace_main: and a new main frame) takes away.
+  std::vector<CefRefPtr<RenderFrame>> framesGoing(bool replace_main) {
+    std::vector<CefRefPtr<RenderFrame>> out;
+    for (auto& entry : frames_)
+      if (replace_main || entry.second != main_) out.push_back(entry.second);
+    return out;
+  }
+  std::vector<CefRefPtr<RenderFrame>> allFrames() { return framesGoing(true); }
   CefRefPtr<RenderFrame> frame(int64 id) {
     auto it = frames_.find(id);
     return it == frames_.end() ? nullptr : it->second;
@@ -168,6 +184,11 @@ class RenderBrowser : public CefBrowser {
 
 CefRefPtr<CefBrowser> RenderFrame::GetBrowser() { return browser_; }
 
+void RenderFrame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
+  if (!browser_ || !context_ || code.empty()) return;
+  fpcef_driver_run_v8_script(context_, code.ToString(), script_url.ToString(), start_line, renderHandler);
+}
+
 void RenderFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   if (!browser_ || !message || target_process != PID_BROWSER) return;
   CefRefPtr<CefProcessMessage> sent = TransferProcessMessage(message);
@@ -205,7 +226,10 @@ class RenderLoop {
       if (op == RenderOp::kEnd) break;
       handle(op, in);
     }
-    for (auto& entry : browsers_) entry.second->invalidate();
+    for (auto& entry : browsers_) {
+      for (auto& f : entry.second->allFrames()) releaseDocument(entry.second, f);
+      entry.second->invalidate();
+    }
     browsers_.clear();
     return 0;
   }
@@ -242,6 +266,7 @@ class RenderLoop {
         if (it == browsers_.end()) return;
         CefRefPtr<RenderBrowser> b = it->second;
         browsers_.erase(it);
+        for (auto& f : b->allFrames()) releaseDocument(b, f);
         if (handler_) handler_->OnBrowserDestroyed(b.get());
         b->invalidate();
         break;
@@ -252,15 +277,56 @@ class RenderLoop {
         const int64 parent_id = in.i64();
         const CefString name = in.str();
         const CefString url = in.str();
+        const auto transition = static_cast<cef_transition_type_t>(in.i64());
+        const CefString script = in.str();
         if (!b || !in.ok()) return;
         CefRefPtr<RenderFrame> f;
         if (parent_id == 0) {
+          // The documents that go: every frame's for a new main frame, else the sub-frames' and
+          // the main frame's own.
+          CefRefPtr<CefFrame> main = b->GetMainFrame();
+          const bool replaced = !main || main->GetIdentifier() != id;
+          for (auto& gone : b->framesGoing(replaced)) releaseDocument(b, gone);
+          if (!replaced) releaseDocument(b, b->frame(id));
           f = b->setMainFrame(id);
           b->dropSubFrames();
         } else {
           f = b->addSubFrame(id, name, parent_id);
+          releaseDocument(b, f);
         }
         f->setUrl(url);
+        commitDocument(b, f, transition, script);
+        break;
+      }
+      case RenderOp::kLoadEnd: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const int status = static_cast<int>(in.i64());
+        if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr) load->OnLoadEnd(b.get(), f.get(), status);
+        break;
+      }
+      case RenderOp::kExecuteJavaScript: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const CefString code = in.str();
+        const CefString url = in.str();
+        const int line = static_cast<int>(in.i64());
+        if (f && in.ok()) f->ExecuteJavaScript(code, url, line);
+        break;
+      }
+      case RenderOp::kEval: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const int64 seq = in.i64();
+        const CefString code = in.str();
+        bool ok = false;
+        const std::string text = in.ok() ? evaluate(f, code, &ok) : "malformed";
+        WireWriter w;
+        w.op(RenderOp::kEvalResult);
+        w.i64(seq);
+        w.u8(ok ? 1 : 0);
+        w.str(text);
+        sendToBrowser(w);
         break;
       }
       case RenderOp::kProcessMessage: {
@@ -276,6 +342,51 @@ class RenderLoop {
       default:
         break;
     }
+  }
+
+  CefRefPtr<CefLoadHandler> loadHandler() { return handler_ ? handler_->GetLoadHandler() : nullptr; }
+
+  // A committed document: the render-side load start, its V8 context (a global in a realm of its
+  // own), OnContextCreated, then the page's own script in that context.
+  void commitDocument(CefRefPtr<RenderBrowser> b, CefRefPtr<RenderFrame> f, cef_transition_type_t transition,
+                      const CefString& script) {
+    if (CefRefPtr<CefLoadHandler> load = loadHandler()) load->OnLoadStart(b.get(), f.get(), transition);
+    CefRefPtr<CefV8Context> context = fpcef_driver_create_v8_context();
+    if (!context) return;
+    v8::AttachDocument(context, b.get(), f.get());
+    f->setContext(context);
+    if (handler_) handler_->OnContextCreated(b.get(), f.get(), context);
+    if (!script.empty()) fpcef_driver_run_v8_script(context, script.ToString(), f->GetURL().ToString(), 1, handler_);
+  }
+  // The frame's document goes: OnContextReleased, then its context is released in the engine.
+  void releaseDocument(CefRefPtr<RenderBrowser> b, CefRefPtr<RenderFrame> f) {
+    CefRefPtr<CefV8Context> context = f ? f->context() : nullptr;
+    if (!context) return;
+    if (handler_) handler_->OnContextReleased(b.get(), f.get(), context);
+    f->setContext(nullptr);
+    fpcef_driver_release_v8_context(context);
+  }
+  // Runs code in the frame's context; the result as JSON (undefined and functions as
+  // "undefined"), or the exception's message.
+  static std::string evaluate(CefRefPtr<RenderFrame> f, const CefString& code, bool* ok) {
+    *ok = false;
+    CefRefPtr<CefV8Context> context = f ? f->context() : nullptr;
+    if (!context) return "no document";
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    if (!context->Enter()) return "no context";
+    std::string text;
+    if (context->Eval(code, f->GetURL(), 1, result, exception)) {
+      CefRefPtr<CefV8Value> json = context->GetGlobal()->GetValue("JSON");
+      CefRefPtr<CefV8Value> stringify = json ? json->GetValue("stringify") : nullptr;
+      CefRefPtr<CefV8Value> out = stringify ? stringify->ExecuteFunction(json, {result}) : nullptr;
+      *ok = true;
+      text = out && out->IsString() ? out->GetStringValue().ToString() : "undefined";
+    } else {
+      text = exception ? exception->GetMessage().ToString() : "failed";
+    }
+    context->Exit();
+    return text;
   }
 
   CefRefPtr<RenderBrowser> browser(int64 id) {
@@ -309,7 +420,9 @@ int RunRenderProcess(CefRefPtr<CefApp> app, int fd) {
   int code;
   {
     RenderLoop loop(app);
+    renderHandler = app ? app->GetRenderProcessHandler() : nullptr;
     code = loop.run(wire);
+    renderHandler = nullptr;
   }
   std::lock_guard<std::mutex> lock(wireMutex);
   renderWire = nullptr;

@@ -201,8 +201,9 @@ class ContextImpl : public CefV8Context {
 
   CefRefPtr<CefTaskRunner> GetTaskRunner() override { return nullptr; }  // no render thread runner yet
   bool IsValid() override { return OwnEngine() && state_->alive(); }
-  CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
-  CefRefPtr<CefFrame> GetFrame() override { return nullptr; }
+  // A render process's document contexts have their frame; the driver's in-process ones none.
+  CefRefPtr<CefBrowser> GetBrowser() override { return IsValid() ? state_->browser() : nullptr; }
+  CefRefPtr<CefFrame> GetFrame() override { return IsValid() ? state_->frame() : nullptr; }
   CefRefPtr<CefV8Value> GetGlobal() override {
     JSContext* cx = EngineOnThisThread();
     if (!cx || !state_->alive()) return nullptr;
@@ -340,6 +341,8 @@ void ContextState::Release() {
   }
   JS::SetReservedSlot(global_->get(), kGlobalStateSlot, JS::UndefinedValue());
   global_.reset();
+  browser_ = nullptr;
+  frame_ = nullptr;
 }
 
 CefRefPtr<CefV8Context> ContextState::Handle() {
@@ -635,9 +638,21 @@ FP_CEF_ENTRY bool fpcef_driver_run_v8_script(CefRefPtr<CefV8Context> context, co
   TakenException taken;
   if (impl->Run(code, url, line, &ignored, &taken)) return true;
   // Uncaught: reported to the render-process handler with the stack the exception carries.
-  if (handler && taken.exception) handler->OnUncaughtException(nullptr, nullptr, context, taken.exception, taken.stack);
+  if (handler && taken.exception)
+    handler->OnUncaughtException(impl->GetBrowser(), impl->GetFrame(), context, taken.exception, taken.stack);
   return false;
 }
+
+namespace fpcef {
+namespace v8 {
+bool AttachDocument(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+  ContextImpl* impl = context ? dynamic_cast<ContextImpl*>(context.get()) : nullptr;
+  if (!impl || !impl->IsValid()) return false;
+  impl->state()->SetDocument(browser, frame);
+  return true;
+}
+}  // namespace v8
+}  // namespace fpcef
 
 FP_CEF_ENTRY bool fpcef_driver_collect_v8_garbage() {
   Engine* e = OwnEngine();

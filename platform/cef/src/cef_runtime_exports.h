@@ -187,6 +187,8 @@
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
   X(int, fpcef_driver_render_process_id, (int b), (b))                                                         \
+  X(bool, fpcef_driver_evaluate_in_frame, (int b, int64 f, const std::string& c, std::string* r, int ms),      \
+    (b, f, c, r, ms))                                                                                          \
   X(int, fpcef_driver_undeleted_objects, (), ())                                                              \
   X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())                                         \
   X(CefRefPtr<CefV8Context>, fpcef_driver_create_v8_context, (), ())                                          \

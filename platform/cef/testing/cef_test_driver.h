@@ -28,6 +28,9 @@ struct Page {
   std::string source;
   std::string text;  // the document's text (a frame's GetText)
   std::vector<std::string> favicon_urls;  // announced after the title (main frame only)
+  // Script the document runs in its frame's V8 context in the render process when it commits,
+  // after OnContextCreated.
+  std::string script;
 };
 
 // Pages by exact URL. A URL without a page fails with ERR_NAME_NOT_RESOLVED, except "about:blank".
@@ -46,6 +49,12 @@ bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefPr
 // reported as such. Its end reaches OnRenderProcessTerminated; the next navigation starts a new
 // one. False when the browser has no render process running.
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
+// Runs code in the frame's document (frame_id <= 0: the main frame) in its render process, reached
+// through the pipe, and waits up to timeout_ms for the answer: true with the result as JSON text
+// ("undefined" for undefined or a function), false with the exception's message or why it could
+// not run. Page globals are there once the document committed (RunUntilIdle).
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result,
+                     int timeout_ms = 10000);
 // The process id of the browser's render process; 0 while it is being launched or when it has none.
 int RenderProcessId(int browser_id);
 
@@ -104,7 +113,7 @@ ObjectCounts LiveObjects();
 // this process since it started.
 int UndeletedObjects();
 
-// V8 in this process, until render processes run it: a context is a fresh global, made on the
+// V8 in this process, for tests of V8 alone (documents' contexts live in render processes): a context is a fresh global, made on the
 // calling thread, which owns the engine (as the render main thread does) while any context lives.
 // Null on another thread while the engine is owned.
 CefRefPtr<CefV8Context> CreateV8Context();
