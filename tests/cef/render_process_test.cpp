@@ -124,6 +124,28 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       args->SetBool(1, message->IsReadOnly());
       args->SetString(2, frame->GetURL());
       args->SetInt(3, browser->GetIdentifier());
+    } else if (name == "task") {
+      // Tasks on TID_RENDERER run on this thread after this returns, a delayed one after the other.
+      const bool on_renderer = CefCurrentlyOn(TID_RENDERER) && !CefCurrentlyOn(TID_UI);
+      CefRefPtr<CefV8Context> context = frame->GetV8Context();
+      CefRefPtr<CefTaskRunner> runner = context ? context->GetTaskRunner() : nullptr;
+      const bool runner_here = runner && runner->BelongsToCurrentThread() && runner->BelongsToThread(TID_RENDERER);
+      CefRefPtr<CefFrame> target = frame;
+      runner->PostTask(new LambdaTask([target, on_renderer, runner_here] {
+        CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("task-ran");
+        m->GetArgumentList()->SetString(0, std::string("at once") + (on_renderer ? " on renderer" : "") +
+                                               (runner_here ? " runner here" : "") +
+                                               (CefCurrentlyOn(TID_RENDERER) ? " running there" : ""));
+        target->SendProcessMessage(PID_BROWSER, m);
+      }));
+      CefPostDelayedTask(TID_RENDERER, new LambdaTask([target] {
+                           CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create("task-ran");
+                           m->GetArgumentList()->SetString(0, "delayed");
+                           target->SendProcessMessage(PID_BROWSER, m);
+                         }),
+                         20);
+      log_.push_back("posted");
+      return true;
     } else if (name == "log") {
       reply = CefProcessMessage::Create("log-reply");
       CefRefPtr<CefListValue> args = reply->GetArgumentList();
@@ -550,6 +572,22 @@ TEST_F(RenderEventsTest, LiveObjectsReturnToTheStartOnTheBrowserSideOnceTheBrows
   }
   cef_test_driver::ClearRecords();  // the record of messages to the renderer holds what arrived
   EXPECT_EQ(cef_test_driver::LiveObjects(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderProcessTest, TasksPostedToTheRenderThreadRunThereDelayedOnesToo) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/");
+  ASSERT_TRUE(b);
+  b->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("task"));
+  ASSERT_TRUE(runUntil([&] { return client_->received.size() >= 2; }));
+  ASSERT_EQ(client_->received.size(), 2u);
+  EXPECT_EQ(client_->received[0].message->GetArgumentList()->GetString(0),
+            "at once on renderer runner here running there");
+  EXPECT_EQ(client_->received[1].message->GetArgumentList()->GetString(0), "delayed");
+  EXPECT_FALSE(CefCurrentlyOn(TID_RENDERER)) << "the browser process has no render thread";
 }
 
 }  // namespace

@@ -6,7 +6,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "include/cef_browser.h"
 #include "include/cef_frame.h"
@@ -27,6 +33,19 @@ WireEnd* renderWire = nullptr;  // guarded by wireMutex
 
 // The application's render-process handler; render main thread, while RunRenderProcess runs.
 CefRefPtr<CefRenderProcessHandler> renderHandler;
+
+// TID_RENDERER's tasks: posted from any thread, run by the render loop between frames.
+struct RenderTasks {
+  std::mutex mutex;
+  bool running = false;  // guarded by mutex
+  std::thread::id owner;  // guarded by mutex
+  int wake_fd = -1;       // guarded by mutex: an eventfd the loop polls
+  std::multimap<std::chrono::steady_clock::time_point, CefRefPtr<CefTask>> tasks;  // guarded by mutex
+};
+RenderTasks& renderTasks() {
+  static RenderTasks* t = new RenderTasks();
+  return *t;
+}
 
 bool sendToBrowser(const WireWriter& w) {
   std::lock_guard<std::mutex> lock(wireMutex);
@@ -215,15 +234,25 @@ class RenderLoop {
  public:
   explicit RenderLoop(CefRefPtr<CefApp> app) : handler_(app ? app->GetRenderProcessHandler() : nullptr) {}
 
-  // The exit code once the browser side ends the process (or goes away).
-  int run(WireEnd& wire) {
+  // The exit code once the browser side ends the process (or goes away). Between frames it runs
+  // the tasks posted to TID_RENDERER that are due.
+  int run(WireEnd& wire, int wake_fd) {
     if (handler_) handler_->OnWebKitInitialized();
     std::string payload;
-    while (wire.receive(&payload)) {
+    for (;;) {
+      const int timeout = runDueTasks();
+      pollfd fds[2] = {{wire.fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+      if (::poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+      if (fds[1].revents & POLLIN) {
+        uint64_t count;
+        const ssize_t drained = ::read(wake_fd, &count, sizeof(count));  // nonblocking: resets the counter
+        (void)drained;
+      }
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!wire.receive(&payload)) break;
       WireReader in(payload);
       const RenderOp op = in.op();
-      if (!in.ok()) break;
-      if (op == RenderOp::kEnd) break;
+      if (!in.ok() || op == RenderOp::kEnd) break;
       handle(op, in);
     }
     for (auto& entry : browsers_) {
@@ -344,6 +373,29 @@ class RenderLoop {
     }
   }
 
+  // Runs the due tasks; the milliseconds until the next one is due (-1: none waits).
+  static int runDueTasks() {
+    RenderTasks& t = renderTasks();
+    for (;;) {
+      CefRefPtr<CefTask> task;
+      int wait = -1;
+      {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.tasks.empty()) return -1;
+        const auto now = std::chrono::steady_clock::now();
+        auto first = t.tasks.begin();
+        if (first->first > now) {
+          wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(first->first - now).count()) + 1;
+        } else {
+          task = first->second;
+          t.tasks.erase(first);
+        }
+      }
+      if (!task) return wait;
+      task->Execute();
+    }
+  }
+
   CefRefPtr<CefLoadHandler> loadHandler() { return handler_ ? handler_->GetLoadHandler() : nullptr; }
 
   // A committed document: the render-side load start, its V8 context (a global in a realm of its
@@ -411,19 +463,61 @@ class RenderLoop {
 
 }  // namespace
 
+bool RenderThreadRunning() {
+  RenderTasks& t = renderTasks();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.running;
+}
+
+bool OnRenderThread() {
+  RenderTasks& t = renderTasks();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.running && t.owner == std::this_thread::get_id();
+}
+
+bool PostRenderTask(CefRefPtr<CefTask> task, int64 delay_ms) {
+  RenderTasks& t = renderTasks();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  if (!t.running || !task) return false;
+  t.tasks.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms > 0 ? delay_ms : 0), task);
+  const uint64_t one = 1;
+  const ssize_t written = ::write(t.wake_fd, &one, sizeof(one));  // a full counter still wakes the loop
+  (void)written;
+  return true;
+}
+
 int RunRenderProcess(CefRefPtr<CefApp> app, int fd) {
   WireEnd wire(fd);
+  const int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd < 0) return 1;
   {
     std::lock_guard<std::mutex> lock(wireMutex);
     renderWire = &wire;
+  }
+  RenderTasks& t = renderTasks();
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.running = true;
+    t.owner = std::this_thread::get_id();
+    t.wake_fd = wake_fd;
   }
   int code;
   {
     RenderLoop loop(app);
     renderHandler = app ? app->GetRenderProcessHandler() : nullptr;
-    code = loop.run(wire);
+    code = loop.run(wire, wake_fd);
     renderHandler = nullptr;
   }
+  std::multimap<std::chrono::steady_clock::time_point, CefRefPtr<CefTask>> left;
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.running = false;
+    t.owner = std::thread::id();
+    t.wake_fd = -1;
+    left.swap(t.tasks);
+  }
+  left.clear();  // released unrun, as at the end of a render process
+  ::close(wake_fd);
   std::lock_guard<std::mutex> lock(wireMutex);
   renderWire = nullptr;
   return code;

@@ -1,4 +1,5 @@
 // The engine, its contexts, exceptions and stack traces, and the driver's in-process contexts.
+#include "runtime/runtime_core.h"
 #include "runtime/runtime_v8_engine.h"
 
 #include <js/ArrayBuffer.h>
@@ -199,7 +200,8 @@ class ContextImpl : public CefV8Context {
  public:
   explicit ContextImpl(std::shared_ptr<ContextState> state) : state_(std::move(state)) {}
 
-  CefRefPtr<CefTaskRunner> GetTaskRunner() override { return nullptr; }  // no render thread runner yet
+  // The render process's main thread; none for the driver's in-process contexts.
+  CefRefPtr<CefTaskRunner> GetTaskRunner() override { return TaskRunnerForThread(TID_RENDERER); }
   bool IsValid() override { return OwnEngine() && state_->alive(); }
   // A render process's document contexts have their frame; the driver's in-process ones none.
   CefRefPtr<CefBrowser> GetBrowser() override { return IsValid() ? state_->browser() : nullptr; }
