@@ -17,6 +17,7 @@
 #include "include/cef_client.h"
 #include "include/cef_command_line.h"
 #include "include/cef_render_process_handler.h"
+#include "include/cef_shared_process_message_builder.h"
 #include "render_main.h"
 
 namespace {
@@ -124,6 +125,17 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       args->SetBool(1, message->IsReadOnly());
       args->SetString(2, frame->GetURL());
       args->SetInt(3, browser->GetIdentifier());
+    } else if (name == "region") {
+      // A region message: no arguments; answered with its bytes reversed, in a region of its own.
+      CefRefPtr<CefSharedMemoryRegion> region = message->GetSharedMemoryRegion();
+      if (message->GetArgumentList() || !region || !region->IsValid()) return false;
+      const char* in = static_cast<const char*>(region->Memory());
+      CefRefPtr<CefSharedProcessMessageBuilder> builder =
+          CefSharedProcessMessageBuilder::Create("region-reply", region->Size());
+      char* out = static_cast<char*>(builder->Memory());
+      for (size_t i = 0; i < region->Size(); ++i) out[i] = in[region->Size() - 1 - i];
+      reply = builder->Build();
+      if (builder->IsValid()) log_.push_back("builder still valid after Build");
     } else if (name == "task") {
       // Tasks on TID_RENDERER run on this thread after this returns, a delayed one after the other.
       const bool on_renderer = CefCurrentlyOn(TID_RENDERER) && !CefCurrentlyOn(TID_UI);
@@ -588,6 +600,43 @@ TEST_F(RenderProcessTest, TasksPostedToTheRenderThreadRunThereDelayedOnesToo) {
             "at once on renderer runner here running there");
   EXPECT_EQ(client_->received[1].message->GetArgumentList()->GetString(0), "delayed");
   EXPECT_FALSE(CefCurrentlyOn(TID_RENDERER)) << "the browser process has no render thread";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderProcessTest, RegionMessagesCarryTheirBytesBothWays) {
+  EXPECT_FALSE(CefSharedProcessMessageBuilder::Create("region", 0)->IsValid());
+  EXPECT_EQ(CefSharedProcessMessageBuilder::Create("region", 0)->Build(), nullptr);
+  CefRefPtr<CefBrowser> b = open("http://a.test/");
+  ASSERT_TRUE(b);
+  const std::string bytes = std::string("region\0bytes", 12) + std::string(100000, 'x') + "end";
+  CefRefPtr<CefSharedProcessMessageBuilder> builder = CefSharedProcessMessageBuilder::Create("region", bytes.size());
+  ASSERT_TRUE(builder->IsValid());
+  ASSERT_EQ(builder->Size(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(builder->Memory()));
+  CefRefPtr<CefProcessMessage> message = builder->Build();
+  ASSERT_TRUE(message);
+  EXPECT_FALSE(builder->IsValid());
+  EXPECT_EQ(builder->Memory(), nullptr);
+  EXPECT_EQ(message->GetArgumentList(), nullptr);
+  EXPECT_EQ(message->Copy(), nullptr);
+  b->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
+  EXPECT_FALSE(message->IsValid()) << "the sender's message is invalid once sent";
+  EXPECT_EQ(message->GetSharedMemoryRegion(), nullptr);
+
+  ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+  CefRefPtr<CefProcessMessage> reply = client_->received.front().message;
+  EXPECT_EQ(reply->GetName(), "region-reply");
+  EXPECT_TRUE(reply->IsReadOnly());
+  CefRefPtr<CefSharedMemoryRegion> region = reply->GetSharedMemoryRegion();
+  ASSERT_TRUE(region && region->IsValid());
+  const char* data = static_cast<const char*>(region->Memory());
+  EXPECT_EQ(std::string(data, region->Size()), std::string(bytes.rbegin(), bytes.rend()));
+  const std::vector<std::string> log = renderLog(b);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "builder still valid after Build"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "reply still valid after it was sent"), 0);
 }
 
 }  // namespace

@@ -784,7 +784,7 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<Browser> b = browser();
   if (!b || !message || target_process != PID_RENDERER) return;
-  CefRefPtr<CefProcessMessage> arrived = TransferProcessMessage(message);
+  CefRefPtr<CefProcessMessage> arrived = TakeForSending(message);
   if (!arrived) return;
   b->sendToRenderer(RenderOp::kProcessMessage, [&](WireWriter& w) {
     w.i64(id_);
@@ -1522,7 +1522,7 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
-  CefRefPtr<CefProcessMessage> arrived = f ? TransferProcessMessage(msg) : nullptr;
+  CefRefPtr<CefProcessMessage> arrived = f ? TakeForSending(msg) : nullptr;
   if (!arrived) return false;
   return onUi([b, f, arrived] {
     CefRefPtr<CefClient> client = b->GetClient();

@@ -172,6 +172,13 @@ int RenderProcessCount();
 // Render side: the main loop of a render process started with the pipe switch; its exit code.
 int RunRenderProcess(CefRefPtr<CefApp> app, int fd);
 
+// Sending a message: the sender's message becomes invalid, and what comes back is the read-only
+// message to serialise (null for an invalid message). Both kinds: arguments and a region.
+CefRefPtr<CefProcessMessage> TakeForSending(CefRefPtr<CefProcessMessage> message);
+// A region message's bytes; false for a message with arguments.
+bool RegionBytesOf(CefRefPtr<CefProcessMessage> message, std::string* out);
+CefRefPtr<CefProcessMessage> CreateRegionMessage(const CefString& name, const std::string& bytes);
+
 // Runtime settings the render side needs from the browser side's CefInitialize.
 CefRefPtr<CefApp> RuntimeApp();
 std::string SubprocessPath();

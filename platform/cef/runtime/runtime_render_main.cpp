@@ -210,7 +210,7 @@ void RenderFrame::ExecuteJavaScript(const CefString& code, const CefString& scri
 
 void RenderFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   if (!browser_ || !message || target_process != PID_BROWSER) return;
-  CefRefPtr<CefProcessMessage> sent = TransferProcessMessage(message);
+  CefRefPtr<CefProcessMessage> sent = TakeForSending(message);
   if (!sent) return;
   WireWriter w;
   w.op(RenderOp::kProcessMessage);

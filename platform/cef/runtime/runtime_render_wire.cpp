@@ -135,9 +135,16 @@ void WireWriter::dictionary(CefRefPtr<CefDictionaryValue> d) {
   if (d) writeDictionaryItems(*this, d, 0);
 }
 void WireWriter::list(CefRefPtr<CefListValue> l) { writeListItems(*this, l, 0); }
+// A message: its kind (0 arguments, 1 region), name, then the arguments or the region's bytes.
 void WireWriter::message(CefRefPtr<CefProcessMessage> m) {
+  std::string region;
+  const bool has_region = RegionBytesOf(m, &region);
+  u8(has_region ? 1 : 0);
   str(m->GetName());
-  list(m->GetArgumentList());
+  if (has_region)
+    bytes(region.data(), region.size());
+  else
+    list(m->GetArgumentList());
 }
 
 bool WireReader::take(void* out, size_t n) {
@@ -265,8 +272,13 @@ CefRefPtr<CefDictionaryValue> WireReader::dictionary() {
 }
 bool WireReader::listInto(CefRefPtr<CefListValue> l) { return listItems(0, l); }
 CefRefPtr<CefProcessMessage> WireReader::message() {
+  const uint8_t kind = u8();
   const CefString name = str();
-  if (!ok_ || name.empty()) return nullptr;
+  if (!ok_ || name.empty() || kind > 1) return nullptr;
+  if (kind == 1) {
+    const std::string region = bytes();
+    return ok_ ? CreateRegionMessage(name, region) : nullptr;
+  }
   CefRefPtr<CefProcessMessage> m = CreateProcessMessage(name);
   if (!m || !listInto(m->GetArgumentList())) return nullptr;
   // What arrives is the receiver's own read-only copy.

@@ -17,6 +17,7 @@
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
+#include "include/cef_shared_process_message_builder.h"
 #include "include/cef_render_process_handler.h"
 #include "include/cef_request.h"
 #include "include/cef_request_context.h"
@@ -53,6 +54,8 @@
   X(CefRefPtr<CefDictionaryValue>, fpcef_dictionary_value_create, (), ())                                      \
   X(CefRefPtr<CefListValue>, fpcef_list_value_create, (), ())                                                  \
   X(CefRefPtr<CefProcessMessage>, fpcef_process_message_create, (const CefString& name), (name))               \
+  X(CefRefPtr<CefSharedProcessMessageBuilder>, fpcef_shared_process_message_builder_create,                     \
+    (const CefString& name, size_t size), (name, size))                                                        \
   X(CefRefPtr<CefCommandLine>, fpcef_command_line_create, (), ())                                              \
   X(CefRefPtr<CefCommandLine>, fpcef_command_line_get_global, (), ())                                          \
   X(CefRefPtr<CefRequest>, fpcef_request_create, (), ())                                                       \
