@@ -94,6 +94,14 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
     log_.push_back("context released " + where(b, f));
   }
+  void OnFocusedNodeChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefDOMNode> node) override {
+    log_.push_back("focus " + where(b, f) + (node ? " node" : " none"));
+  }
+  void OnCustomFrameNotify(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("notify " + where(b, f)); }
+  void OnCustomFrameEvent(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("event " + where(b, f)); }
+  void OnCustomFrameMessage(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const CefString& message) override {
+    log_.push_back("frame message " + where(b, f) + " " + message.ToString());
+  }
   void OnUncaughtException(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>,
                            CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stack) override {
     std::string line = "uncaught " + where(b, f) + " " + exception->GetMessage().ToString() + " line " +
@@ -637,6 +645,52 @@ TEST_F(RenderProcessTest, RegionMessagesCarryTheirBytesBothWays) {
   const std::vector<std::string> log = renderLog(b);
   EXPECT_EQ(std::count(log.begin(), log.end(), "builder still valid after Build"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "reply still valid after it was sent"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderEventsTest, EventsWithoutAPageCauseReachTheFramesHandler) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  const int id = b->GetIdentifier();
+  CefRefPtr<CefFrame> child = b->GetFrame("child");
+  ASSERT_TRUE(child);
+  using cef_test_driver::RenderEvent;
+  EXPECT_TRUE(cef_test_driver::RaiseRenderEvent(id, 0, RenderEvent::kFocusedNodeChanged));
+  EXPECT_TRUE(cef_test_driver::RaiseRenderEvent(id, child->GetIdentifier(), RenderEvent::kCustomFrameNotify));
+  EXPECT_TRUE(cef_test_driver::RaiseRenderEvent(id, 0, RenderEvent::kCustomFrameEvent));
+  EXPECT_TRUE(cef_test_driver::RaiseRenderEvent(id, child->GetIdentifier(), RenderEvent::kCustomFrameMessage, "hello"));
+  EXPECT_FALSE(cef_test_driver::RaiseRenderEvent(id, 9999, RenderEvent::kCustomFrameEvent)) << "no such frame";
+  std::vector<std::string> log = renderLog(b);
+  ASSERT_GE(log.size(), 6u);
+  const std::string at = std::to_string(id);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end() - 2),
+            (std::vector<std::string>{"focus " + at + ":main none", "notify " + at + ":child", "event " + at + ":main",
+                                      "frame message " + at + ":child hello"}));
+}
+
+TEST_F(RenderEventsTest, DocumentsThatGoLeaveNothingAliveInTheRenderProcess) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/");
+  ASSERT_TRUE(b);
+  cef_test_driver::ObjectCounts start;
+  ASSERT_TRUE(cef_test_driver::RenderLiveObjects(b->GetIdentifier(), &start, kWaitMs));
+  EXPECT_EQ(start["browser"], 1);
+  EXPECT_EQ(start["frame"], 1);
+
+  navigate(b, "http://a.test/scripted");  // a sub-frame, page script, an uncaught exception
+  b->GetMainFrame()->SendProcessMessage(PID_RENDERER, everyValueType());
+  ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+  client_->received.clear();
+  cef_test_driver::ObjectCounts busy;
+  ASSERT_TRUE(cef_test_driver::RenderLiveObjects(b->GetIdentifier(), &busy, kWaitMs));
+  EXPECT_EQ(busy["frame"], 2);
+
+  navigate(b, "http://a.test/");
+  cef_test_driver::ObjectCounts after;
+  ASSERT_TRUE(cef_test_driver::RenderLiveObjects(b->GetIdentifier(), &after, kWaitMs));
+  EXPECT_EQ(after, start);
 }
 
 }  // namespace

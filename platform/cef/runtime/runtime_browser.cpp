@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1578,6 +1579,32 @@ bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, st
     return false;
   }
   return host->evaluate(f->GetIdentifier(), code, timeout_ms, result);
+}
+bool RenderLiveObjects(int browser_id, cef_test_driver::ObjectCounts* counts, int timeout_ms) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  std::string text;
+  if (!host || !host->ask(RenderOp::kLiveObjects, 0, CefString(), timeout_ms, &text)) return false;
+  counts->clear();
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+    const std::string line = text.substr(start, end - start);
+    const size_t eq = line.rfind('=');
+    if (eq != std::string::npos) (*counts)[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return true;
+}
+bool RaiseRenderEvent(int browser_id, int64 frame_id, cef_test_driver::RenderEvent event, const std::string& message) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host || !host->alive()) return false;
+  b->sendToRenderer(RenderOp::kRaiseEvent, [&](WireWriter& w) {
+    w.i64(f->GetIdentifier());
+    w.u8(static_cast<uint8_t>(event));
+    w.str(message);
+  });
+  return true;
 }
 int RenderProcessId(int browser_id) {
   CefRefPtr<Browser> b = findBrowser(browser_id);

@@ -308,6 +308,12 @@ FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
 }
 FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }
 FP_CEF_ENTRY int fpcef_driver_render_process_id(int b) { return driver::RenderProcessId(b); }
+FP_CEF_ENTRY bool fpcef_driver_render_live_objects(int b, cef_test_driver::ObjectCounts* c, int ms) {
+  return driver::RenderLiveObjects(b, c, ms);
+}
+FP_CEF_ENTRY bool fpcef_driver_raise_render_event(int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m) {
+  return driver::RaiseRenderEvent(b, f, e, m);
+}
 FP_CEF_ENTRY bool fpcef_driver_evaluate_in_frame(int b, int64 f, const std::string& c, std::string* r, int ms) {
   return driver::EvaluateInFrame(b, f, c, r, ms);
 }

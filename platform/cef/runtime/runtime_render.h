@@ -33,6 +33,8 @@ enum class RenderOp : uint8_t {
   kLoadEnd,           // browser id, frame id, HTTP status
   kExecuteJavaScript, // browser id, frame id, code, script URL, start line
   kEval,              // browser id, frame id, seq, code: answered by kEvalResult
+  kLiveObjects,       // browser id, frame id (unused), seq: answered by kEvalResult ("kind=n" lines)
+  kRaiseEvent,        // browser id, frame id, event (cef_test_driver::RenderEvent), message
   kProcessMessage,    // browser id, frame id, message: both directions
   // Renderer to browser.
   kPong,              // seq
@@ -128,7 +130,11 @@ class RenderProcessHost {
   void terminate(cef_termination_status_t status);
   // Runs code in the frame's document in the render process and waits (up to timeout_ms) for the
   // result: true with the result as JSON, or false with the exception's message (or why not).
-  bool evaluate(int64 frame_id, const CefString& code, int timeout_ms, std::string* text);
+  bool evaluate(int64 frame_id, const CefString& code, int timeout_ms, std::string* text) {
+    return ask(RenderOp::kEval, frame_id, code, timeout_ms, text);
+  }
+  // A question of that kind (kEval, kLiveObjects) and its answer, the same way.
+  bool ask(RenderOp op, int64 frame_id, const CefString& arg, int timeout_ms, std::string* text);
   // Alive: launched (or launching) and not seen to end.
   bool alive();
   int pid();  // 0 until launched, and once the process is gone

@@ -268,7 +268,7 @@ void RenderProcessHost::terminate(cef_termination_status_t status) {
   send(w);
 }
 
-bool RenderProcessHost::evaluate(int64 frame_id, const CefString& code, int timeout_ms, std::string* text) {
+bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, int timeout_ms, std::string* text) {
   int64 seq;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -279,7 +279,7 @@ bool RenderProcessHost::evaluate(int64 frame_id, const CefString& code, int time
     seq = next_eval_++;
   }
   WireWriter w;
-  w.op(RenderOp::kEval);
+  w.op(op);
   w.i64(browser_id_);
   w.i64(frame_id);
   w.i64(seq);

@@ -343,6 +343,42 @@ class RenderLoop {
         if (f && in.ok()) f->ExecuteJavaScript(code, url, line);
         break;
       }
+      case RenderOp::kLiveObjects: {
+        in.i64();  // the browser: the counts are the process's
+        in.i64();
+        const int64 seq = in.i64();
+        std::string text;
+        for (const auto& entry : fpcef_driver_live_objects()) text += entry.first + "=" + std::to_string(entry.second) + "\n";
+        WireWriter w;
+        w.op(RenderOp::kEvalResult);
+        w.i64(seq);
+        w.u8(1);
+        w.str(text);
+        sendToBrowser(w);
+        break;
+      }
+      case RenderOp::kRaiseEvent: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const auto event = static_cast<cef_test_driver::RenderEvent>(in.u8());
+        const CefString message = in.str();
+        if (!f || !in.ok() || !handler_) return;
+        switch (event) {
+          case cef_test_driver::RenderEvent::kFocusedNodeChanged:
+            handler_->OnFocusedNodeChanged(b.get(), f.get(), nullptr);  // no DOM here: focus left the nodes
+            break;
+          case cef_test_driver::RenderEvent::kCustomFrameNotify:
+            handler_->OnCustomFrameNotify(b.get(), f.get());
+            break;
+          case cef_test_driver::RenderEvent::kCustomFrameEvent:
+            handler_->OnCustomFrameEvent(b.get(), f.get());
+            break;
+          case cef_test_driver::RenderEvent::kCustomFrameMessage:
+            handler_->OnCustomFrameMessage(b.get(), f.get(), message);
+            break;
+        }
+        break;
+      }
       case RenderOp::kEval: {
         CefRefPtr<RenderBrowser> b = browser(in.i64());
         CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;

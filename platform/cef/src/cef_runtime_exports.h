@@ -190,6 +190,9 @@
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
   X(int, fpcef_driver_render_process_id, (int b), (b))                                                         \
+  X(bool, fpcef_driver_render_live_objects, (int b, cef_test_driver::ObjectCounts* c, int ms), (b, c, ms))     \
+  X(bool, fpcef_driver_raise_render_event,                                                                     \
+    (int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m), (b, f, e, m))                      \
   X(bool, fpcef_driver_evaluate_in_frame, (int b, int64 f, const std::string& c, std::string* r, int ms),      \
     (b, f, c, r, ms))                                                                                          \
   X(int, fpcef_driver_undeleted_objects, (), ())                                                              \

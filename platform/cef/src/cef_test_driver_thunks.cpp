@@ -44,6 +44,10 @@ std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answer
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
 int RenderProcessId(int b) { return fpcef_driver_render_process_id(b); }
+bool RenderLiveObjects(int b, ObjectCounts* c, int ms) { return fpcef_driver_render_live_objects(b, c, ms); }
+bool RaiseRenderEvent(int b, int64 f, RenderEvent e, const std::string& m) {
+  return fpcef_driver_raise_render_event(b, f, e, m);
+}
 bool EvaluateInFrame(int b, int64 f, const std::string& c, std::string* r, int ms) {
   return fpcef_driver_evaluate_in_frame(b, f, c, r, ms);
 }

@@ -4,6 +4,7 @@
 // script sent to frames). Calls are thread-safe; actions run on TID_UI like CEF's own events.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,11 @@
 #include "include/cef_v8.h"
 
 namespace cef_test_driver {
+
+// The runtime's objects alive now, by kind ("browser", "frame", "browser proxy", "frame proxy",
+// "value", "dictionary value", "process message", "request", "response", "callback", ...); kinds
+// with none alive are left out. A test compares the counts before a browser opens and after it closed.
+typedef std::map<std::string, int> ObjectCounts;
 
 struct Page {
   int status = 200;                 // the HTTP status of the response
@@ -55,6 +61,13 @@ bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
 // not run. Page globals are there once the document committed (RunUntilIdle).
 bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result,
                      int timeout_ms = 10000);
+// The live objects of the browser's render process by kind, as LiveObjects counts them there;
+// false when it has none or did not answer within timeout_ms.
+bool RenderLiveObjects(int browser_id, ObjectCounts* counts, int timeout_ms = 10000);
+// Render-side events without a page to cause them, raised in the frame's render process on its
+// render-process handler (frame_id <= 0: the main frame). message: for kCustomFrameMessage.
+enum class RenderEvent : uint8_t { kFocusedNodeChanged, kCustomFrameNotify, kCustomFrameEvent, kCustomFrameMessage };
+bool RaiseRenderEvent(int browser_id, int64 frame_id, RenderEvent event, const std::string& message = std::string());
 // The process id of the browser's render process; 0 while it is being launched or when it has none.
 int RenderProcessId(int browser_id);
 
@@ -104,10 +117,6 @@ void ClearRecords();  // also the callback answers
 bool RunUntilIdle(int timeout_ms = 10000);
 // Browsers alive in the runtime (created and not yet closed).
 int LiveBrowserCount();
-// The runtime's objects alive now, by kind ("browser", "frame", "browser proxy", "frame proxy",
-// "value", "dictionary value", "process message", "request", "response", "callback", ...); kinds
-// with none alive are left out. A test compares the counts before a browser opens and after it closed.
-typedef std::map<std::string, int> ObjectCounts;
 ObjectCounts LiveObjects();
 // Objects CefDeleteOnThread could not delete because their task never ran (CEF leaks them), in
 // this process since it started.
