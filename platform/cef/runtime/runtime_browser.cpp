@@ -1523,13 +1523,16 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
-  CefRefPtr<CefProcessMessage> arrived = f ? TakeForSending(msg) : nullptr;
-  if (!arrived) return false;
-  return onUi([b, f, arrived] {
-    CefRefPtr<CefClient> client = b->GetClient();
-    if (client && b->IsValid())
-      client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, arrived);
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host || !host->alive()) return false;
+  CefRefPtr<CefProcessMessage> sent = TakeForSending(msg);
+  if (!sent) return false;
+  // The frame's render process sends it: it arrives as any message of that process does.
+  b->sendToRenderer(RenderOp::kRelayToBrowser, [&](WireWriter& w) {
+    w.i64(f->GetIdentifier());
+    w.message(sent);
   });
+  return true;
 }
 
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status) {

@@ -35,6 +35,7 @@ enum class RenderOp : uint8_t {
   kEval,              // browser id, frame id, seq, code: answered by kEvalResult
   kLiveObjects,       // browser id, frame id (unused), seq: answered by kEvalResult ("kind=n" lines)
   kRaiseEvent,        // browser id, frame id, event (cef_test_driver::RenderEvent), message
+  kRelayToBrowser,    // browser id, frame id, message: the frame's document sends it back as its own
   kProcessMessage,    // browser id, frame id, message: both directions
   // Renderer to browser.
   kPong,              // seq

@@ -394,6 +394,14 @@ class RenderLoop {
         sendToBrowser(w);
         break;
       }
+      case RenderOp::kRelayToBrowser: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        const int64 frame_id = in.i64();
+        CefRefPtr<CefProcessMessage> message = in.message();
+        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
+        if (f && message) f->SendProcessMessage(PID_BROWSER, message);
+        break;
+      }
       case RenderOp::kProcessMessage: {
         CefRefPtr<RenderBrowser> b = browser(in.i64());
         const int64 frame_id = in.i64();

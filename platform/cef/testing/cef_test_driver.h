@@ -47,8 +47,9 @@ void ClearPages();
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);
-// Sends msg to the browser's client as coming from the render process of the frame: msg becomes
-// invalid, and the client gets a read-only message with its contents. False for an invalid msg.
+// Sends msg to the browser's client from the frame's render process (it crosses the pipe there and
+// back): msg becomes invalid, and the client gets a read-only message with its contents. False for
+// an invalid msg, or when the browser has no render process running.
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
 // Ends the browser's render process (a real child process) the way status says: killed by
 // SIGKILL, crashed by a signal of its own, abnormally with exit code 1; out of memory is a SIGKILL
