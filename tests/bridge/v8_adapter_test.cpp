@@ -14,7 +14,7 @@
 #include "bridge/wrapper_factories.h"
 #include "core/cef_string_convert.h"
 #include "test_host_objects.h"
-#include "testing/cef_test_driver.h"
+#include "v8_context_fixture.h"
 
 namespace {
 
@@ -39,32 +39,8 @@ class HostFunction : public TestHostObject<IJSApiCefV8Handler> {
   Body body;
 };
 
-class V8AdapterTest : public ::testing::Test {
+class V8AdapterTest : public InV8Context {
  protected:
-  void SetUp() override {
-    context_ = cef_test_driver::CreateV8Context();
-    ASSERT_TRUE(context_);
-    ASSERT_TRUE(context_->Enter());
-  }
-  // The engine lets go of its functions and objects before the hosts below go.
-  void TearDown() override {
-    if (context_) endContext();
-  }
-
-  // Ends the context now: the engine collects, and lets go of, the functions and objects it held.
-  void endContext() {
-    ASSERT_TRUE(context_->Exit());
-    ASSERT_TRUE(cef_test_driver::ReleaseV8Context(context_));
-    context_ = nullptr;
-  }
-
-  std::string eval(const std::string& code) {
-    CefRefPtr<CefV8Value> result;
-    CefRefPtr<CefV8Exception> exception;
-    if (!context_->Eval(code, "adapter.js", 1, result, exception))
-      return "threw " + (exception ? exception->GetMessage().ToString() : std::string("?"));
-    return result && result->IsString() ? result->GetStringValue().ToString() : "<not a string>";
-  }
   void setGlobal(const std::string& name, CefRefPtr<CefV8Value> value) {
     ASSERT_TRUE(value) << name;
     ASSERT_TRUE(context_->GetGlobal()->SetValue(name, value, V8_PROPERTY_ATTRIBUTE_NONE)) << name;
@@ -76,7 +52,6 @@ class V8AdapterTest : public ::testing::Test {
   }
 
   HostFunction fn_;
-  CefRefPtr<CefV8Context> context_;
 };
 
 TEST_F(V8AdapterTest, HostFunctionGetsNameReceiverAndArgumentsAndGivesThePageItsResult) {

@@ -19,6 +19,7 @@
 #include "reports/page_timing_script.h"
 #include "testing/cef_test_driver.h"
 #include "tests/bridge/test_host_object.h"
+#include "tests/bridge/test_render_process_handler.h"
 #include "tests/cef/cef_fixture.h"
 #include "tests/cef/render_main.h"
 
@@ -26,13 +27,8 @@ namespace {
 
 // Render side: a host that notes on each new context's global which of the library's globals it
 // could see during its OnContextCreated.
-class RenderSideHost : public TestHostObject<IJSApiCefRenderProcessHandler> {
+class RenderSideHost : public QuietRenderProcessHandler {
  public:
-  HRESULT Unused3() override { return S_OK; }
-  HRESULT OnWebKitInitialized() override { return S_OK; }
-  HRESULT OnBrowserCreated(IJSApiCefBrowser*, IJSApiCefDictionaryValue*) override { return S_OK; }
-  HRESULT OnBrowserDestroyed(IJSApiCefBrowser*) override { return S_OK; }
-  HRESULT GetLoadHandler(IJSApiCefLoadHandler**) override { return S_OK; }
   HRESULT OnContextCreated(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context* context) override {
     CefRefPtr<CefV8Context> cef = unwrapCefV8Context(context);
     if (!cef || !cef->Enter()) return E_FAIL;
@@ -44,20 +40,6 @@ class RenderSideHost : public TestHostObject<IJSApiCefRenderProcessHandler> {
     cef->Exit();
     return S_OK;
   }
-  HRESULT OnContextReleased(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*) override { return S_OK; }
-  HRESULT OnUncaughtException(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*, IJSApiCefV8Exception*,
-                              IJSApiCefV8StackTrace*) override {
-    return S_OK;
-  }
-  HRESULT OnFocusedNodeChanged(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefDOMNode*) override { return S_OK; }
-  HRESULT OnProcessMessageReceived(IJSApiCefBrowser*, IJSApiCefFrame*, int, IJSApiCefProcessMessage*,
-                                   bool*) override {
-    return S_OK;
-  }
-  HRESULT OnCustomFrameNotify(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT OnCustomFrameEvent(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT Unused15() override { return S_OK; }
-  HRESULT OnCustomFrameMessage(IJSApiCefBrowser*, IJSApiCefFrame*, const QString&) override { return S_OK; }
 };
 
 class RenderSideApp : public TestHostObject<IJSApiCefApp> {

@@ -11,34 +11,21 @@
 #include "reports/page_timing_v8.h"
 #include "testing/cef_test_driver.h"
 #include "tests/bridge/test_cef_objects.h"
+#include "tests/bridge/v8_context_fixture.h"
 
 namespace {
 
-class PageTimingV8Test : public ::testing::Test {
+class PageTimingV8Test : public InV8Context {
  protected:
-  void SetUp() override {
-    context_ = cef_test_driver::CreateV8Context();
-    ASSERT_TRUE(context_);
-    ASSERT_TRUE(context_->Enter());
-  }
   void TearDown() override {
-    // Exits in reverse order of entering.
-    for (CefRefPtr<CefV8Context> context : {other_, context_}) {
-      if (!context) continue;
-      EXPECT_TRUE(context->Exit());
-      EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context));
+    // Entered after the test's own context: it exits first.
+    if (other_) {
+      EXPECT_TRUE(other_->Exit());
+      EXPECT_TRUE(cef_test_driver::ReleaseV8Context(other_));
     }
+    InV8Context::TearDown();
   }
 
-  std::string eval(const std::string& code, CefRefPtr<CefV8Context> in = nullptr) {
-    CefRefPtr<CefV8Value> result;
-    CefRefPtr<CefV8Exception> exception;
-    if (!(in ? in : context_)->Eval(code, "timing.js", 1, result, exception))
-      return "threw " + (exception ? exception->GetMessage().ToString() : std::string("?"));
-    return result && result->IsString() ? result->GetStringValue().ToString() : "<not a string>";
-  }
-
-  CefRefPtr<CefV8Context> context_;
   CefRefPtr<CefV8Context> other_;
 };
 
