@@ -42,17 +42,8 @@
 #define XJS_ADAPTER_NOT_BUILT_CefStringVisitor(NONE, VAL) NONE(Visit, (const CefString&))
 #define XJS_ADAPTER_NOT_BUILT_CefNavigationEntryVisitor(NONE, VAL) \
   VAL(bool, Visit, (CefRefPtr<CefNavigationEntry>, bool, int, int))
-// No pure methods in CEF's declarations as the library sees them today.
-#define XJS_ADAPTER_NOT_BUILT_CefV8Handler(NONE, VAL) \
-  VAL(bool, Execute,                                   \
-      (const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>&, CefString&))
-#define XJS_ADAPTER_NOT_BUILT_CefV8InterceptorEx(NONE, VAL)                                                     \
-  VAL(bool, Get, (const CefString&, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>&, CefString&))          \
-  VAL(bool, Set, (const CefString&, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value>, CefString&))     \
-  VAL(bool, Enumerate, (const CefRefPtr<CefV8Value>, CefRefPtr<CefListValue>&, CefString&))                   \
-  VAL(bool, Query, (const CefString&, const CefRefPtr<CefV8Value>, int&, CefString&))                         \
-  VAL(bool, Delete, (const CefString&, const CefRefPtr<CefV8Value>, bool&, CefString&))
 #define XJS_ADAPTER_NOT_BUILT_CefV8ArrayBufferReleaseCallback(NONE, VAL) NONE(ReleaseBuffer, (void*))
+// No pure methods in CEF's declarations as the library sees them today.
 #define XJS_ADAPTER_NOT_BUILT_CefResourceRequestHandler(NONE, VAL)
 #define XJS_ADAPTER_NOT_BUILT_CefRequestContextHandler(NONE, VAL)
 #define XJS_ADAPTER_NOT_BUILT_CefCookieAccessFilter(NONE, VAL)

@@ -100,16 +100,28 @@ class XJSApiV8StackFrame : public XJSCefWrapper<CefV8StackFrame, IJSApiCefV8Stac
   bool IsConstructor() override;
 };
 
+// A host JavaScript function: the receiver and the arguments reach the host as wrappers made for the
+// call; the host's result and exception text go back to the page.
 class XJSCefV8Handler : public XJSCefAdapter<CefV8Handler, IJSApiCefV8Handler> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefV8Handler)
+  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval, CefString& exception) override;
 };
 
+// The named properties of a host object: each access reaches the host with wrappers made for it; CEF's
+// exception is always set from the host's text, so a host that writes none clears it.
 class XJSCefV8InterceptorEx : public XJSCefAdapter<CefV8InterceptorEx, IJSApiCefV8InterceptorEx> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefV8InterceptorEx)
+  bool Get(const CefString& name, const CefRefPtr<CefV8Value> object, CefRefPtr<CefV8Value>& retval,
+           CefString& exception) override;
+  bool Set(const CefString& name, const CefRefPtr<CefV8Value> object, const CefRefPtr<CefV8Value> value,
+           CefString& exception) override;
+  bool Enumerate(const CefRefPtr<CefV8Value> object, CefRefPtr<CefListValue>& names, CefString& exception) override;
+  // The host writes CEF's attribute bits and result in place; what it leaves alone keeps CEF's value.
+  bool Query(const CefString& name, const CefRefPtr<CefV8Value> object, int& attributes, CefString& exception) override;
+  bool Delete(const CefString& name, const CefRefPtr<CefV8Value> object, bool& result, CefString& exception) override;
 };
 
 class XJSCefV8ArrayBufferReleaseCallback : public XJSCefAdapter<CefV8ArrayBufferReleaseCallback, IJSApiCefV8ArrayBufferReleaseCallback> {

@@ -50,7 +50,9 @@ include(GoogleTest)
 function(fp_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # The main runs CefExecuteProcess when the binary is started as a CEF sub-process (a render
+  # process of its own tests), else the tests; a test file with a main of its own keeps it.
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock fp_cef_test_main)
   target_compile_definitions(${T_NAME} PRIVATE
     FRAMEPORT_MODULE_DIR="${FRAMEPORT_MODULE_DIR}"
     FRAMEPORT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

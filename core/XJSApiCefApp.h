@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "bridge/adapter_family.h"
+#include "core/XJSApiCefRenderProcessHandler.h"
 #include "core/interfaces/jsapi_app.h"
 #include "include/cef_app.h"
 #include "include/cef_render_process_handler.h"
@@ -35,7 +36,7 @@ class XJSApiCefApp : public XJSCefAdapter<CefApp, IJSApiCefApp> {
   // Makes the render-process handler adapter around the host's handler.
   using RenderHandlerMaker = CefRefPtr<CefRenderProcessHandler> (*)(IJSApiCefRenderProcessHandler*);
 
-  explicit XJSApiCefApp(IJSApiCefApp* app, RenderHandlerMaker makeRenderHandler = &renderHandlerNotBuilt);
+  explicit XJSApiCefApp(IJSApiCefApp* app, RenderHandlerMaker makeRenderHandler = &wrapHostRenderProcessHandler);
 
   void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
   void OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) override;
@@ -46,10 +47,6 @@ class XJSApiCefApp : public XJSCefAdapter<CefApp, IJSApiCefApp> {
   // The first adapter made is kept and handed out from then on; until the host answers a handler
   // it is asked again on every request.
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override;
-
-  // The render-process handler adapter is not built yet: CEF gets none, so nothing is kept and the
-  // host is asked on every request.
-  static CefRefPtr<CefRenderProcessHandler> renderHandlerNotBuilt(IJSApiCefRenderProcessHandler*) { return nullptr; }
 
  private:
   const RenderHandlerMaker makeRenderHandler_;

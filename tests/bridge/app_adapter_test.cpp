@@ -11,9 +11,11 @@
 #include "bridge/wrapper_factories.h"
 #include "core/XJSApiCefApp.h"
 #include "core/XJSApiCefBrowserProcessHandler.h"
+#include "core/XJSApiCefRenderProcessHandler.h"
 #include "include/cef_app.h"
 #include "testing/cef_test_driver.h"
 #include "test_host_object.h"
+#include "test_render_process_handler.h"
 
 namespace {
 
@@ -40,29 +42,7 @@ class HostBrowserProcessHandler : public TestHostObject<IJSApiCefBrowserProcessH
   std::vector<int64_t> delays;
 };
 
-class HostRenderProcessHandler : public TestHostObject<IJSApiCefRenderProcessHandler> {
- public:
-  HRESULT Unused3() override { return S_OK; }
-  HRESULT OnWebKitInitialized() override { return S_OK; }
-  HRESULT OnBrowserCreated(IJSApiCefBrowser*, IJSApiCefDictionaryValue*) override { return S_OK; }
-  HRESULT OnBrowserDestroyed(IJSApiCefBrowser*) override { return S_OK; }
-  HRESULT GetLoadHandler(IJSApiCefLoadHandler**) override { return S_OK; }
-  HRESULT OnContextCreated(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*) override { return S_OK; }
-  HRESULT OnContextReleased(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*) override { return S_OK; }
-  HRESULT OnUncaughtException(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*, IJSApiCefV8Exception*,
-                              IJSApiCefV8StackTrace*) override {
-    return S_OK;
-  }
-  HRESULT OnFocusedNodeChanged(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefDOMNode*) override { return S_OK; }
-  HRESULT OnProcessMessageReceived(IJSApiCefBrowser*, IJSApiCefFrame*, int, IJSApiCefProcessMessage*,
-                                   bool*) override {
-    return S_OK;
-  }
-  HRESULT OnCustomFrameNotify(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT OnCustomFrameEvent(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT Unused15() override { return S_OK; }
-  HRESULT OnCustomFrameMessage(IJSApiCefBrowser*, IJSApiCefFrame*, const QString&) override { return S_OK; }
-};
+using HostRenderProcessHandler = QuietRenderProcessHandler;
 
 class HostApp : public TestHostObject<IJSApiCefApp> {
  public:
@@ -197,14 +177,19 @@ TEST(AppAdapter, KeepsTheFirstRenderProcessHandlerAdapter) {
   EXPECT_EQ(handler.refs(), 1u) << "the host's out-reference is released";
 }
 
-TEST(AppAdapter, HandsCefNoRenderProcessHandlerUntilItsAdapterIsBuilt) {
+TEST(AppAdapter, HandsCefTheRenderProcessHandlerAdapterAroundTheHostsHandler) {
   HostApp app;
   HostRenderProcessHandler handler;
   app.renderHandler = &handler;
   CefRefPtr<CefApp> adapter = wrapHostApp(&app);
-  EXPECT_FALSE(adapter->GetRenderProcessHandler());
-  EXPECT_FALSE(adapter->GetRenderProcessHandler());
-  EXPECT_EQ(app.renderHandlerRequests, 2);
+  CefRefPtr<CefRenderProcessHandler> first = adapter->GetRenderProcessHandler();
+  ASSERT_TRUE(first);
+  EXPECT_NE(dynamic_cast<XJSApiCefRenderProcessHandler*>(first.get()), nullptr);
+  EXPECT_EQ(adapter->GetRenderProcessHandler().get(), first.get());
+  EXPECT_EQ(app.renderHandlerRequests, 1);
+  EXPECT_EQ(handler.refs(), 2u) << "the kept adapter holds the host's handler";
+  first = nullptr;
+  adapter = nullptr;
   EXPECT_EQ(handler.refs(), 1u);
 }
 

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,7 @@
 #include "fpwin_testing.h"
 #include "runtime/runtime_cookies.h"
 #include "runtime/runtime_core.h"
+#include "runtime/runtime_render.h"
 #include "runtime/runtime_requests.h"
 
 namespace fpcef {
@@ -637,6 +639,13 @@ class Browser : public CefBrowser, public CefBrowserHost {
     CefRefPtr<CefClient> client;
     CefRefPtr<CefDictionaryValue> extra;
     if (window_) fpwin::setDestroyCallback(window_, nullptr, nullptr);
+    sendToRenderer(RenderOp::kBrowserDestroyed, nullptr);
+    std::shared_ptr<RenderProcessHost> host;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      host.swap(render_);
+    }
+    if (host) host->end();  // one render process per browser: it goes with the browser
     {
       std::lock_guard<std::mutex> lock(mutex_);
       valid_ = false;
@@ -686,6 +695,25 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefWindowHandle window() const { return window_; }
   const CefBrowserSettings& settings() const { return settings_; }
 
+  // TID_UI: the browser's render process, launched when it has none (at creation, and at the
+  // next navigation after one ended); it hears of the browser first.
+  void ensureRenderProcess();
+  // A frame for the render process: the operation, the browser's id, then what fill writes.
+  // Nothing when it has none.
+  void sendToRenderer(RenderOp op, const std::function<void(WireWriter&)>& fill) {
+    std::shared_ptr<RenderProcessHost> host = renderHost();
+    if (!host) return;
+    WireWriter w;
+    w.op(op);
+    w.i64(id_);
+    if (fill) fill(w);
+    host->send(w);
+  }
+  std::shared_ptr<RenderProcessHost> renderHost() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return render_;
+  }
+
  private:
   // Loading state and progress: 0 when loading starts, 1 when it is done.
   void notifyLoading(bool loading) {
@@ -718,6 +746,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
   bool has_document_ = false;
   bool view_ready_ = false;
   bool render_process_gone_ = false;  // the next main-frame commit gets a new render frame
+  std::shared_ptr<RenderProcessHost> render_;  // guarded by mutex_; replaced on TID_UI
   int loading_ = 0;
   CefRefPtr<Frame> main_;
   std::map<int64, CefRefPtr<Frame>> frames_;
@@ -742,6 +771,12 @@ CefRefPtr<CefBrowser> Frame::GetBrowser() {
 void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
   CefRefPtr<Browser> b = browser();
   if (!b || code.empty()) return;
+  b->sendToRenderer(RenderOp::kExecuteJavaScript, [&](WireWriter& w) {
+    w.i64(id_);
+    w.str(code);
+    w.str(script_url);
+    w.i64(start_line);
+  });
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
   w.scripts.push_back({b->GetIdentifier(), id_, code.ToString(), script_url.ToString(), start_line});
@@ -750,8 +785,12 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<Browser> b = browser();
   if (!b || !message || target_process != PID_RENDERER) return;
-  CefRefPtr<CefProcessMessage> arrived = TransferProcessMessage(message);
+  CefRefPtr<CefProcessMessage> arrived = TakeForSending(message);
   if (!arrived) return;
+  b->sendToRenderer(RenderOp::kProcessMessage, [&](WireWriter& w) {
+    w.i64(id_);
+    w.message(arrived);
+  });
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);
   w.to_renderer.push_back({b->GetIdentifier(), id_, arrived});
@@ -856,6 +895,7 @@ void startNavigation(NavPtr nav) {
     nav->loading = true;
     nav->browser->loadStarted();
   }
+  if (nav->main) nav->browser->ensureRenderProcess();
   const cef_resource_type_t type = nav->main ? RT_MAIN_FRAME : RT_SUB_FRAME;
   if (!nav->request) {
     uint64 request_id;
@@ -999,6 +1039,13 @@ void resourcePhase(NavPtr nav) {
 
 void finishLoad(NavPtr nav) {
   if (alive(nav)) {
+    // The render side's load handler hears of the end first, as the render process tells the browser.
+    CefRefPtr<Frame> f = frameOf(nav);
+    const int status = nav->page.status;
+    nav->browser->sendToRenderer(RenderOp::kLoadEnd, [&](WireWriter& w) {
+      w.i64(f->GetIdentifier());
+      w.i64(status);
+    });
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
       h->OnLoadEnd(browserOut(nav), frameOut(nav), nav->page.status);
   }
@@ -1032,6 +1079,15 @@ void commitPhase(NavPtr nav) {
   CefRefPtr<Frame> f = frameOf(nav);
   f->setUrl(nav->url);
   f->setDocument(nav->page);
+  b->sendToRenderer(RenderOp::kFrameCommitted, [&](WireWriter& w) {
+    CefRefPtr<CefFrame> parent = f->GetParent();
+    w.i64(f->GetIdentifier());
+    w.i64(parent ? parent->GetIdentifier() : 0);
+    w.str(f->GetName());
+    w.str(nav->url);
+    w.i64(nav->transition);
+    w.str(nav->page.script);
+  });
   if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
   b->committed(nav->url, nav->main, nav->history_entry);
   {
@@ -1160,6 +1216,61 @@ bool onUi(std::function<void()> f) {
   return false;
 }
 
+// TID_UI: what a render process sent for one of its browsers.
+void fromRenderer(int browser_id, RenderOp op, WireReader& in) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  if (!b || !b->IsValid()) return;
+  switch (op) {
+    case RenderOp::kProcessMessage: {
+      const int64 frame_id = in.i64();
+      CefRefPtr<CefProcessMessage> message = in.message();
+      // A message from a frame that is gone is dropped.
+      CefRefPtr<Frame> f = frame_id > 0 ? b->frame(frame_id) : nullptr;
+      CefRefPtr<CefClient> client = b->GetClient();
+      if (message && f && f->IsValid() && client)
+        client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, message);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Browser::ensureRenderProcess() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!valid_ || (render_ && render_->alive())) return;
+  }
+  const int id = id_;
+  RenderProcessHost::Events events;
+  events.on_frame = [id](RenderOp op, WireReader& in) {
+    // Frames carry the browser's id first.
+    const int browser_id = static_cast<int>(in.i64());
+    if (in.ok() && browser_id == id) fromRenderer(id, op, in);
+  };
+  events.on_terminated = [id](cef_termination_status_t status) {
+    CefRefPtr<Browser> b = findBrowser(id);
+    if (!b || !b->IsValid()) return;
+    b->renderProcessGone();
+    if (CefRefPtr<CefRequestHandler> h = b->handler(&CefClient::GetRequestHandler))
+      h->OnRenderProcessTerminated(BrowserOut(b.get()), status);
+  };
+  std::shared_ptr<RenderProcessHost> host = RenderProcessHost::Launch(id, std::move(events));
+  if (!host) return;
+  CefRefPtr<Frame> main = mainFrame();
+  CefRefPtr<CefDictionaryValue> extra;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    render_ = host;
+    extra = extra_info_;
+  }
+  sendToRenderer(RenderOp::kBrowserCreated, [&](WireWriter& w) {
+    w.u8(popup_ ? 1 : 0);
+    w.i64(main ? main->GetIdentifier() : 0);
+    w.dictionary(extra);
+  });
+}
+
 void Browser::CloseBrowser(bool force_close) {
   if (CurrentlyOn(TID_UI)) return closeOnUi(force_close);
   CefRefPtr<Browser> self = this;
@@ -1252,6 +1363,7 @@ void afterCreated(CefRefPtr<Browser> b, const std::string& url) {
   if (!b) return;
   if (CefRefPtr<CefLifeSpanHandler> life = b->handler(&CefClient::GetLifeSpanHandler))
     life->OnAfterCreated(BrowserOut(b.get()));
+  b->ensureRenderProcess();
   if (!url.empty()) navigate(b, b->mainFrame(), url, TT_EXPLICIT, false);
 }
 
@@ -1411,23 +1523,26 @@ bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std
 bool SendToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
-  CefRefPtr<CefProcessMessage> arrived = f ? TransferProcessMessage(msg) : nullptr;
-  if (!arrived) return false;
-  return onUi([b, f, arrived] {
-    CefRefPtr<CefClient> client = b->GetClient();
-    if (client && b->IsValid())
-      client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, arrived);
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host || !host->alive()) return false;
+  CefRefPtr<CefProcessMessage> sent = TakeForSending(msg);
+  if (!sent) return false;
+  // The frame's render process sends it: it arrives as any message of that process does.
+  b->sendToRenderer(RenderOp::kRelayToBrowser, [&](WireWriter& w) {
+    w.i64(f->GetIdentifier());
+    w.message(sent);
   });
+  return true;
 }
 
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status) {
   CefRefPtr<Browser> b = findBrowser(browser_id);
   if (!b) return false;
-  return onUi([b, status] {
-    b->renderProcessGone();
-    if (CefRefPtr<CefRequestHandler> h = b->handler(&CefClient::GetRequestHandler))
-      h->OnRenderProcessTerminated(BrowserOut(b.get()), status);
-  });
+  std::shared_ptr<RenderProcessHost> host = b->renderHost();
+  if (!host || !host->alive()) return false;
+  // The process really ends; its end reaches the request handler as any render process's does.
+  host->terminate(status);
+  return true;
 }
 
 std::vector<std::string> LoadedUrls() {
@@ -1458,6 +1573,47 @@ void ClearRecords() {
   w.scripts.clear();
 }
 
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result, int timeout_ms) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host) {
+    *result = "no such frame";
+    return false;
+  }
+  return host->evaluate(f->GetIdentifier(), code, timeout_ms, result);
+}
+bool RenderLiveObjects(int browser_id, cef_test_driver::ObjectCounts* counts, int timeout_ms) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  std::string text;
+  if (!host || !host->ask(RenderOp::kLiveObjects, 0, CefString(), timeout_ms, &text)) return false;
+  counts->clear();
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+    const std::string line = text.substr(start, end - start);
+    const size_t eq = line.rfind('=');
+    if (eq != std::string::npos) (*counts)[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return true;
+}
+bool RaiseRenderEvent(int browser_id, int64 frame_id, cef_test_driver::RenderEvent event, const std::string& message) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  if (!f || !host || !host->alive()) return false;
+  b->sendToRenderer(RenderOp::kRaiseEvent, [&](WireWriter& w) {
+    w.i64(f->GetIdentifier());
+    w.u8(static_cast<uint8_t>(event));
+    w.str(message);
+  });
+  return true;
+}
+int RenderProcessId(int browser_id) {
+  CefRefPtr<Browser> b = findBrowser(browser_id);
+  std::shared_ptr<RenderProcessHost> host = b ? b->renderHost() : nullptr;
+  return host ? host->pid() : 0;
+}
 int LiveBrowserCount() {
   World& w = world();
   std::lock_guard<std::mutex> lock(w.mutex);

@@ -56,6 +56,10 @@ std::vector<cef_test_driver::RenderMessage> MessagesToRenderer();
 std::vector<cef_test_driver::ExecutedScript> ExecutedScripts();
 void ClearRecords();
 int LiveBrowserCount();
+int RenderProcessId(int browser_id);
+bool RenderLiveObjects(int browser_id, cef_test_driver::ObjectCounts* counts, int timeout_ms);
+bool RaiseRenderEvent(int browser_id, int64 frame_id, cef_test_driver::RenderEvent event, const std::string& message);
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result, int timeout_ms);
 }  // namespace driver
 
 }  // namespace fpcef

@@ -85,6 +85,10 @@ void RunMessageLoop();
 void QuitMessageLoop();
 CefRefPtr<CefTaskRunner> TaskRunnerForThread(CefThreadId thread);
 CefRefPtr<CefTaskRunner> TaskRunnerForCurrentThread();
+// TID_RENDERER: the render process's main thread while its loop runs (runtime_render_main.cpp).
+bool RenderThreadRunning();
+bool OnRenderThread();
+bool PostRenderTask(CefRefPtr<CefTask> task, int64 delay_ms);
 // Runs due UI tasks until done() holds, waiting for posts in between (off TID_UI, with a UI thread
 // of the runtime's own: waits for it to get there); false on timeout.
 bool RunUiUntil(const std::function<bool()>& done, int timeout_ms);

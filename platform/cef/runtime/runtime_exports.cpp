@@ -1,5 +1,9 @@
 // The entries of the runtime module (see src/cef_runtime_exports.h).
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -8,6 +12,7 @@
 
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
+#include "runtime/runtime_render.h"
 #include "runtime/runtime_requests.h"
 #include "runtime/runtime_entries.h"
 
@@ -18,6 +23,7 @@ struct Runtime {
   std::mutex mutex;
   CefRefPtr<CefApp> app;
   CefString user_agent;
+  std::string subprocess_path;
   std::map<std::string, std::vector<std::string>> js_inject;
 };
 
@@ -75,6 +81,19 @@ void registerCustomSchemes(CefRefPtr<CefApp> app) {
 }
 
 }  // namespace
+
+CefRefPtr<CefApp> RuntimeApp() {
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.app;
+}
+
+std::string SubprocessPath() {
+  Runtime& r = runtime();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.subprocess_path;
+}
+
 }  // namespace fpcef
 
 using namespace fpcef;
@@ -88,16 +107,30 @@ FP_CEF_ENTRY int fpcef_execute_process(const CefMainArgs&, CefRefPtr<CefApp> app
     SealGlobalCommandLine();
     return -1;  // the browser process: go on to CefInitialize
   }
-  // Sub-processes (renderer and the others) are not run by this runtime yet: they start up and end.
   if (app) app->OnBeforeCommandLineProcessing(type, cl);
   SealGlobalCommandLine();
   registerCustomSchemes(app);
+  // A render process launched by a browser process runs until that ends it; other sub-processes
+  // (and one started by hand, without a pipe) start up and end.
+  const std::string pipe = cl ? cl->GetSwitchValue(kRenderPipeSwitch).ToString() : std::string();
+  if (type == "renderer" && !pipe.empty()) {
+    const int fd = std::atoi(pipe.c_str());
+    return fd > 2 ? RunRenderProcess(app, fd) : 1;
+  }
   return 0;
 }
 
 FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> app, void*) {
   if (ThreadsRunning()) return true;  // the context exists: CEF answers true and changes nothing
   initGlobalCommandLine(!settings.command_line_args_disabled);
+  // A render process that skipped CefExecuteProcess would become a browser process and launch
+  // render processes of its own, without end.
+  for (const std::string& arg : processArgs()) {
+    if (arg.rfind(std::string("--") + kRenderPipeSwitch + "=", 0) == 0) {
+      std::fprintf(stderr, "libcef: CefInitialize in a render process: call CefExecuteProcess first\n");
+      std::_Exit(1);
+    }
+  }
   // The application may change the process's command line before it is fixed.
   if (app) app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
   registerCustomSchemes(app);
@@ -107,6 +140,7 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
     std::lock_guard<std::mutex> lock(r.mutex);
     r.app = app;
     r.user_agent = CefString(&settings.user_agent);
+    r.subprocess_path = CefString(&settings.browser_subprocess_path).ToString();
   }
   if (!StartThreads(app, settings.external_message_pump != 0, settings.multi_threaded_message_loop != 0)) return false;
   // On TID_UI: here, before CefInitialize returns, unless TID_UI is a thread of the runtime's own.
@@ -120,6 +154,9 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
   return true;
 }
 
+// How long CefShutdown waits for render processes to end before it kills them.
+constexpr int kRenderEndTimeoutMs = 10000;
+
 FP_CEF_ENTRY void fpcef_shutdown() {
   if (!OnInitThread()) return;  // the thread that initialised CEF shuts it down
   // What was posted before shutdown runs, then the browsers left close (and what that posts runs).
@@ -127,6 +164,7 @@ FP_CEF_ENTRY void fpcef_shutdown() {
   CloseBrowsersForShutdown();
   RunPendingTasks();
   ShutdownBrowsers();
+  StopRenderProcesses(kRenderEndTimeoutMs);
   StopThreads();
   ClearGlobalCommandLine();
   CefRefPtr<CefApp> app;
@@ -251,10 +289,34 @@ FP_CEF_ENTRY std::vector<cef_test_driver::ExecutedScript> fpcef_driver_executed_
   return driver::ExecutedScripts();
 }
 FP_CEF_ENTRY void fpcef_driver_clear_records() { driver::ClearRecords(); }
+// Idle on both sides: nothing in flight here, and every render process has answered a ping sent
+// after that without sending anything else meanwhile.
 FP_CEF_ENTRY bool fpcef_driver_run_until_idle(int ms) {
-  return RunUiUntil([] { return WorkInFlight() == 0; }, ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  auto left = [&] {
+    const auto d = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, d.count()));
+  };
+  auto idle = [] { return WorkInFlight() == 0; };
+  for (;;) {
+    if (!RunUiUntil(idle, left())) return false;
+    const uint64_t traffic = RenderTraffic();
+    if (PingRenderProcesses() == 0) return true;
+    if (!RunUiUntil(idle, left())) return false;
+    if (RenderTraffic() == traffic) return true;
+  }
 }
 FP_CEF_ENTRY int fpcef_driver_live_browser_count() { return driver::LiveBrowserCount(); }
+FP_CEF_ENTRY int fpcef_driver_render_process_id(int b) { return driver::RenderProcessId(b); }
+FP_CEF_ENTRY bool fpcef_driver_render_live_objects(int b, cef_test_driver::ObjectCounts* c, int ms) {
+  return driver::RenderLiveObjects(b, c, ms);
+}
+FP_CEF_ENTRY bool fpcef_driver_raise_render_event(int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m) {
+  return driver::RaiseRenderEvent(b, f, e, m);
+}
+FP_CEF_ENTRY bool fpcef_driver_evaluate_in_frame(int b, int64 f, const std::string& c, std::string* r, int ms) {
+  return driver::EvaluateInFrame(b, f, c, r, ms);
+}
 
 namespace {
 std::atomic<int> undeletedObjects{0};

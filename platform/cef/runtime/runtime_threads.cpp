@@ -204,6 +204,7 @@ bool ThreadsRunning() {
 }
 
 bool CurrentlyOn(CefThreadId thread) {
+  if (thread == TID_RENDERER) return OnRenderThread();
   if (thread < TID_UI || thread >= kThreadCount) return false;
   Queue& q = state().queues[thread];
   std::lock_guard<std::mutex> lock(q.mutex);
@@ -211,6 +212,7 @@ bool CurrentlyOn(CefThreadId thread) {
 }
 
 bool PostTask(CefThreadId thread, CefRefPtr<CefTask> task, int64 delay_ms) {
+  if (task && thread == TID_RENDERER) return PostRenderTask(task, delay_ms);
   if (!task || thread < TID_UI || thread >= kThreadCount) return false;
   State& s = state();
   Queue& q = s.queues[thread];
@@ -375,11 +377,13 @@ bool RunUiUntil(const std::function<bool()>& done, int timeout_ms) {
 }
 
 CefRefPtr<CefTaskRunner> TaskRunnerForThread(CefThreadId thread) {
+  if (thread == TID_RENDERER) return RenderThreadRunning() ? new TaskRunner(thread) : nullptr;
   if (thread < TID_UI || thread >= kThreadCount || !ThreadsRunning()) return nullptr;
   return new TaskRunner(thread);
 }
 
 CefRefPtr<CefTaskRunner> TaskRunnerForCurrentThread() {
+  if (OnRenderThread()) return new TaskRunner(TID_RENDERER);
   for (int i = 0; i < kThreadCount; ++i) {
     if (CurrentlyOn(static_cast<CefThreadId>(i))) return new TaskRunner(static_cast<CefThreadId>(i));
   }

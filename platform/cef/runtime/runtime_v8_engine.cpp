@@ -1,4 +1,5 @@
 // The engine, its contexts, exceptions and stack traces, and the driver's in-process contexts.
+#include "runtime/runtime_core.h"
 #include "runtime/runtime_v8_engine.h"
 
 #include <js/ArrayBuffer.h>
@@ -199,10 +200,12 @@ class ContextImpl : public CefV8Context {
  public:
   explicit ContextImpl(std::shared_ptr<ContextState> state) : state_(std::move(state)) {}
 
-  CefRefPtr<CefTaskRunner> GetTaskRunner() override { return nullptr; }  // no render thread runner yet
+  // The render process's main thread; none for the driver's in-process contexts.
+  CefRefPtr<CefTaskRunner> GetTaskRunner() override { return TaskRunnerForThread(TID_RENDERER); }
   bool IsValid() override { return OwnEngine() && state_->alive(); }
-  CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
-  CefRefPtr<CefFrame> GetFrame() override { return nullptr; }
+  // A render process's document contexts have their frame; the driver's in-process ones none.
+  CefRefPtr<CefBrowser> GetBrowser() override { return IsValid() ? state_->browser() : nullptr; }
+  CefRefPtr<CefFrame> GetFrame() override { return IsValid() ? state_->frame() : nullptr; }
   CefRefPtr<CefV8Value> GetGlobal() override {
     JSContext* cx = EngineOnThisThread();
     if (!cx || !state_->alive()) return nullptr;
@@ -340,6 +343,8 @@ void ContextState::Release() {
   }
   JS::SetReservedSlot(global_->get(), kGlobalStateSlot, JS::UndefinedValue());
   global_.reset();
+  browser_ = nullptr;
+  frame_ = nullptr;
 }
 
 CefRefPtr<CefV8Context> ContextState::Handle() {
@@ -635,9 +640,21 @@ FP_CEF_ENTRY bool fpcef_driver_run_v8_script(CefRefPtr<CefV8Context> context, co
   TakenException taken;
   if (impl->Run(code, url, line, &ignored, &taken)) return true;
   // Uncaught: reported to the render-process handler with the stack the exception carries.
-  if (handler && taken.exception) handler->OnUncaughtException(nullptr, nullptr, context, taken.exception, taken.stack);
+  if (handler && taken.exception)
+    handler->OnUncaughtException(impl->GetBrowser(), impl->GetFrame(), context, taken.exception, taken.stack);
   return false;
 }
+
+namespace fpcef {
+namespace v8 {
+bool AttachDocument(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+  ContextImpl* impl = context ? dynamic_cast<ContextImpl*>(context.get()) : nullptr;
+  if (!impl || !impl->IsValid()) return false;
+  impl->state()->SetDocument(browser, frame);
+  return true;
+}
+}  // namespace v8
+}  // namespace fpcef
 
 FP_CEF_ENTRY bool fpcef_driver_collect_v8_garbage() {
   Engine* e = OwnEngine();

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
 #include "include/cef_v8.h"
 
 namespace fpcef {
@@ -51,10 +53,20 @@ class ContextState {
   void Track(ValueRoot* root) { roots_.insert(root); }
   void Untrack(ValueRoot* root) { roots_.erase(root); }
   CefRefPtr<CefV8Context> Handle();  // the CEF object for this state (a fresh one each time)
+  // A document's context in a render process: its browser and frame (render side objects),
+  // dropped with the context.
+  void SetDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+    browser_ = browser;
+    frame_ = frame;
+  }
+  CefRefPtr<CefBrowser> browser() const { return global_ ? browser_ : nullptr; }
+  CefRefPtr<CefFrame> frame() const { return global_ ? frame_ : nullptr; }
 
  private:
   std::unique_ptr<JS::PersistentRootedObject> global_;
   std::set<ValueRoot*> roots_;
+  CefRefPtr<CefBrowser> browser_;  // engine thread
+  CefRefPtr<CefFrame> frame_;      // engine thread
 };
 
 // The engine context when called on its thread; null otherwise (no engine, or another thread).
@@ -120,6 +132,9 @@ bool DefineAccessorProperty(JSContext* cx, JS::HandleObject object, const CefStr
 JSObject* NewExternalArrayBuffer(JSContext* cx, void* buffer, size_t length,
                                  CefRefPtr<CefV8ArrayBufferReleaseCallback> callback);
 CefRefPtr<CefV8ArrayBufferReleaseCallback> ReleaseCallbackOf(void* buffer);
+
+// A render process's document context: GetBrowser/GetFrame answer these until it is released.
+bool AttachDocument(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
 
 }  // namespace v8
 }  // namespace fpcef

@@ -54,6 +54,9 @@ CefRefPtr<CefBinaryValue> CefBinaryValue::Create(const void* d, size_t n) { retu
 CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() { return fpcef_dictionary_value_create(); }
 CefRefPtr<CefListValue> CefListValue::Create() { return fpcef_list_value_create(); }
 CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name) { return fpcef_process_message_create(name); }
+CefRefPtr<CefSharedProcessMessageBuilder> CefSharedProcessMessageBuilder::Create(const CefString& name, size_t size) {
+  return fpcef_shared_process_message_builder_create(name, size);
+}
 CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() { return fpcef_command_line_create(); }
 CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() { return fpcef_command_line_get_global(); }
 CefRefPtr<CefRequest> CefRequest::Create() { return fpcef_request_create(); }

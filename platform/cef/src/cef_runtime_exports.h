@@ -17,6 +17,7 @@
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
+#include "include/cef_shared_process_message_builder.h"
 #include "include/cef_render_process_handler.h"
 #include "include/cef_request.h"
 #include "include/cef_request_context.h"
@@ -53,6 +54,8 @@
   X(CefRefPtr<CefDictionaryValue>, fpcef_dictionary_value_create, (), ())                                      \
   X(CefRefPtr<CefListValue>, fpcef_list_value_create, (), ())                                                  \
   X(CefRefPtr<CefProcessMessage>, fpcef_process_message_create, (const CefString& name), (name))               \
+  X(CefRefPtr<CefSharedProcessMessageBuilder>, fpcef_shared_process_message_builder_create,                     \
+    (const CefString& name, size_t size), (name, size))                                                        \
   X(CefRefPtr<CefCommandLine>, fpcef_command_line_create, (), ())                                              \
   X(CefRefPtr<CefCommandLine>, fpcef_command_line_get_global, (), ())                                          \
   X(CefRefPtr<CefRequest>, fpcef_request_create, (), ())                                                       \
@@ -186,6 +189,12 @@
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
+  X(int, fpcef_driver_render_process_id, (int b), (b))                                                         \
+  X(bool, fpcef_driver_render_live_objects, (int b, cef_test_driver::ObjectCounts* c, int ms), (b, c, ms))     \
+  X(bool, fpcef_driver_raise_render_event,                                                                     \
+    (int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m), (b, f, e, m))                      \
+  X(bool, fpcef_driver_evaluate_in_frame, (int b, int64 f, const std::string& c, std::string* r, int ms),      \
+    (b, f, c, r, ms))                                                                                          \
   X(int, fpcef_driver_undeleted_objects, (), ())                                                              \
   X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())                                         \
   X(CefRefPtr<CefV8Context>, fpcef_driver_create_v8_context, (), ())                                          \

@@ -43,6 +43,14 @@ bool StartDownload(int b, const std::string& u, const std::string& n, int64 t) {
 std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answers(); }
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }
+int RenderProcessId(int b) { return fpcef_driver_render_process_id(b); }
+bool RenderLiveObjects(int b, ObjectCounts* c, int ms) { return fpcef_driver_render_live_objects(b, c, ms); }
+bool RaiseRenderEvent(int b, int64 f, RenderEvent e, const std::string& m) {
+  return fpcef_driver_raise_render_event(b, f, e, m);
+}
+bool EvaluateInFrame(int b, int64 f, const std::string& c, std::string* r, int ms) {
+  return fpcef_driver_evaluate_in_frame(b, f, c, r, ms);
+}
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
 CefRefPtr<CefV8Context> CreateV8Context() { return fpcef_driver_create_v8_context(); }

@@ -4,6 +4,7 @@
 // script sent to frames). Calls are thread-safe; actions run on TID_UI like CEF's own events.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,10 +26,30 @@ void ClearPages();
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);
-// Sends msg to the browser's client as coming from the render process of the frame: msg becomes
-// invalid, and the client gets a read-only message with its contents. False for an invalid msg.
+// Sends msg to the browser's client from the frame's render process (it crosses the pipe there and
+// back): msg becomes invalid, and the client gets a read-only message with its contents. False for
+// an invalid msg, or when the browser has no render process running.
 bool SendProcessMessageToBrowser(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> msg);
+// Ends the browser's render process (a real child process) the way status says: killed by
+// SIGKILL, crashed by a signal of its own, abnormally with exit code 1; out of memory is a SIGKILL
+// reported as such. Its end reaches OnRenderProcessTerminated; the next navigation starts a new
+// one. False when the browser has no render process running.
 bool CrashRenderProcess(int browser_id, cef_termination_status_t status);
+// Runs code in the frame's document (frame_id <= 0: the main frame) in its render process, reached
+// through the pipe, and waits up to timeout_ms for the answer: true with the result as JSON text
+// ("undefined" for undefined or a function), false with the exception's message or why it could
+// not run. Page globals are there once the document committed (RunUntilIdle).
+bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, std::string* result,
+                     int timeout_ms = 10000);
+// The live objects of the browser's render process by kind, as LiveObjects counts them there;
+// false when it has none or did not answer within timeout_ms.
+bool RenderLiveObjects(int browser_id, ObjectCounts* counts, int timeout_ms = 10000);
+// Render-side events without a page to cause them, raised in the frame's render process on its
+// render-process handler (frame_id <= 0: the main frame). message: for kCustomFrameMessage.
+enum class RenderEvent : uint8_t { kFocusedNodeChanged, kCustomFrameNotify, kCustomFrameEvent, kCustomFrameMessage };
+bool RaiseRenderEvent(int browser_id, int64 frame_id, RenderEvent event, const std::string& message = std::string());
+// The process id of the browser's render process; 0 while it is being launched or when it has none.
+int RenderProcessId(int browser_id);
 
 // Events the page or the user causes, delivered to the browser's handlers like CEF's own (on
 // TID_UI; authentication on TID_IO). What the handlers answer through their callbacks, or the
@@ -84,7 +105,7 @@ ObjectCounts LiveObjects();
 // this process since it started.
 int UndeletedObjects();
 
-// V8 in this process, until render processes run it: a context is a fresh global, made on the
+// V8 in this process, for tests of V8 alone (documents' contexts live in render processes): a context is a fresh global, made on the
 // calling thread, which owns the engine (as the render main thread does) while any context lives.
 // Null on another thread while the engine is owned.
 CefRefPtr<CefV8Context> CreateV8Context();

@@ -22,6 +22,9 @@ struct Page {
   std::string source;
   std::string text;  // the document's text (a frame's GetText)
   std::vector<std::string> favicon_urls;  // announced after the title (main frame only)
+  // Script the document runs in its frame's V8 context in the render process when it commits,
+  // after OnContextCreated.
+  std::string script;
 };
 
 // Live objects by kind (see LiveObjects).

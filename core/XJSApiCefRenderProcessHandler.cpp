@@ -1,0 +1,123 @@
+#include "core/XJSApiCefRenderProcessHandler.h"
+
+#include "bridge/browser_api.h"
+#include "bridge/dom_menu_api.h"
+#include "bridge/message_router_api.h"
+#include "bridge/v8_api.h"
+#include "bridge/values_api.h"
+#include "bridge/wrapper_factories.h"
+#include "core/PhotoCefV8Handle.h"
+#include "core/XFrameport.h"
+#include "core/XJSLoadHandler.h"
+#include "core/cef_string_convert.h"
+#include "core/interfaces/XJSComPtr.h"
+#include "include/cef_browser.h"
+#include "include/cef_frame.h"
+#include "reports/page_timing_v8.h"
+
+namespace {
+
+// The service with a reference held for the call; null while there is none.
+XJSComPtr<XJCXS_RefCountWarp<XFrameport>> service() { return XJSComPtr<XJCXS_RefCountWarp<XFrameport>>(referenceServiceInstance()); }
+
+}  // namespace
+
+XJSContextGlobals XJSContextGlobals::library() { return {&installPhotoV8Functions, &installPerfV8Function}; }
+
+XJSApiCefRenderProcessHandler::XJSApiCefRenderProcessHandler(IJSApiCefRenderProcessHandler* host,
+                                                             XJSContextGlobals globals)
+    : XJSCefAdapter(host), globals_(globals) {}
+
+void XJSApiCefRenderProcessHandler::OnWebKitInitialized() { host()->OnWebKitInitialized(); }
+
+void XJSApiCefRenderProcessHandler::OnBrowserCreated(CefRefPtr<CefBrowser> browser,
+                                                     CefRefPtr<CefDictionaryValue> extra_info) {
+  if (auto held = service()) held->GetBrowserManager()->Add(browser);
+  XJSHostCall call;
+  host()->OnBrowserCreated(call.arg(wrapCefBrowser, browser), call.arg(wrapCefDictionaryValue, extra_info));
+}
+
+void XJSApiCefRenderProcessHandler::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  // Without a service nothing was registered, so nothing goes.
+  auto held = service();
+  if (!held || !browser || !held->GetBrowserManager()->Remove(browser)) return;
+  if (auto manager = XJSComPtr<IJSApiIpcBrowserServiceMgr>::retain(held->GetIpcBrowserServiceMgr()))
+    manager->OnBrowserDestroyed(browser->GetIdentifier());
+  XJSHostCall call;
+  host()->OnBrowserDestroyed(call.arg(wrapCefBrowser, browser));
+}
+
+CefRefPtr<CefLoadHandler> XJSApiCefRenderProcessHandler::GetLoadHandler() {
+  if (loadHandler_) return loadHandler_;
+  XJSComPtr<IJSApiCefLoadHandler> handler;
+  host()->GetLoadHandler(handler.put());
+  loadHandler_ = wrapHostLoadHandler(handler.get());
+  return loadHandler_;
+}
+
+void XJSApiCefRenderProcessHandler::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                     CefRefPtr<CefV8Context> context) {
+  {
+    XJSHostCall call;
+    host()->OnContextCreated(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                             call.arg(wrapCefV8Context, context));
+  }
+  globals_.arrayBufferFunctions(context);
+  globals_.pageTimingFunction(context);
+}
+
+void XJSApiCefRenderProcessHandler::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                      CefRefPtr<CefV8Context> context) {
+  XJSHostCall call;
+  host()->OnContextReleased(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                            call.arg(wrapCefV8Context, context));
+}
+
+void XJSApiCefRenderProcessHandler::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                        CefRefPtr<CefV8Context> context,
+                                                        CefRefPtr<CefV8Exception> exception,
+                                                        CefRefPtr<CefV8StackTrace> stackTrace) {
+  XJSHostCall call;
+  host()->OnUncaughtException(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                              call.arg(wrapCefV8Context, context), call.arg(wrapCefV8Exception, exception),
+                              call.arg(wrapCefV8StackTrace, stackTrace));
+}
+
+void XJSApiCefRenderProcessHandler::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                         CefRefPtr<CefDOMNode> node) {
+  XJSHostCall call;
+  host()->OnFocusedNodeChanged(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                               call.arg(wrapCefDOMNode, node));
+}
+
+bool XJSApiCefRenderProcessHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                             CefProcessId source_process,
+                                                             CefRefPtr<CefProcessMessage> message) {
+  bool handled = false;
+  XJSHostCall call;
+  host()->OnProcessMessageReceived(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                                   static_cast<int>(source_process), call.arg(wrapCefProcessMessage, message),
+                                   &handled);
+  return handled;
+}
+
+void XJSApiCefRenderProcessHandler::OnCustomFrameNotify(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+  XJSHostCall call;
+  host()->OnCustomFrameNotify(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame));
+}
+
+void XJSApiCefRenderProcessHandler::OnCustomFrameEvent(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+  XJSHostCall call;
+  host()->OnCustomFrameEvent(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame));
+}
+
+void XJSApiCefRenderProcessHandler::OnCustomFrameMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                         const CefString& message) {
+  XJSHostCall call;
+  host()->OnCustomFrameMessage(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
+                               fromCefString(message));
+}
+
+CefRefPtr<CefRenderProcessHandler> wrapHostRenderProcessHandler(IJSApiCefRenderProcessHandler* handler) {
+  return wrapHostWith<XJSApiCefRenderProcessHandler>(handler);
+}
