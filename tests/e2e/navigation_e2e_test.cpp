@@ -106,6 +106,19 @@ class NavigationE2E : public ::testing::Test {
     host_.clearCalls();
     host_.releaseKept();
   }
+  // The main frame's identifier now: a new render process may give the browser a new main frame.
+  int64_t currentMainFrameId() {
+    IJSApiCefBrowser* browser = nullptr;
+    service_->GetBrowser(browserId_, &browser);
+    if (!browser) return 0;
+    IJSApiCefFrame* main = nullptr;
+    browser->GetMainFrame(&main);
+    browser->Release();
+    if (!main) return 0;
+    const int64_t id = main->GetIdentifier();
+    main->Release();
+    return id;
+  }
   void close() {
     IJSApiCefBrowser* browser = nullptr;
     service_->GetBrowser(browserId_, &browser);
@@ -297,8 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NavigationE2E, ACrashStormReachesTheHostSixTimes) {
   open();
-  for (int i = 0; i < 9; ++i) ASSERT_TRUE(driver::CrashRenderProcess(browserId_, 2));
-  ASSERT_TRUE(driver::RunUntilIdle());
+  // A render process ends once: each crash after the first needs the navigation that starts the next one.
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(driver::CrashRenderProcess(browserId_, 2)) << "crash " << i;
+    ASSERT_TRUE(driver::RunUntilIdle());
+    ASSERT_TRUE(driver::NavigateFrame(browserId_, currentMainFrameId(), "https://trusted.e2e/", true));
+    ASSERT_TRUE(driver::RunUntilIdle());
+  }
   EXPECT_EQ(host_.callsOf("OnRenderProcessTerminated").size(), 6);
   const QStringList lines = logLinesOf("XCefClient::OnRenderProcessTerminated", "Warning");
   ASSERT_EQ(lines.size(), 9);
