@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -113,7 +114,18 @@ void UrlCheckServer::start() {
       } else {
         reply.body = R"({"data":{"risk_level":1}})";
       }
-      auto send = [this, socket, reply] {
+      // A held reply may outlive its connection: the client that gave up closes it, and the socket is
+      // deleted. Such a reply counts as sent to nobody.
+      QPointer<QSslSocket> alive(socket);
+      auto send = [this, socket, alive, reply] {
+        if (!alive) {
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++replies_;
+          }
+          changed_.notify_all();
+          return;
+        }
         if (reply.kind == ScriptedReply::Http) socket->write(httpReply(reply.status, reply.body));
         if (reply.kind == ScriptedReply::Garbage) socket->write("NOT HTTP AT ALL\r\n\r\n" + reply.body);
         if (reply.kind == ScriptedReply::Stream) {
