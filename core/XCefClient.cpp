@@ -22,6 +22,7 @@
 #include "include/cef_task.h"
 #include "reports/XJSCefPerfManager.h"
 #include "reports/data_collection_sender.h"
+#include "reports/page_timing_v8.h"
 #include "reports/perf_timing.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 #include "urlblock/browser_url.h"
@@ -241,7 +242,6 @@ bool isCommandMessage(const QString& name) {
   return false;
 }
 
-constexpr const char kPagePerfMessage[] = "CefProcessMessage_CefPagePerf";
 constexpr const char kBrowserBlockMessage[] = "CefProcessMessage_BrowserBlock";
 // The app id whose restricted pages are not told so.
 constexpr const char kRibbonAppId[] = "xjsribbon";
@@ -311,7 +311,7 @@ bool XCefClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefP
     XJSCefUrlBlockManager* manager = UrlBlockManager();
     if (manager && manager->IsFrameRestricted(browserIdOf(hostBrowser), frame->GetIdentifier(), url.host))
       return false;
-  } else if (name == QLatin1String(kPagePerfMessage)) {
+  } else if (name == QLatin1String(kCefPagePerfMessage)) {
     // The page's timing is the library's own: never the host's, whatever it holds.
     CefRefPtr<CefListValue> arguments = message->GetArgumentList();
     const QString pagePerf =
@@ -370,7 +370,7 @@ void XCefClient::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
   const int browserId = browserIdOf(hostBrowser);
-  logInfo(logName(), formatLogText(L"XCefClient::OnAfterCreated", L"BrowserId: %d", browserId));
+  FRAMEPORT_LOG_INFO(L"XCefClient::OnAfterCreated", L"BrowserId: %d", browserId);
   QString appId;
   QString traceId;
   QString containerName;
@@ -513,10 +513,10 @@ bool XCefClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
   const int reason =
       manager ? manager->CheckUrl(level, url, browserId, hostFrame, isMain, appId) : URL_BLOCK_REASON_NONE;
   sendUrlBlockEvent(isMain, level, reason, appId, url);
-  logInfo(logName(), formatLogText(L"XCefClient::OnBeforeBrowse",
-                                   L"browser %d , url: %s trace: %s level:%d frame:%d reason:%d", browserId,
-                                   url.toStdWString().c_str(), appId.toStdWString().c_str(), level, isMain ? 1 : 0,
-                                   reason));
+  FRAMEPORT_LOG_INFO(L"XCefClient::OnBeforeBrowse",
+                     L"browser %d , url: %s trace: %s level:%d frame:%d reason:%d", browserId,
+                     url.toStdWString().c_str(), appId.toStdWString().c_str(), level, isMain ? 1 : 0,
+                     reason);
   switch (navigationOutcome(reason, isMain)) {
     case NavigationOutcome::kTellHostAndCancel:
       host_->OnNavigationBlocked(hostBrowser, isMain || !frame ? kMainFrameId : frame->GetIdentifier(), url);
@@ -584,10 +584,10 @@ CefRefPtr<CefResourceRequestHandler> XCefClient::GetResourceRequestHandler(
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
   IJSApiCefRequest* hostRequest = call.pass(request);
-  logInfo(logName(), formatLogText(L"XCefClient::GetResourceRequestHandler", L"browser %d,  ResourceType: %d, url: %ls",
-                                   browserIdOf(hostBrowser),
-                                   hostRequest ? hostRequest->GetResourceType() : 0,
-                                   hostRequest ? hostRequest->GetURL().toStdWString().c_str() : L""));
+  FRAMEPORT_LOG_INFO(L"XCefClient::GetResourceRequestHandler", L"browser %d,  ResourceType: %d, url: %ls",
+                     browserIdOf(hostBrowser),
+                     hostRequest ? hostRequest->GetResourceType() : 0,
+                     hostRequest ? hostRequest->GetURL().toStdWString().c_str() : L"");
   IJSApiCefResourceRequestHandler** handler = call.out<IJSApiCefResourceRequestHandler>();
   call.invoke(host_.get(), &IJSApiCefClient::GetResourceRequestHandler, hostBrowser, frame, hostRequest,
               is_navigation, is_download, request_initiator, &disable_default_handling, handler);
@@ -611,8 +611,8 @@ bool XCefClient::OnCertificateError(CefRefPtr<CefBrowser> browser, cef_errorcode
 void XCefClient::OnRenderViewReady(CefRefPtr<CefBrowser> browser) {
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
-  logInfo(logName(), formatLogText(L"XCefClient::OnRenderViewReady", L"BrowserId: %d",
-                                   browserIdOf(hostBrowser)));
+  FRAMEPORT_LOG_INFO(L"XCefClient::OnRenderViewReady", L"BrowserId: %d",
+                     browserIdOf(hostBrowser));
   UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_RENDER_VIEW_READY, {});
   call.invoke(host_.get(), &IJSApiCefClient::OnRenderViewReady, hostBrowser);
 }
@@ -620,9 +620,9 @@ void XCefClient::OnRenderViewReady(CefRefPtr<CefBrowser> browser) {
 void XCefClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, TerminationStatus status) {
   XJSClientCall call;
   IJSApiCefBrowser* hostBrowser = call.pass(browser);
-  logWarning(logName(), formatLogText(L"XCefClient::OnRenderProcessTerminated", L"BrowserId: %d, Status: %d, crashTimes: %d",
-                                      browserIdOf(hostBrowser), static_cast<int>(status),
-                                      static_cast<int>(crashThrottle_.count())));
+  FRAMEPORT_LOG_WARNING(L"XCefClient::OnRenderProcessTerminated", L"BrowserId: %d, Status: %d, crashTimes: %d",
+                        browserIdOf(hostBrowser), static_cast<int>(status),
+                        static_cast<int>(crashThrottle_.count()));
   if (!crashThrottle_.countCrash()) return;
   UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_RENDER_PROCESS_TERMINATED, {});
   call.invoke(host_.get(), &IJSApiCefClient::OnRenderProcessTerminated, hostBrowser, status);

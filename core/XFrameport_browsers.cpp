@@ -55,8 +55,8 @@ bool XFrameport::CreateBrowser(const JSApiCefWindowInfo* windowInfo, IJSApiCefCl
   const QString loadUrl = escapeLocalUrlHash(url);
   // A foreign context reaches CEF as none, but still names its cache in the log.
   const QString cachePath = requestContext ? requestContext->GetCachePath() : QString();
-  logInfo(logName(), formatLogText(L"XFrameport::CreateBrowser", L"url: %ls, cachePath: %ls",
-                                   loadUrl.toStdWString().c_str(), cachePath.toStdWString().c_str()));
+  FRAMEPORT_LOG_INFO(L"XFrameport::CreateBrowser", L"url: %ls, cachePath: %ls",
+                     loadUrl.toStdWString().c_str(), cachePath.toStdWString().c_str());
   if (creation.libraryClient) {
     int64_t base = 0;
     client->GetPerfBaseTime(&base);

@@ -25,8 +25,8 @@ void XJSLoadHandler::OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool is
                                           bool canGoForward) {
   XJSHostCall call;
   IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
-  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadingStateChange", L"BrowserId: %d, isLoading: %d",
-                                   browserIdOf(hostBrowser), isLoading ? 1 : 0));
+  FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadingStateChange", L"BrowserId: %d, isLoading: %d",
+                     browserIdOf(hostBrowser), isLoading ? 1 : 0);
   host()->OnLoadingStateChange(hostBrowser, isLoading, canGoBack, canGoForward);
   if (isLoading) return UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
   QVariantMap params;
@@ -40,8 +40,8 @@ void XJSLoadHandler::OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
   XJSHostCall call;
   IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
   IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
-  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadStart", L"BrowserId: %d, url: %ls",
-                                   browserIdOf(hostBrowser), urlOf(hostFrame).c_str()));
+  FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadStart", L"BrowserId: %d, url: %ls",
+                     browserIdOf(hostBrowser), urlOf(hostFrame).c_str());
   // The page the frame showed is gone: its kept decision with it.
   if (XJSCefUrlBlockManager* manager = UrlBlockManager(); manager && browser && frame)
     manager->FrameLoadStarted(browser->GetIdentifier(), frame->GetIdentifier());
@@ -53,8 +53,8 @@ void XJSLoadHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
   XJSHostCall call;
   IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
   IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
-  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadEnd", L"BrowserId: %d, httpStatusCode: %d, url: %ls",
-                                   browserIdOf(hostBrowser), httpStatusCode, urlOf(hostFrame).c_str()));
+  FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadEnd", L"BrowserId: %d, httpStatusCode: %d, url: %ls",
+                     browserIdOf(hostBrowser), httpStatusCode, urlOf(hostFrame).c_str());
   host()->OnLoadEnd(hostBrowser, hostFrame, httpStatusCode);
   if (isMain(frame))
     UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_END, {{QStringLiteral("httpCode"), httpStatusCode}});
@@ -78,10 +78,10 @@ void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
     manager->FrameLoadFailed(browser->GetIdentifier(), frame->GetIdentifier(), errorCode);
   }
   const QString text = fromCefString(errorText);
-  logInfo(logName(), formatLogText(L"XJSLoadHandler::OnLoadError",
-                                   L"BrowserId: %d, errorCode: %d, errorText: %ls, failedUrl: %ls",
-                                   browserIdOf(hostBrowser), reported, text.toStdWString().c_str(),
-                                   url.toStdWString().c_str()));
+  FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadError",
+                     L"BrowserId: %d, errorCode: %d, errorText: %ls, failedUrl: %ls",
+                     browserIdOf(hostBrowser), reported, text.toStdWString().c_str(),
+                     url.toStdWString().c_str());
   host()->OnLoadError(hostBrowser, hostFrame, reported, text, url);
   if (isMain(frame))
     UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_ERROR, {{QStringLiteral("errorCode"), reported}});
