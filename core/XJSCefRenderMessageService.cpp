@@ -15,7 +15,8 @@ HRESULT STDMETHODCALLTYPE XJSCefRenderMessageService::QueryInterface(REFIID riid
 
 HRESULT XJSCefRenderMessageService::SendProcessMessage(int browserId, int64_t frameId,
                                                        IJSApiCefProcessMessage* message) {
-  XFrameport* service = serviceInstance();
+  // A reference for the call: the host may release the service on another thread meanwhile.
+  const XJSComPtr<XJCXS_RefCountWarp<XFrameport>> service(referenceServiceInstance());
   if (!service) return E_FAIL;
   XJSComPtr<IJSApiCefBrowser> browser;
   service->GetBrowser(browserId, browser.put());
