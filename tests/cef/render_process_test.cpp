@@ -78,6 +78,14 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
   static std::string where(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
     return std::to_string(b->GetIdentifier()) + ":" + (f->IsMain() ? std::string("main") : f->GetName().ToString());
   }
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool back, bool) override {
+    log_.push_back(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : "") +
+                   (b->IsLoading() == loading ? "" : " (the browser says otherwise)"));
+  }
+  void OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, ErrorCode code, const CefString&,
+                   const CefString& url) override {
+    log_.push_back("load error " + where(b, f) + " " + std::to_string(code) + " " + url.ToString());
+  }
   void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, TransitionType) override {
     log_.push_back("load start " + where(b, f) + " " + f->GetURL().ToString());
   }
@@ -324,8 +332,9 @@ TEST_F(RenderProcessTest, EachBrowserGetsAChildProcessLaunchedWithTheHandlersCom
 
   const std::string id = std::to_string(first->GetIdentifier());
   EXPECT_EQ(renderLog(first), (std::vector<std::string>{"webkit", "browser " + id + " extra {key=string:value,n=int:3} readonly",
-                                                        "load start " + id + ":main http://a.test/",
+                                                        "loading 1", "load start " + id + ":main http://a.test/",
                                                         "context created " + id + ":main", "load end " + id + ":main 200",
+                                                        "loading 0",
                                                         "message log frame " + std::to_string(first->GetMainFrame()->GetIdentifier()),
                                                         "switch from-handler"}));
   first->GetHost()->CloseBrowser(true);
@@ -510,6 +519,7 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "webkit",
                      "browser " + id,
+                     "loading 1",
                      "load start " + id + ":main http://a.test/scripted",
                      "context created " + id + ":main",
                      "load start " + id + ":child http://a.test/child",
@@ -517,6 +527,7 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
                      "uncaught " + id + ":child Uncaught ReferenceError: location_of_child is not defined line 1",
                      "load end " + id + ":child 200",
                      "load end " + id + ":main 200",
+                     "loading 0",
                  }));
 
   ASSERT_TRUE(cef_test_driver::OpenPopup(b->GetIdentifier(), 0, "http://a.test/", "win", WOD_NEW_POPUP, true));
@@ -528,9 +539,10 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   std::vector<std::string> popup_log = renderLog(popup);
   ASSERT_GE(popup_log.size(), 2u);
   popup_log.resize(popup_log.size() - 2);
-  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup",
+  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup", "loading 1",
                                                  "load start " + pid + ":main http://a.test/",
-                                                 "context created " + pid + ":main", "load end " + pid + ":main 200"}));
+                                                 "context created " + pid + ":main", "load end " + pid + ":main 200",
+                                                 "loading 0"}));
 
   // A new document releases the old documents' contexts, the sub-frame's too.
   navigate(b, "http://a.test/");
@@ -542,6 +554,14 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   EXPECT_NE(released_child, log.end());
   EXPECT_LT(released_main, next_start);
   EXPECT_LT(released_child, next_start);
+
+  // A failed load reaches the render side's load handler too, between the loading states.
+  navigate(b, "http://nowhere.test/");
+  log = renderLog(b);
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end() - 2),
+            (std::vector<std::string>{"loading 1 back", "load error " + id + ":main -105 http://nowhere.test/",
+                                      "loading 0 back"}));
 }
 
 TEST_F(RenderEventsTest, PageScriptAndExecuteJavaScriptRunInTheFramesContextInTheRenderProcess) {

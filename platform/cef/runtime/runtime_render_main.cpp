@@ -108,11 +108,11 @@ class RenderBrowser : public CefBrowser {
 
   bool IsValid() override { return valid_; }
   CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }  // browser process only
-  bool CanGoBack() override { return false; }
+  bool CanGoBack() override { return can_go_back_; }
   void GoBack() override {}
-  bool CanGoForward() override { return false; }
+  bool CanGoForward() override { return can_go_forward_; }
   void GoForward() override {}
-  bool IsLoading() override { return false; }
+  bool IsLoading() override { return loading_; }
   void Reload() override {}
   void ReloadIgnoreCache() override {}
   void StopLoad() override {}
@@ -187,6 +187,11 @@ class RenderBrowser : public CefBrowser {
     frames_.clear();
     main_ = nullptr;
   }
+  void setLoading(bool loading, bool back, bool forward) {
+    loading_ = loading;
+    can_go_back_ = back;
+    can_go_forward_ = forward;
+  }
   void invalidate() {
     valid_ = false;
     dropFrames();
@@ -196,6 +201,7 @@ class RenderBrowser : public CefBrowser {
   const int id_;
   const bool popup_;
   bool valid_ = true;
+  bool loading_ = false, can_go_back_ = false, can_go_forward_ = false;  // as the browser side last told
   CefRefPtr<RenderFrame> main_;
   std::map<int64, CefRefPtr<RenderFrame>> frames_;
   FP_COUNTED_REFCOUNTING(RenderBrowser, kBrowser);
@@ -332,6 +338,26 @@ class RenderLoop {
         CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
         const int status = static_cast<int>(in.i64());
         if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr) load->OnLoadEnd(b.get(), f.get(), status);
+        break;
+      }
+      case RenderOp::kLoadError: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const auto code = static_cast<cef_errorcode_t>(in.i64());
+        const CefString text = in.str();
+        const CefString url = in.str();
+        if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr)
+          load->OnLoadError(b.get(), f.get(), code, text, url);
+        break;
+      }
+      case RenderOp::kLoadingState: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        const bool loading = in.u8() != 0;
+        const bool back = in.u8() != 0;
+        const bool forward = in.u8() != 0;
+        if (b && in.ok()) b->setLoading(loading, back, forward);
+        if (CefRefPtr<CefLoadHandler> load = b && in.ok() ? loadHandler() : nullptr)
+          load->OnLoadingStateChange(b.get(), loading, back, forward);
         break;
       }
       case RenderOp::kExecuteJavaScript: {
