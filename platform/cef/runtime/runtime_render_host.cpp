@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <vector>
 
@@ -199,6 +200,9 @@ void RenderProcessHost::ended(int wait_status) {
   }
   bool normal = false;
   const cef_termination_status_t status = statusOf(wait_status, oom, &normal);
+  // Asked to end, it should end normally: anything else (a sanitizer's report, a crash on the way
+  // out) is not a termination CEF reports, but is worth seeing.
+  if (expected && !normal) std::fprintf(stderr, "libcef: render process of browser %d ended with wait status %d\n", browser_id_, wait_status);
   // The host's frames posted before stay ahead of the end on TID_UI.
   if (!expected && !normal) {
     BeginWork();

@@ -375,12 +375,7 @@ class RenderLoop {
         const int64 seq = in.i64();
         std::string text;
         for (const auto& entry : fpcef_driver_live_objects()) text += entry.first + "=" + std::to_string(entry.second) + "\n";
-        WireWriter w;
-        w.op(RenderOp::kEvalResult);
-        w.i64(seq);
-        w.u8(1);
-        w.str(text);
-        sendToBrowser(w);
+        answer(seq, true, text);
         break;
       }
       case RenderOp::kRaiseEvent: {
@@ -412,12 +407,7 @@ class RenderLoop {
         const CefString code = in.str();
         bool ok = false;
         const std::string text = in.ok() ? evaluate(f, code, &ok) : "malformed";
-        WireWriter w;
-        w.op(RenderOp::kEvalResult);
-        w.i64(seq);
-        w.u8(ok ? 1 : 0);
-        w.str(text);
-        sendToBrowser(w);
+        answer(seq, ok, text);
         break;
       }
       case RenderOp::kRelayToBrowser: {
@@ -464,6 +454,16 @@ class RenderLoop {
       if (!task) return wait;
       task->Execute();
     }
+  }
+
+  // The answer to the browser side's question seq.
+  static void answer(int64 seq, bool ok, const std::string& text) {
+    WireWriter w;
+    w.op(RenderOp::kEvalResult);
+    w.i64(seq);
+    w.u8(ok ? 1 : 0);
+    w.str(text);
+    sendToBrowser(w);
   }
 
   CefRefPtr<CefLoadHandler> loadHandler() { return handler_ ? handler_->GetLoadHandler() : nullptr; }
