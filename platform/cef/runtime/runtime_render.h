@@ -115,7 +115,7 @@ class WireEnd {
 
 // Browser side. Launches the browser's render process on PROCESS_LAUNCHER; frames the process
 // sends, and its end, are handed to TID_UI as tracked work.
-class RenderProcessHost {
+class RenderProcessHost : public std::enable_shared_from_this<RenderProcessHost> {
  public:
   struct Events {
     std::function<void(RenderOp op, WireReader& in)> on_frame;  // TID_UI, not for kPong
