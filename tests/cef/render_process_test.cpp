@@ -68,6 +68,21 @@ std::string dumpDictionary(CefRefPtr<CefDictionaryValue> d) {
   return out + "}";
 }
 
+// A host function for page script: hostAdd(a, b) adds two numbers and throws for anything else.
+class AddHandler : public CefV8Handler {
+ public:
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override {
+    if (arguments.size() != 2 || !arguments[0]->IsDouble() || !arguments[1]->IsDouble()) {
+      exception = "hostAdd takes two numbers";
+      return true;
+    }
+    retval = CefV8Value::CreateDouble(arguments[0]->GetDoubleValue() + arguments[1]->GetDoubleValue());
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(AddHandler);
+};
+
 // The render side of this binary: it keeps a log of what its handler heard and answers a few
 // messages: "echo" (its arguments back as "echo-reply", with how they arrived), "log" (the log).
 class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefLoadHandler {
@@ -98,6 +113,13 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                      context->GetBrowser() && context->GetBrowser()->GetIdentifier() == b->GetIdentifier() &&
                      f->GetV8Context() && f->GetV8Context()->IsSame(context);
     log_.push_back("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+    // Installed with the context entered, as handlers do; read-only and not deletable for page script.
+    if (context->Enter()) {
+      context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
+                                     static_cast<CefV8Value::PropertyAttribute>(V8_PROPERTY_ATTRIBUTE_READONLY |
+                                                                                V8_PROPERTY_ATTRIBUTE_DONTDELETE));
+      context->Exit();
+    }
   }
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
     log_.push_back("context released " + where(b, f));
@@ -152,6 +174,22 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       for (size_t i = 0; i < region->Size(); ++i) out[i] = in[region->Size() - 1 - i];
       reply = builder->Build();
       if (builder->IsValid()) log_.push_back("builder still valid after Build");
+    } else if (name == "v8-elsewhere") {
+      // V8 belongs to the render main thread: another thread of the render process is refused.
+      CefRefPtr<CefV8Context> context = frame->GetV8Context();
+      std::string result;
+      std::thread other([&] {
+        const bool value = CefV8Value::CreateInt(1) != nullptr;
+        const bool entered = context->Enter();
+        CefRefPtr<CefV8Value> retval;
+        CefRefPtr<CefV8Exception> exception;
+        const bool evaluated = context->Eval("1", CefString(), 1, retval, exception);
+        result = std::string(value ? "value" : "no value") + (entered ? " entered" : " not entered") +
+                 (evaluated ? " evaluated" : " not evaluated") + (CefCurrentlyOn(TID_RENDERER) ? " on renderer" : "");
+      });
+      other.join();
+      reply = CefProcessMessage::Create("v8-elsewhere-reply");
+      reply->GetArgumentList()->SetString(0, result);
     } else if (name == "task") {
       // Tasks on TID_RENDERER run on this thread after this returns, a delayed one after the other.
       const bool on_renderer = CefCurrentlyOn(TID_RENDERER) && !CefCurrentlyOn(TID_UI);
@@ -711,6 +749,29 @@ TEST_F(RenderEventsTest, DocumentsThatGoLeaveNothingAliveInTheRenderProcess) {
   cef_test_driver::ObjectCounts after;
   ASSERT_TRUE(cef_test_driver::RenderLiveObjects(b->GetIdentifier(), &after, kWaitMs));
   EXPECT_EQ(after, start);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderEventsTest, PageScriptCallsAHostFunctionInstalledAtContextCreation) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(eval(b, 0, "hostAdd(answer, 0.5)"), "42.5");
+  EXPECT_EQ(eval(b, 0, "hostAdd('x')"), "threw: Uncaught Error: hostAdd takes two numbers");
+  EXPECT_EQ(eval(b, 0, "try { hostAdd(); } catch (e) { 'caught ' + e.message }"), "\"caught hostAdd takes two numbers\"");
+  // The engine enforces the attributes: assignment and delete do nothing outside strict mode.
+  EXPECT_EQ(eval(b, 0, "hostAdd = 1; delete hostAdd; typeof hostAdd"), "\"function\"");
+  EXPECT_EQ(eval(b, 0, "'use strict'; hostAdd = 1"), "threw: Uncaught TypeError: \"hostAdd\" is read-only");
+}
+
+TEST_F(RenderEventsTest, V8OffTheRenderThreadIsRefused) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/");
+  ASSERT_TRUE(b);
+  b->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("v8-elsewhere"));
+  ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+  EXPECT_EQ(client_->received.front().message->GetArgumentList()->GetString(0), "no value not entered not evaluated");
 }
 
 }  // namespace
