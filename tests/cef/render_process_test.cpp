@@ -1,11 +1,13 @@
 // Render processes: real child processes of this binary (its main runs CefExecuteProcess with
 // the render application below), their end as the browser side sees it, and process messages
 // across the pipe in both directions.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -94,25 +96,25 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
     return std::to_string(b->GetIdentifier()) + ":" + (f->IsMain() ? std::string("main") : f->GetName().ToString());
   }
   void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool back, bool) override {
-    log_.push_back(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : "") +
+    record(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : "") +
                    (b->IsLoading() == loading ? "" : " (the browser says otherwise)"));
   }
   void OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, ErrorCode code, const CefString&,
                    const CefString& url) override {
-    log_.push_back("load error " + where(b, f) + " " + std::to_string(code) + " " + url.ToString());
+    record("load error " + where(b, f) + " " + std::to_string(code) + " " + url.ToString());
   }
   void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, TransitionType) override {
-    log_.push_back("load start " + where(b, f) + " " + f->GetURL().ToString());
+    record("load start " + where(b, f) + " " + f->GetURL().ToString());
   }
   void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) override {
-    log_.push_back("load end " + where(b, f) + " " + std::to_string(status));
+    record("load end " + where(b, f) + " " + std::to_string(status));
   }
   void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> context) override {
     // The context knows its browser and frame, and is the frame's.
     const bool own = context->GetFrame() && context->GetFrame()->GetIdentifier() == f->GetIdentifier() &&
                      context->GetBrowser() && context->GetBrowser()->GetIdentifier() == b->GetIdentifier() &&
                      f->GetV8Context() && f->GetV8Context()->IsSame(context);
-    log_.push_back("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+    record("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
     // Installed with the context entered, as handlers do; read-only and not deletable for page script.
     if (context->Enter()) {
       context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
@@ -122,15 +124,15 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
     }
   }
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
-    log_.push_back("context released " + where(b, f));
+    record("context released " + where(b, f));
   }
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefDOMNode> node) override {
-    log_.push_back("focus " + where(b, f) + (node ? " node" : " none"));
+    record("focus " + where(b, f) + (node ? " node" : " none"));
   }
-  void OnCustomFrameNotify(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("notify " + where(b, f)); }
-  void OnCustomFrameEvent(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("event " + where(b, f)); }
+  void OnCustomFrameNotify(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { record("notify " + where(b, f)); }
+  void OnCustomFrameEvent(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { record("event " + where(b, f)); }
   void OnCustomFrameMessage(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const CefString& message) override {
-    log_.push_back("frame message " + where(b, f) + " " + message.ToString());
+    record("frame message " + where(b, f) + " " + message.ToString());
   }
   void OnUncaughtException(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>,
                            CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stack) override {
@@ -138,22 +140,22 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                        std::to_string(exception->GetLineNumber());
     if (stack && stack->GetFrameCount() > 0 && !stack->GetFrame(0)->GetFunctionName().empty())
       line += " in " + stack->GetFrame(0)->GetFunctionName().ToString();
-    log_.push_back(line);
+    record(line);
   }
 
-  void OnWebKitInitialized() override { log_.push_back("webkit"); }
+  void OnWebKitInitialized() override { record("webkit"); }
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDictionaryValue> extra) override {
     std::string line = "browser " + std::to_string(browser->GetIdentifier()) + (browser->IsPopup() ? " popup" : "");
     if (extra) line += " extra " + dumpDictionary(extra) + (extra->IsReadOnly() ? " readonly" : " writable");
-    log_.push_back(line);
+    record(line);
   }
   void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override {
-    log_.push_back("destroyed " + std::to_string(browser->GetIdentifier()));
+    record("destroyed " + std::to_string(browser->GetIdentifier()));
   }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
                                 CefRefPtr<CefProcessMessage> message) override {
     const std::string name = message->GetName().ToString();
-    log_.push_back("message " + name + " frame " + std::to_string(frame->GetIdentifier()));
+    record("message " + name + " frame " + std::to_string(frame->GetIdentifier()));
     if (source != PID_BROWSER) return false;
     CefRefPtr<CefProcessMessage> reply;
     if (name == "echo") {
@@ -173,7 +175,7 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       char* out = static_cast<char*>(builder->Memory());
       for (size_t i = 0; i < region->Size(); ++i) out[i] = in[region->Size() - 1 - i];
       reply = builder->Build();
-      if (builder->IsValid()) log_.push_back("builder still valid after Build");
+      if (builder->IsValid()) record("builder still valid after Build");
     } else if (name == "v8-elsewhere") {
       // V8 belongs to the render main thread: another thread of the render process is refused.
       CefRefPtr<CefV8Context> context = frame->GetV8Context();
@@ -210,7 +212,7 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                            target->SendProcessMessage(PID_BROWSER, m);
                          }),
                          20);
-      log_.push_back("posted");
+      record("posted");
       return true;
     } else if (name == "log") {
       reply = CefProcessMessage::Create("log-reply");
@@ -222,11 +224,22 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       return false;
     }
     frame->SendProcessMessage(PID_BROWSER, reply);
-    if (reply->IsValid()) log_.push_back("reply still valid after it was sent");
+    if (reply->IsValid()) record("reply still valid after it was sent");
     return true;
   }
 
  private:
+  // Kept for the "log" message, and written to <--fp-test-record>/render-<pid>.log, which outlives
+  // the process: what it heard as its browser went is read there.
+  void record(const std::string& line) {
+    log_.push_back(line);
+    const std::string dir = CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("fp-test-record").ToString();
+    if (dir.empty()) return;
+    if (FILE* out = std::fopen((dir + "/render-" + std::to_string(getpid()) + ".log").c_str(), "a")) {
+      std::fprintf(out, "%s\n", line.c_str());
+      std::fclose(out);
+    }
+  }
   std::vector<std::string> log_;  // render main thread
   IMPLEMENT_REFCOUNTING(TestRenderApp);
 };
@@ -242,7 +255,9 @@ class LaunchingApp : public CefApp, public CefBrowserProcessHandler {
     launches.push_back(command_line->GetSwitchValue("type").ToString() + " on launcher " +
                        (CefCurrentlyOn(TID_PROCESS_LAUNCHER) ? "yes" : "no"));
     command_line->AppendSwitchWithValue("fp-test-switch", "from-handler");
+    if (!record_dir.empty()) command_line->AppendSwitchWithValue("fp-test-record", record_dir);
   }
+  std::string record_dir;  // set before CefInitialize
   std::vector<std::string> takeLaunches() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
@@ -630,6 +645,60 @@ TEST_F(RenderEventsTest, PageScriptAndExecuteJavaScriptRunInTheFramesContextInTh
   EXPECT_EQ(b->GetMainFrame()->GetIdentifier(), main) << "the same site keeps its main frame";
   EXPECT_EQ(eval(b, main, "typeof answer"), "\"undefined\"") << "a new document has a fresh global";
   EXPECT_EQ(eval(b, child->GetIdentifier(), "1"), "threw: no such frame") << "the sub-frame went with its document";
+}
+
+// The lines a render process wrote to its record file.
+std::vector<std::string> recorded(const std::string& dir, int pid) {
+  std::vector<std::string> lines;
+  if (FILE* in = std::fopen((dir + "/render-" + std::to_string(pid) + ".log").c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof(buffer), in)) {
+      std::string line(buffer);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    std::fclose(in);
+  }
+  return lines;
+}
+
+class RenderRecordTest : public RenderEventsTest {
+ protected:
+  RenderRecordTest() {
+    char dir[] = "/tmp/fp-render-XXXXXX";
+    if (mkdtemp(dir)) dir_ = dir;
+    launching_->record_dir = dir_;
+  }
+  ~RenderRecordTest() override {
+    if (dir_.empty()) return;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") ::unlink((dir_ + "/" + name).c_str());
+      }
+      closedir(d);
+    }
+    ::rmdir(dir_.c_str());
+  }
+  std::string dir_;
+};
+
+TEST_F(RenderRecordTest, ClosingTheBrowserReleasesItsContextsAndDestroysItOnTheRenderSide) {
+  ASSERT_FALSE(dir_.empty());
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  const int pid = cef_test_driver::RenderProcessId(b->GetIdentifier());
+  const std::string id = std::to_string(b->GetIdentifier());
+  b->GetHost()->CloseBrowser(true);
+  b = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  ASSERT_TRUE(runUntil([&] { return ::kill(pid, 0) != 0; }));
+  std::vector<std::string> lines = recorded(dir_, pid);
+  ASSERT_GE(lines.size(), 3u);
+  lines.erase(lines.begin(), lines.end() - 3);
+  std::sort(lines.begin(), lines.end() - 1);  // the two contexts go in no particular order, before the browser
+  EXPECT_EQ(lines, (std::vector<std::string>{"context released " + id + ":child", "context released " + id + ":main",
+                                             "destroyed " + id}));
 }
 
 TEST_F(RenderEventsTest, LiveObjectsReturnToTheStartOnTheBrowserSideOnceTheBrowserCloses) {
