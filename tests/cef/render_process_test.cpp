@@ -277,6 +277,13 @@ class RenderClient : public CefClient, public CefLifeSpanHandler, public CefRequ
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browsers.push_back(b); }
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&, const CefString& name,
+                     cef_window_open_disposition_t, bool, const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                     CefBrowserSettings&, CefRefPtr<CefDictionaryValue>& extra_info, bool*) override {
+    extra_info = CefDictionaryValue::Create();
+    extra_info->SetString("opened as", name);
+    return false;
+  }
   void OnBeforeClose(CefRefPtr<CefBrowser> b) override {
     for (auto it = browsers.begin(); it != browsers.end(); ++it) {
       if ((*it)->IsSame(b)) {
@@ -592,7 +599,8 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   std::vector<std::string> popup_log = renderLog(popup);
   ASSERT_GE(popup_log.size(), 2u);
   popup_log.resize(popup_log.size() - 2);
-  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup", "loading 1",
+  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup extra {opened as=string:win} readonly",
+                                                 "loading 1",
                                                  "load start " + pid + ":main http://a.test/",
                                                  "context created " + pid + ":main", "load end " + pid + ":main 200",
                                                  "loading 0"}));
