@@ -724,7 +724,7 @@ class Browser : public CefBrowser, public CefBrowserHost {
       w.u8(forward ? 1 : 0);
     });
     if (CefRefPtr<CefLoadHandler> h = handler(&CefClient::GetLoadHandler))
-      h->OnLoadingStateChange(BrowserOut(this), loading, CanGoBack(), CanGoForward());
+      h->OnLoadingStateChange(BrowserOut(this), loading, back, forward);
     if (CefRefPtr<CefDisplayHandler> d = handler(&CefClient::GetDisplayHandler))
       d->OnLoadingProgressChange(BrowserOut(this), loading ? 0.0 : 1.0);
   }
