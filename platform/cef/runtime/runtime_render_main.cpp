@@ -334,15 +334,15 @@ class RenderLoop {
         break;
       }
       case RenderOp::kLoadEnd: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const int status = static_cast<int>(in.i64());
         if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr) load->OnLoadEnd(b.get(), f.get(), status);
         break;
       }
       case RenderOp::kLoadError: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const auto code = static_cast<cef_errorcode_t>(in.i64());
         const CefString text = in.str();
         const CefString url = in.str();
@@ -361,8 +361,8 @@ class RenderLoop {
         break;
       }
       case RenderOp::kExecuteJavaScript: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const CefString code = in.str();
         const CefString url = in.str();
         const int line = static_cast<int>(in.i64());
@@ -379,8 +379,8 @@ class RenderLoop {
         break;
       }
       case RenderOp::kRaiseEvent: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const auto event = static_cast<cef_test_driver::RenderEvent>(in.u8());
         const CefString message = in.str();
         if (!f || !in.ok() || !handler_) return;
@@ -401,8 +401,8 @@ class RenderLoop {
         break;
       }
       case RenderOp::kEval: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const int64 seq = in.i64();
         const CefString code = in.str();
         bool ok = false;
@@ -411,18 +411,16 @@ class RenderLoop {
         break;
       }
       case RenderOp::kRelayToBrowser: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        const int64 frame_id = in.i64();
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         CefRefPtr<CefProcessMessage> message = in.message();
-        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
         if (f && message) f->SendProcessMessage(PID_BROWSER, message);
         break;
       }
       case RenderOp::kProcessMessage: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        const int64 frame_id = in.i64();
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         CefRefPtr<CefProcessMessage> message = in.message();
-        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
         // A message for a frame that is gone is dropped, as CEF drops it.
         if (!f || !message || !handler_) return;
         handler_->OnProcessMessageReceived(b.get(), f.get(), PID_BROWSER, message);
@@ -509,6 +507,13 @@ class RenderLoop {
     }
     context->Exit();
     return text;
+  }
+
+  // A frame named by the frame's browser id and frame id (read from in); null when either is gone.
+  CefRefPtr<RenderFrame> frameFrom(WireReader& in, CefRefPtr<RenderBrowser>* b) {
+    *b = browser(in.i64());
+    const int64 frame_id = in.i64();
+    return *b ? (*b)->frame(frame_id) : nullptr;
   }
 
   CefRefPtr<RenderBrowser> browser(int64 id) {
