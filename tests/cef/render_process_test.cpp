@@ -125,6 +125,9 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
   }
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
     record("context released " + where(b, f));
+    // A sub-frame's document goes after the browser side dropped the frame: what it sends now is
+    // for a frame that is gone there.
+    if (!f->IsMain()) f->SendProcessMessage(PID_BROWSER, CefProcessMessage::Create("from-released-child"));
   }
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefDOMNode> node) override {
     record("focus " + where(b, f) + (node ? " node" : " none"));
@@ -537,11 +540,14 @@ TEST_F(RenderProcessTest, AMessageForAFrameThatIsGoneIsDropped) {
   client_->received.clear();
 
   navigate(b, "http://a.test/");  // the sub-frame goes with the document
+  EXPECT_TRUE(client_->received.empty()) << "the message from the frame that had gone was not dropped";
   EXPECT_FALSE(child->IsValid());
   child->SendProcessMessage(PID_RENDERER, everyValueType());
   const std::vector<std::string> log = renderLog(b);  // answered after anything sent before it
   EXPECT_EQ(std::count(log.begin(), log.end(), "message echo frame " + std::to_string(child_id)), 1)
       << "only the message sent while the frame was there arrived";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "context released " + std::to_string(b->GetIdentifier()) + ":child"), 1)
+      << "the render side sent from the sub-frame as its document went";
   EXPECT_TRUE(client_->received.empty());
 }
 
