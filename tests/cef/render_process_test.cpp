@@ -116,7 +116,7 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                      f->GetV8Context() && f->GetV8Context()->IsSame(context);
     record("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
     // Installed with the context entered, as handlers do; read-only and not deletable for page script.
-    if (context->Enter()) {
+    if (ours() && context->Enter()) {
       context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
                                      static_cast<CefV8Value::PropertyAttribute>(V8_PROPERTY_ATTRIBUTE_READONLY |
                                                                                 V8_PROPERTY_ATTRIBUTE_DONTDELETE));
@@ -127,7 +127,7 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
     record("context released " + where(b, f));
     // A sub-frame's document goes after the browser side dropped the frame: what it sends now is
     // for a frame that is gone there.
-    if (!f->IsMain()) f->SendProcessMessage(PID_BROWSER, CefProcessMessage::Create("from-released-child"));
+    if (ours() && !f->IsMain()) f->SendProcessMessage(PID_BROWSER, CefProcessMessage::Create("from-released-child"));
   }
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefDOMNode> node) override {
     record("focus " + where(b, f) + (node ? " node" : " none"));
@@ -232,6 +232,9 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
   }
 
  private:
+  // This binary's other tests launch render processes too: what the app does of its own (beyond
+  // answering) is for the processes of these tests, which the launching app marks.
+  static bool ours() { return CefCommandLine::GetGlobalCommandLine()->HasSwitch("fp-test-switch"); }
   // Kept for the "log" message, and written to <--fp-test-record>/render-<pid>.log, which outlives
   // the process: what it heard as its browser went is read there.
   void record(const std::string& line) {
