@@ -1,11 +1,13 @@
 // Render processes: real child processes of this binary (its main runs CefExecuteProcess with
 // the render application below), their end as the browser side sees it, and process messages
 // across the pipe in both directions.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -68,6 +70,21 @@ std::string dumpDictionary(CefRefPtr<CefDictionaryValue> d) {
   return out + "}";
 }
 
+// A host function for page script: hostAdd(a, b) adds two numbers and throws for anything else.
+class AddHandler : public CefV8Handler {
+ public:
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override {
+    if (arguments.size() != 2 || !arguments[0]->IsDouble() || !arguments[1]->IsDouble()) {
+      exception = "hostAdd takes two numbers";
+      return true;
+    }
+    retval = CefV8Value::CreateDouble(arguments[0]->GetDoubleValue() + arguments[1]->GetDoubleValue());
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(AddHandler);
+};
+
 // The render side of this binary: it keeps a log of what its handler heard and answers a few
 // messages: "echo" (its arguments back as "echo-reply", with how they arrived), "log" (the log).
 class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefLoadHandler {
@@ -78,29 +95,47 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
   static std::string where(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
     return std::to_string(b->GetIdentifier()) + ":" + (f->IsMain() ? std::string("main") : f->GetName().ToString());
   }
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool back, bool) override {
+    record(std::string("loading ") + (loading ? "1" : "0") + (back ? " back" : "") +
+                   (b->IsLoading() == loading ? "" : " (the browser says otherwise)"));
+  }
+  void OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, ErrorCode code, const CefString&,
+                   const CefString& url) override {
+    record("load error " + where(b, f) + " " + std::to_string(code) + " " + url.ToString());
+  }
   void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, TransitionType) override {
-    log_.push_back("load start " + where(b, f) + " " + f->GetURL().ToString());
+    record("load start " + where(b, f) + " " + f->GetURL().ToString());
   }
   void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) override {
-    log_.push_back("load end " + where(b, f) + " " + std::to_string(status));
+    record("load end " + where(b, f) + " " + std::to_string(status));
   }
   void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> context) override {
     // The context knows its browser and frame, and is the frame's.
     const bool own = context->GetFrame() && context->GetFrame()->GetIdentifier() == f->GetIdentifier() &&
                      context->GetBrowser() && context->GetBrowser()->GetIdentifier() == b->GetIdentifier() &&
                      f->GetV8Context() && f->GetV8Context()->IsSame(context);
-    log_.push_back("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+    record("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+    // Installed with the context entered, as handlers do; read-only and not deletable for page script.
+    if (ours() && context->Enter()) {
+      context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
+                                     static_cast<CefV8Value::PropertyAttribute>(V8_PROPERTY_ATTRIBUTE_READONLY |
+                                                                                V8_PROPERTY_ATTRIBUTE_DONTDELETE));
+      context->Exit();
+    }
   }
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>) override {
-    log_.push_back("context released " + where(b, f));
+    record("context released " + where(b, f));
+    // A sub-frame's document goes after the browser side dropped the frame: what it sends now is
+    // for a frame that is gone there.
+    if (ours() && !f->IsMain()) f->SendProcessMessage(PID_BROWSER, CefProcessMessage::Create("from-released-child"));
   }
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefDOMNode> node) override {
-    log_.push_back("focus " + where(b, f) + (node ? " node" : " none"));
+    record("focus " + where(b, f) + (node ? " node" : " none"));
   }
-  void OnCustomFrameNotify(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("notify " + where(b, f)); }
-  void OnCustomFrameEvent(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { log_.push_back("event " + where(b, f)); }
+  void OnCustomFrameNotify(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { record("notify " + where(b, f)); }
+  void OnCustomFrameEvent(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override { record("event " + where(b, f)); }
   void OnCustomFrameMessage(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const CefString& message) override {
-    log_.push_back("frame message " + where(b, f) + " " + message.ToString());
+    record("frame message " + where(b, f) + " " + message.ToString());
   }
   void OnUncaughtException(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context>,
                            CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stack) override {
@@ -108,22 +143,22 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                        std::to_string(exception->GetLineNumber());
     if (stack && stack->GetFrameCount() > 0 && !stack->GetFrame(0)->GetFunctionName().empty())
       line += " in " + stack->GetFrame(0)->GetFunctionName().ToString();
-    log_.push_back(line);
+    record(line);
   }
 
-  void OnWebKitInitialized() override { log_.push_back("webkit"); }
+  void OnWebKitInitialized() override { record("webkit"); }
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDictionaryValue> extra) override {
     std::string line = "browser " + std::to_string(browser->GetIdentifier()) + (browser->IsPopup() ? " popup" : "");
     if (extra) line += " extra " + dumpDictionary(extra) + (extra->IsReadOnly() ? " readonly" : " writable");
-    log_.push_back(line);
+    record(line);
   }
   void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override {
-    log_.push_back("destroyed " + std::to_string(browser->GetIdentifier()));
+    record("destroyed " + std::to_string(browser->GetIdentifier()));
   }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId source,
                                 CefRefPtr<CefProcessMessage> message) override {
     const std::string name = message->GetName().ToString();
-    log_.push_back("message " + name + " frame " + std::to_string(frame->GetIdentifier()));
+    record("message " + name + " frame " + std::to_string(frame->GetIdentifier()));
     if (source != PID_BROWSER) return false;
     CefRefPtr<CefProcessMessage> reply;
     if (name == "echo") {
@@ -143,7 +178,23 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       char* out = static_cast<char*>(builder->Memory());
       for (size_t i = 0; i < region->Size(); ++i) out[i] = in[region->Size() - 1 - i];
       reply = builder->Build();
-      if (builder->IsValid()) log_.push_back("builder still valid after Build");
+      if (builder->IsValid()) record("builder still valid after Build");
+    } else if (name == "v8-elsewhere") {
+      // V8 belongs to the render main thread: another thread of the render process is refused.
+      CefRefPtr<CefV8Context> context = frame->GetV8Context();
+      std::string result;
+      std::thread other([&] {
+        const bool value = CefV8Value::CreateInt(1) != nullptr;
+        const bool entered = context->Enter();
+        CefRefPtr<CefV8Value> retval;
+        CefRefPtr<CefV8Exception> exception;
+        const bool evaluated = context->Eval("1", CefString(), 1, retval, exception);
+        result = std::string(value ? "value" : "no value") + (entered ? " entered" : " not entered") +
+                 (evaluated ? " evaluated" : " not evaluated") + (CefCurrentlyOn(TID_RENDERER) ? " on renderer" : "");
+      });
+      other.join();
+      reply = CefProcessMessage::Create("v8-elsewhere-reply");
+      reply->GetArgumentList()->SetString(0, result);
     } else if (name == "task") {
       // Tasks on TID_RENDERER run on this thread after this returns, a delayed one after the other.
       const bool on_renderer = CefCurrentlyOn(TID_RENDERER) && !CefCurrentlyOn(TID_UI);
@@ -164,7 +215,7 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
                            target->SendProcessMessage(PID_BROWSER, m);
                          }),
                          20);
-      log_.push_back("posted");
+      record("posted");
       return true;
     } else if (name == "log") {
       reply = CefProcessMessage::Create("log-reply");
@@ -176,11 +227,25 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
       return false;
     }
     frame->SendProcessMessage(PID_BROWSER, reply);
-    if (reply->IsValid()) log_.push_back("reply still valid after it was sent");
+    if (reply->IsValid()) record("reply still valid after it was sent");
     return true;
   }
 
  private:
+  // This binary's other tests launch render processes too: what the app does of its own (beyond
+  // answering) is for the processes of these tests, which the launching app marks.
+  static bool ours() { return CefCommandLine::GetGlobalCommandLine()->HasSwitch("fp-test-switch"); }
+  // Kept for the "log" message, and written to <--fp-test-record>/render-<pid>.log, which outlives
+  // the process: what it heard as its browser went is read there.
+  void record(const std::string& line) {
+    log_.push_back(line);
+    const std::string dir = CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("fp-test-record").ToString();
+    if (dir.empty()) return;
+    if (FILE* out = std::fopen((dir + "/render-" + std::to_string(getpid()) + ".log").c_str(), "a")) {
+      std::fprintf(out, "%s\n", line.c_str());
+      std::fclose(out);
+    }
+  }
   std::vector<std::string> log_;  // render main thread
   IMPLEMENT_REFCOUNTING(TestRenderApp);
 };
@@ -196,7 +261,9 @@ class LaunchingApp : public CefApp, public CefBrowserProcessHandler {
     launches.push_back(command_line->GetSwitchValue("type").ToString() + " on launcher " +
                        (CefCurrentlyOn(TID_PROCESS_LAUNCHER) ? "yes" : "no"));
     command_line->AppendSwitchWithValue("fp-test-switch", "from-handler");
+    if (!record_dir.empty()) command_line->AppendSwitchWithValue("fp-test-record", record_dir);
   }
+  std::string record_dir;  // set before CefInitialize
   std::vector<std::string> takeLaunches() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
@@ -216,6 +283,13 @@ class RenderClient : public CefClient, public CefLifeSpanHandler, public CefRequ
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browsers.push_back(b); }
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&, const CefString& name,
+                     cef_window_open_disposition_t, bool, const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                     CefBrowserSettings&, CefRefPtr<CefDictionaryValue>& extra_info, bool*) override {
+    extra_info = CefDictionaryValue::Create();
+    extra_info->SetString("opened as", name);
+    return false;
+  }
   void OnBeforeClose(CefRefPtr<CefBrowser> b) override {
     for (auto it = browsers.begin(); it != browsers.end(); ++it) {
       if ((*it)->IsSame(b)) {
@@ -324,8 +398,9 @@ TEST_F(RenderProcessTest, EachBrowserGetsAChildProcessLaunchedWithTheHandlersCom
 
   const std::string id = std::to_string(first->GetIdentifier());
   EXPECT_EQ(renderLog(first), (std::vector<std::string>{"webkit", "browser " + id + " extra {key=string:value,n=int:3} readonly",
-                                                        "load start " + id + ":main http://a.test/",
+                                                        "loading 1", "load start " + id + ":main http://a.test/",
                                                         "context created " + id + ":main", "load end " + id + ":main 200",
+                                                        "loading 0",
                                                         "message log frame " + std::to_string(first->GetMainFrame()->GetIdentifier()),
                                                         "switch from-handler"}));
   first->GetHost()->CloseBrowser(true);
@@ -468,11 +543,14 @@ TEST_F(RenderProcessTest, AMessageForAFrameThatIsGoneIsDropped) {
   client_->received.clear();
 
   navigate(b, "http://a.test/");  // the sub-frame goes with the document
+  EXPECT_TRUE(client_->received.empty()) << "the message from the frame that had gone was not dropped";
   EXPECT_FALSE(child->IsValid());
   child->SendProcessMessage(PID_RENDERER, everyValueType());
   const std::vector<std::string> log = renderLog(b);  // answered after anything sent before it
   EXPECT_EQ(std::count(log.begin(), log.end(), "message echo frame " + std::to_string(child_id)), 1)
       << "only the message sent while the frame was there arrived";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "context released " + std::to_string(b->GetIdentifier()) + ":child"), 1)
+      << "the render side sent from the sub-frame as its document went";
   EXPECT_TRUE(client_->received.empty());
 }
 
@@ -510,6 +588,7 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "webkit",
                      "browser " + id,
+                     "loading 1",
                      "load start " + id + ":main http://a.test/scripted",
                      "context created " + id + ":main",
                      "load start " + id + ":child http://a.test/child",
@@ -517,6 +596,7 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
                      "uncaught " + id + ":child Uncaught ReferenceError: location_of_child is not defined line 1",
                      "load end " + id + ":child 200",
                      "load end " + id + ":main 200",
+                     "loading 0",
                  }));
 
   ASSERT_TRUE(cef_test_driver::OpenPopup(b->GetIdentifier(), 0, "http://a.test/", "win", WOD_NEW_POPUP, true));
@@ -528,9 +608,11 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   std::vector<std::string> popup_log = renderLog(popup);
   ASSERT_GE(popup_log.size(), 2u);
   popup_log.resize(popup_log.size() - 2);
-  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup",
+  EXPECT_EQ(popup_log, (std::vector<std::string>{"webkit", "browser " + pid + " popup extra {opened as=string:win} readonly",
+                                                 "loading 1",
                                                  "load start " + pid + ":main http://a.test/",
-                                                 "context created " + pid + ":main", "load end " + pid + ":main 200"}));
+                                                 "context created " + pid + ":main", "load end " + pid + ":main 200",
+                                                 "loading 0"}));
 
   // A new document releases the old documents' contexts, the sub-frame's too.
   navigate(b, "http://a.test/");
@@ -542,6 +624,14 @@ TEST_F(RenderEventsTest, ComeInOrderForADocumentWithASubFrameAndAPopup) {
   EXPECT_NE(released_child, log.end());
   EXPECT_LT(released_main, next_start);
   EXPECT_LT(released_child, next_start);
+
+  // A failed load reaches the render side's load handler too, between the loading states.
+  navigate(b, "http://nowhere.test/");
+  log = renderLog(b);
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end() - 2),
+            (std::vector<std::string>{"loading 1 back", "load error " + id + ":main -105 http://nowhere.test/",
+                                      "loading 0 back"}));
 }
 
 TEST_F(RenderEventsTest, PageScriptAndExecuteJavaScriptRunInTheFramesContextInTheRenderProcess) {
@@ -572,6 +662,60 @@ TEST_F(RenderEventsTest, PageScriptAndExecuteJavaScriptRunInTheFramesContextInTh
   EXPECT_EQ(b->GetMainFrame()->GetIdentifier(), main) << "the same site keeps its main frame";
   EXPECT_EQ(eval(b, main, "typeof answer"), "\"undefined\"") << "a new document has a fresh global";
   EXPECT_EQ(eval(b, child->GetIdentifier(), "1"), "threw: no such frame") << "the sub-frame went with its document";
+}
+
+// The lines a render process wrote to its record file.
+std::vector<std::string> recorded(const std::string& dir, int pid) {
+  std::vector<std::string> lines;
+  if (FILE* in = std::fopen((dir + "/render-" + std::to_string(pid) + ".log").c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof(buffer), in)) {
+      std::string line(buffer);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    std::fclose(in);
+  }
+  return lines;
+}
+
+class RenderRecordTest : public RenderEventsTest {
+ protected:
+  RenderRecordTest() {
+    char dir[] = "/tmp/fp-render-XXXXXX";
+    if (mkdtemp(dir)) dir_ = dir;
+    launching_->record_dir = dir_;
+  }
+  ~RenderRecordTest() override {
+    if (dir_.empty()) return;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") ::unlink((dir_ + "/" + name).c_str());
+      }
+      closedir(d);
+    }
+    ::rmdir(dir_.c_str());
+  }
+  std::string dir_;
+};
+
+TEST_F(RenderRecordTest, ClosingTheBrowserReleasesItsContextsAndDestroysItOnTheRenderSide) {
+  ASSERT_FALSE(dir_.empty());
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  const int pid = cef_test_driver::RenderProcessId(b->GetIdentifier());
+  const std::string id = std::to_string(b->GetIdentifier());
+  b->GetHost()->CloseBrowser(true);
+  b = nullptr;
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  ASSERT_TRUE(runUntil([&] { return ::kill(pid, 0) != 0; }));
+  std::vector<std::string> lines = recorded(dir_, pid);
+  ASSERT_GE(lines.size(), 3u);
+  lines.erase(lines.begin(), lines.end() - 3);
+  std::sort(lines.begin(), lines.end() - 1);  // the two contexts go in no particular order, before the browser
+  EXPECT_EQ(lines, (std::vector<std::string>{"context released " + id + ":child", "context released " + id + ":main",
+                                             "destroyed " + id}));
 }
 
 TEST_F(RenderEventsTest, LiveObjectsReturnToTheStartOnTheBrowserSideOnceTheBrowserCloses) {
@@ -691,6 +835,29 @@ TEST_F(RenderEventsTest, DocumentsThatGoLeaveNothingAliveInTheRenderProcess) {
   cef_test_driver::ObjectCounts after;
   ASSERT_TRUE(cef_test_driver::RenderLiveObjects(b->GetIdentifier(), &after, kWaitMs));
   EXPECT_EQ(after, start);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderEventsTest, PageScriptCallsAHostFunctionInstalledAtContextCreation) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/scripted");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(eval(b, 0, "hostAdd(answer, 0.5)"), "42.5");
+  EXPECT_EQ(eval(b, 0, "hostAdd('x')"), "threw: Uncaught Error: hostAdd takes two numbers");
+  EXPECT_EQ(eval(b, 0, "try { hostAdd(); } catch (e) { 'caught ' + e.message }"), "\"caught hostAdd takes two numbers\"");
+  // The engine enforces the attributes: assignment and delete do nothing outside strict mode.
+  EXPECT_EQ(eval(b, 0, "hostAdd = 1; delete hostAdd; typeof hostAdd"), "\"function\"");
+  EXPECT_EQ(eval(b, 0, "'use strict'; hostAdd = 1"), "threw: Uncaught TypeError: \"hostAdd\" is read-only");
+}
+
+TEST_F(RenderEventsTest, V8OffTheRenderThreadIsRefused) {
+  CefRefPtr<CefBrowser> b = open("http://a.test/");
+  ASSERT_TRUE(b);
+  b->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("v8-elsewhere"));
+  ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+  EXPECT_EQ(client_->received.front().message->GetArgumentList()->GetString(0), "no value not entered not evaluated");
 }
 
 }  // namespace

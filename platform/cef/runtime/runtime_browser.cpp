@@ -717,8 +717,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
  private:
   // Loading state and progress: 0 when loading starts, 1 when it is done.
   void notifyLoading(bool loading) {
+    const bool back = CanGoBack(), forward = CanGoForward();
+    sendToRenderer(RenderOp::kLoadingState, [&](WireWriter& w) {
+      w.u8(loading ? 1 : 0);
+      w.u8(back ? 1 : 0);
+      w.u8(forward ? 1 : 0);
+    });
     if (CefRefPtr<CefLoadHandler> h = handler(&CefClient::GetLoadHandler))
-      h->OnLoadingStateChange(BrowserOut(this), loading, CanGoBack(), CanGoForward());
+      h->OnLoadingStateChange(BrowserOut(this), loading, back, forward);
     if (CefRefPtr<CefDisplayHandler> d = handler(&CefClient::GetDisplayHandler))
       d->OnLoadingProgressChange(BrowserOut(this), loading ? 0.0 : 1.0);
   }
@@ -1148,6 +1154,13 @@ void documentPhase(NavPtr nav) {
 // TID_UI: the load failed or was cancelled.
 void failPhase(NavPtr nav, int code, const std::string& text) {
   if (alive(nav)) {
+    const int64 frame_id = frameOf(nav)->GetIdentifier();
+    nav->browser->sendToRenderer(RenderOp::kLoadError, [&](WireWriter& w) {
+      w.i64(frame_id);
+      w.i64(code);
+      w.str(text);
+      w.str(nav->url);
+    });
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
       h->OnLoadError(browserOut(nav), frameOut(nav), static_cast<cef_errorcode_t>(code), text, nav->url);
   }

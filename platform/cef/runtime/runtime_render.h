@@ -31,6 +31,8 @@ enum class RenderOp : uint8_t {
   kFrameCommitted,    // browser id, frame id, parent frame id (0: the main frame), name, URL,
                       // transition, the page's script
   kLoadEnd,           // browser id, frame id, HTTP status
+  kLoadError,         // browser id, frame id, error code, error text, URL
+  kLoadingState,      // browser id, loading, can go back, can go forward
   kExecuteJavaScript, // browser id, frame id, code, script URL, start line
   kEval,              // browser id, frame id, seq, code: answered by kEvalResult
   kLiveObjects,       // browser id, frame id (unused), seq: answered by kEvalResult ("kind=n" lines)
@@ -113,7 +115,7 @@ class WireEnd {
 
 // Browser side. Launches the browser's render process on PROCESS_LAUNCHER; frames the process
 // sends, and its end, are handed to TID_UI as tracked work.
-class RenderProcessHost {
+class RenderProcessHost : public std::enable_shared_from_this<RenderProcessHost> {
  public:
   struct Events {
     std::function<void(RenderOp op, WireReader& in)> on_frame;  // TID_UI, not for kPong

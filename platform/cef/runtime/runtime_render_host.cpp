@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <vector>
 
@@ -159,7 +160,8 @@ void RenderProcessHost::readLoop() {
     }
     registry().traffic.fetch_add(1);
     BeginWork();
-    RenderProcessHost* self = this;
+    // Tasks hold the host: one may still run on a TID_UI of its own after the registry let go.
+    std::shared_ptr<RenderProcessHost> self = shared_from_this();
     if (!PostFunction(TID_UI, [self, payload] {
           WireReader frame(payload);
           const RenderOp o = frame.op();
@@ -199,10 +201,14 @@ void RenderProcessHost::ended(int wait_status) {
   }
   bool normal = false;
   const cef_termination_status_t status = statusOf(wait_status, oom, &normal);
+  // Asked to end, it should end normally: anything else (a sanitizer's report, a crash on the way
+  // out) is not a termination CEF reports, but is worth seeing.
+  if (expected && !normal) std::fprintf(stderr, "libcef: render process of browser %d ended with wait status %d\n", browser_id_, wait_status);
   // The host's frames posted before stay ahead of the end on TID_UI.
   if (!expected && !normal) {
     BeginWork();
-    RenderProcessHost* self = this;
+    // Tasks hold the host: one may still run on a TID_UI of its own after the registry let go.
+    std::shared_ptr<RenderProcessHost> self = shared_from_this();
     if (!PostFunction(TID_UI, [self, status] {
           if (self->events_.on_terminated) self->events_.on_terminated(status);
           EndWork();
@@ -248,14 +254,7 @@ void RenderProcessHost::terminate(cef_termination_status_t status) {
   }
   if (status == TS_PROCESS_WAS_KILLED || status == TS_PROCESS_OOM) {
     // After the launch, which PROCESS_LAUNCHER runs first: the process is there to kill.
-    RenderProcessHost* self = this;
-    std::shared_ptr<RenderProcessHost> keep;
-    {
-      Registry& r = registry();
-      std::lock_guard<std::mutex> lock(r.mutex);
-      for (auto& h : r.hosts)
-        if (h.get() == self) keep = h;
-    }
+    std::shared_ptr<RenderProcessHost> keep = shared_from_this();
     PostFunction(TID_PROCESS_LAUNCHER, [keep] {
       std::lock_guard<std::mutex> lock(keep->mutex_);
       if (keep->pid_ > 0) ::kill(keep->pid_, SIGKILL);

@@ -108,11 +108,11 @@ class RenderBrowser : public CefBrowser {
 
   bool IsValid() override { return valid_; }
   CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }  // browser process only
-  bool CanGoBack() override { return false; }
+  bool CanGoBack() override { return can_go_back_; }
   void GoBack() override {}
-  bool CanGoForward() override { return false; }
+  bool CanGoForward() override { return can_go_forward_; }
   void GoForward() override {}
-  bool IsLoading() override { return false; }
+  bool IsLoading() override { return loading_; }
   void Reload() override {}
   void ReloadIgnoreCache() override {}
   void StopLoad() override {}
@@ -187,6 +187,11 @@ class RenderBrowser : public CefBrowser {
     frames_.clear();
     main_ = nullptr;
   }
+  void setLoading(bool loading, bool back, bool forward) {
+    loading_ = loading;
+    can_go_back_ = back;
+    can_go_forward_ = forward;
+  }
   void invalidate() {
     valid_ = false;
     dropFrames();
@@ -196,6 +201,7 @@ class RenderBrowser : public CefBrowser {
   const int id_;
   const bool popup_;
   bool valid_ = true;
+  bool loading_ = false, can_go_back_ = false, can_go_forward_ = false;  // as the browser side last told
   CefRefPtr<RenderFrame> main_;
   std::map<int64, CefRefPtr<RenderFrame>> frames_;
   FP_COUNTED_REFCOUNTING(RenderBrowser, kBrowser);
@@ -328,15 +334,35 @@ class RenderLoop {
         break;
       }
       case RenderOp::kLoadEnd: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const int status = static_cast<int>(in.i64());
         if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr) load->OnLoadEnd(b.get(), f.get(), status);
         break;
       }
-      case RenderOp::kExecuteJavaScript: {
+      case RenderOp::kLoadError: {
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
+        const auto code = static_cast<cef_errorcode_t>(in.i64());
+        const CefString text = in.str();
+        const CefString url = in.str();
+        if (CefRefPtr<CefLoadHandler> load = f && in.ok() ? loadHandler() : nullptr)
+          load->OnLoadError(b.get(), f.get(), code, text, url);
+        break;
+      }
+      case RenderOp::kLoadingState: {
         CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        const bool loading = in.u8() != 0;
+        const bool back = in.u8() != 0;
+        const bool forward = in.u8() != 0;
+        if (b && in.ok()) b->setLoading(loading, back, forward);
+        if (CefRefPtr<CefLoadHandler> load = b && in.ok() ? loadHandler() : nullptr)
+          load->OnLoadingStateChange(b.get(), loading, back, forward);
+        break;
+      }
+      case RenderOp::kExecuteJavaScript: {
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const CefString code = in.str();
         const CefString url = in.str();
         const int line = static_cast<int>(in.i64());
@@ -349,17 +375,12 @@ class RenderLoop {
         const int64 seq = in.i64();
         std::string text;
         for (const auto& entry : fpcef_driver_live_objects()) text += entry.first + "=" + std::to_string(entry.second) + "\n";
-        WireWriter w;
-        w.op(RenderOp::kEvalResult);
-        w.i64(seq);
-        w.u8(1);
-        w.str(text);
-        sendToBrowser(w);
+        answer(seq, true, text);
         break;
       }
       case RenderOp::kRaiseEvent: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const auto event = static_cast<cef_test_driver::RenderEvent>(in.u8());
         const CefString message = in.str();
         if (!f || !in.ok() || !handler_) return;
@@ -380,33 +401,26 @@ class RenderLoop {
         break;
       }
       case RenderOp::kEval: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        CefRefPtr<RenderFrame> f = b ? b->frame(in.i64()) : nullptr;
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         const int64 seq = in.i64();
         const CefString code = in.str();
         bool ok = false;
         const std::string text = in.ok() ? evaluate(f, code, &ok) : "malformed";
-        WireWriter w;
-        w.op(RenderOp::kEvalResult);
-        w.i64(seq);
-        w.u8(ok ? 1 : 0);
-        w.str(text);
-        sendToBrowser(w);
+        answer(seq, ok, text);
         break;
       }
       case RenderOp::kRelayToBrowser: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        const int64 frame_id = in.i64();
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         CefRefPtr<CefProcessMessage> message = in.message();
-        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
         if (f && message) f->SendProcessMessage(PID_BROWSER, message);
         break;
       }
       case RenderOp::kProcessMessage: {
-        CefRefPtr<RenderBrowser> b = browser(in.i64());
-        const int64 frame_id = in.i64();
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         CefRefPtr<CefProcessMessage> message = in.message();
-        CefRefPtr<RenderFrame> f = b ? b->frame(frame_id) : nullptr;
         // A message for a frame that is gone is dropped, as CEF drops it.
         if (!f || !message || !handler_) return;
         handler_->OnProcessMessageReceived(b.get(), f.get(), PID_BROWSER, message);
@@ -438,6 +452,16 @@ class RenderLoop {
       if (!task) return wait;
       task->Execute();
     }
+  }
+
+  // The answer to the browser side's question seq.
+  static void answer(int64 seq, bool ok, const std::string& text) {
+    WireWriter w;
+    w.op(RenderOp::kEvalResult);
+    w.i64(seq);
+    w.u8(ok ? 1 : 0);
+    w.str(text);
+    sendToBrowser(w);
   }
 
   CefRefPtr<CefLoadHandler> loadHandler() { return handler_ ? handler_->GetLoadHandler() : nullptr; }
@@ -483,6 +507,13 @@ class RenderLoop {
     }
     context->Exit();
     return text;
+  }
+
+  // A frame named by the frame's browser id and frame id (read from in); null when either is gone.
+  CefRefPtr<RenderFrame> frameFrom(WireReader& in, CefRefPtr<RenderBrowser>* b) {
+    *b = browser(in.i64());
+    const int64 frame_id = in.i64();
+    return *b ? (*b)->frame(frame_id) : nullptr;
   }
 
   CefRefPtr<RenderBrowser> browser(int64 id) {

@@ -91,7 +91,8 @@ std::vector<ExecutedScript> ExecutedScripts();
 void ClearRecords();  // also the callback answers
 
 // Runs TID_UI tasks on the calling thread (TID_UI) until no navigation, browser creation, close
-// or driver event is in flight and no task is due; with a multi-threaded message loop, called from
+// or driver event is in flight, no task is due, and every render process has handled what was sent
+// to it (and what it sent back has been handled here); with a multi-threaded message loop, called from
 // another thread, waits until TID_UI gets there. False when that did not happen within timeout_ms
 // (a hang, not a normal outcome).
 bool RunUntilIdle(int timeout_ms = 10000);
