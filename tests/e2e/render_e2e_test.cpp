@@ -112,6 +112,17 @@ class RenderE2E : public ::testing::Test {
       browser->GetFrame(name, found.put());
     return found;
   }
+  // The main frame of the browser under id opens the popup page; the popup's identifier, 0 when the
+  // host heard of no new browser. Its events reach this browser's host client.
+  int openPopup(int id) {
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    constexpr int kNewPopup = 5;  // WOD_NEW_POPUP
+    if (!main || !driver::OpenPopup(id, main->GetIdentifier(), "http://render.test/popup", "popup", kNewPopup, true))
+      return 0;
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    const int popup = lastCreatedBrowser(host_);
+    return popup == id ? 0 : popup;
+  }
   // What code gave in the frame's document, as JSON text, or "threw <message>".
   std::string evaluate(int id, int64_t frameId, const std::string& code) {
     std::string result;
@@ -167,14 +178,8 @@ TEST_F(RenderE2E, EveryContextGetsTheHostsFunctionAndThenTheLibrarysGlobals) {
   EXPECT_EQ(globalsOf(id, 0), kGlobals);
   EXPECT_EQ(globalsOf(id, child->GetIdentifier()), kGlobals);
 
-  XJSComPtr<IJSApiCefFrame> main = frame(id);
-  ASSERT_TRUE(main);
-  constexpr int kNewPopup = 5;  // WOD_NEW_POPUP
-  ASSERT_TRUE(driver::OpenPopup(id, main->GetIdentifier(), "http://render.test/popup", "popup", kNewPopup, true));
-  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  const QStringList created = host_.callsOf(QStringLiteral("OnAfterCreated"));
-  ASSERT_EQ(created.size(), 2) << created.join(QLatin1Char('|')).toStdString();
-  const int popup = created.last().section(QLatin1Char('b'), 1).section(QLatin1Char(')'), 0, 0).toInt();
+  const int popup = openPopup(id);
+  ASSERT_GT(popup, id);
   EXPECT_EQ(globalsOf(popup, 0), kGlobals);
   EXPECT_EQ(evaluate(popup, 0, "fromPage"), "\"hostCall('page', int 7)\"") << "the popup's own page script";
 }
@@ -263,17 +268,11 @@ TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
 TEST_F(RenderE2E, WhenTheBrowsersCloseNothingIsLeftOnEitherSide) {
   const int id = open("http://render.test/");
   ASSERT_GT(id, 0);
-  XJSComPtr<IJSApiCefFrame> main = frame(id);
-  ASSERT_TRUE(main);
   EXPECT_EQ(evaluate(id, 0, "hostCall([{a: 1}], 'x')"), "\"hostCall([{a:int 1}], 'x')\"");
   driver::ObjectCounts renderLive;
   EXPECT_TRUE(driver::RenderLiveObjects(id, &renderLive, kWaitMs));
   EXPECT_FALSE(renderLive.empty()) << "the render process counts its browser and frames";
-  constexpr int kNewPopup = 5;  // WOD_NEW_POPUP
-  ASSERT_TRUE(driver::OpenPopup(id, main->GetIdentifier(), "http://render.test/popup", "popup", kNewPopup, true));
-  main.reset();
-  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  ASSERT_EQ(host_.callsOf(QStringLiteral("OnAfterCreated")).size(), 2);
+  ASSERT_GT(openPopup(id), id);
 
   host_.releaseKept();
   ASSERT_TRUE(DestroyWindow(window_));
