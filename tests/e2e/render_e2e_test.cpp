@@ -262,6 +262,44 @@ TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
   EXPECT_TRUE(CloseHandle(section));
 }
 
+// Mapped and written but never committed: the bytes are in the section all the same, and when the
+// document goes (and the engine frees its buffer) the handle is closed only when the page asked for it.
+TEST_F(RenderE2E, ABufferReleasedWithoutCommitClosesItsHandleOnlyWhenAsked) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  const DWORD pid = DWORD(std::stoul(evaluate(id, 0, "processId")));
+  HANDLE renderProcess = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+  ASSERT_NE(renderProcess, nullptr);
+  constexpr DWORD kSize = 16;
+  for (const bool closeOnRelease : {false, true}) {
+    SCOPED_TRACE(closeOnRelease ? "closed on release" : "kept on release");
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, nullptr);
+    ASSERT_NE(section, nullptr);
+    HANDLE remote = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), section, renderProcess, &remote, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    const std::string handle = std::to_string(uint32_t(reinterpret_cast<uintptr_t>(remote)));
+    EXPECT_EQ(evaluate(id, 0,
+                       "var b = map2ArrayBuffer(" + handle + ", 16, " + (closeOnRelease ? "true" : "false") +
+                           "); new Uint8Array(b).fill(9); b.byteLength"),
+              "16");
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->LoadURL(QString::fromLatin1(closeOnRelease ? "http://render.test/child" : "http://render.test/popup")),
+              S_OK);
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    EXPECT_EQ(evaluate(id, 0, "typeof b"), "\"undefined\"") << "a new document";
+    EXPECT_EQ(evaluate(id, 0, "typeof map2ArrayBuffer(" + handle + ", 16, true)"),
+              closeOnRelease ? "\"undefined\"" : "\"object\"");
+
+    const auto* view = static_cast<const uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, kSize));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(view, view + kSize), std::vector<uint8_t>(kSize, 9));
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(section));
+  }
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
 // Both browsers (the opener and its popup, each with a render process of its own) go: the host's
 // client, CEF's objects here, and in each render process the host's objects and CEF's objects are
 // back to the start.
