@@ -3,12 +3,12 @@
 // library's globals it could see ("hostSaw") and sets a function of the host's there ("hostCall").
 // hostCall answers a text naming its arguments; called with "throw" first, it throws "host refuses".
 //
-// runRenderSubprocess is the start of a host's main: in a CEF sub-process (an argument "--type=...")
-// it loads the library, runs the process through the service's ExecuteProcess with this application,
-// and answers the exit code; in the browser process it answers -1 and loads nothing.
+// RenderSide is the start of a host's main: in a CEF sub-process (an argument "--type=...") it loads
+// the library, runs the process through the service's ExecuteProcess with this application and answers
+// the exit code. Its objects count their references without deleting themselves (they live as long as
+// the process's main), so the counts can be read after the library let go of them.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -18,33 +18,13 @@
 
 #include <windows.h>
 
+#include "../bridge/test_host_object.h"
+#include "../bridge/test_render_process_handler.h"
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_host.h"
 
-// A host object of the render process: counted, never deleted (it lives as long as the process's
-// main), so the count can be read after the library let go of it.
-template <class Interface>
-class RenderHostObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
-  ULONG refs() const { return refs_; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 // "hostCall": a function the host implements for page script.
-class HostCall : public RenderHostObject<IJSApiCefV8Handler> {
+class HostCall : public TestHostObject<IJSApiCefV8Handler> {
  public:
   explicit HostCall(IJSApiCefService* const* service) : service_(service) {}
 
@@ -94,20 +74,16 @@ class HostCall : public RenderHostObject<IJSApiCefV8Handler> {
   IJSApiCefService* const* service_;  // the process's service, set before CEF calls
 };
 
-class RenderHost : public RenderHostObject<IJSApiCefRenderProcessHandler> {
+class RenderHost : public QuietRenderProcessHandler {
  public:
   RenderHost(IJSApiCefService* const* service, HostCall* call) : service_(service), call_(call) {}
 
   std::function<void()> onBrowserDestroyed;  // for a host that looks around as a browser goes
 
-  HRESULT Unused3() override { return S_OK; }
-  HRESULT OnWebKitInitialized() override { return S_OK; }
-  HRESULT OnBrowserCreated(IJSApiCefBrowser*, IJSApiCefDictionaryValue*) override { return S_OK; }
   HRESULT OnBrowserDestroyed(IJSApiCefBrowser*) override {
     if (onBrowserDestroyed) onBrowserDestroyed();
     return S_OK;
   }
-  HRESULT GetLoadHandler(IJSApiCefLoadHandler**) override { return S_OK; }
   HRESULT OnContextCreated(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context* context) override {
     if (!context->Enter()) return E_FAIL;
     XJSComPtr<IJSApiCefV8Value> global;
@@ -127,27 +103,13 @@ class RenderHost : public RenderHostObject<IJSApiCefRenderProcessHandler> {
     context->Exit();
     return hr;
   }
-  HRESULT OnContextReleased(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*) override { return S_OK; }
-  HRESULT OnUncaughtException(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*, IJSApiCefV8Exception*,
-                              IJSApiCefV8StackTrace*) override {
-    return S_OK;
-  }
-  HRESULT OnFocusedNodeChanged(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefDOMNode*) override { return S_OK; }
-  HRESULT OnProcessMessageReceived(IJSApiCefBrowser*, IJSApiCefFrame*, int, IJSApiCefProcessMessage*,
-                                   bool*) override {
-    return S_OK;
-  }
-  HRESULT OnCustomFrameNotify(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT OnCustomFrameEvent(IJSApiCefBrowser*, IJSApiCefFrame*) override { return S_OK; }
-  HRESULT Unused15() override { return S_OK; }
-  HRESULT OnCustomFrameMessage(IJSApiCefBrowser*, IJSApiCefFrame*, const QString&) override { return S_OK; }
 
  private:
   IJSApiCefService* const* service_;
   HostCall* const call_;
 };
 
-class RenderHostApp : public RenderHostObject<IJSApiCefApp> {
+class RenderHostApp : public TestHostObject<IJSApiCefApp> {
  public:
   explicit RenderHostApp(RenderHost* handler) : handler_(handler) {}
   HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }

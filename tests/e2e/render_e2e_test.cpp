@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -47,6 +48,39 @@ QString reportOf(const RenderSide& side, const driver::ObjectCounts& whileDestro
     lines << QStringLiteral("left %1 %2").arg(QString::fromStdString(kind.first)).arg(kind.second);
   return lines.join(QLatin1Char('\n'));
 }
+
+// A section of this process shared with a render process: made here, its handle duplicated into the
+// render process (where it is independent of this process's handle).
+class SharedSection {
+ public:
+  SharedSection(DWORD size, HANDLE renderProcess)
+      : size_(size), section_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, nullptr)) {
+    if (section_ && renderProcess &&
+        !DuplicateHandle(GetCurrentProcess(), section_, renderProcess, &remote_, 0, FALSE, DUPLICATE_SAME_ACCESS))
+      remote_ = nullptr;
+  }
+  SharedSection(const SharedSection&) = delete;
+  SharedSection& operator=(const SharedSection&) = delete;
+  ~SharedSection() {
+    if (section_) CloseHandle(section_);
+  }
+  bool valid() const { return section_ && remote_; }
+  // The handle's value in the render process, as page script writes it.
+  std::string remoteHandle() const { return std::to_string(uint32_t(reinterpret_cast<uintptr_t>(remote_))); }
+  // What the section holds now, read through a view of this process; empty when it cannot be mapped.
+  std::vector<int> bytes() const {
+    const auto* view = static_cast<const uint8_t*>(MapViewOfFile(section_, FILE_MAP_READ, 0, 0, size_));
+    if (!view) return {};
+    std::vector<int> bytes(view, view + size_);
+    UnmapViewOfFile(view);
+    return bytes;
+  }
+
+ private:
+  const DWORD size_;
+  HANDLE const section_;
+  HANDLE remote_ = nullptr;
+};
 
 class RenderE2E : public ::testing::Test {
  protected:
@@ -128,6 +162,14 @@ class RenderE2E : public ::testing::Test {
     std::string result;
     if (!driver::EvaluateInFrame(id, frameId, code, &result, kWaitMs)) return "threw " + result;
     return result;
+  }
+  // The render process of the browser's page (its "processId"), opened to duplicate handles into; null
+  // when that is this process or cannot be opened. The caller closes it.
+  HANDLE openRenderProcess(int id) {
+    const std::string pid = evaluate(id, 0, "processId");
+    const DWORD value = DWORD(std::strtoul(pid.c_str(), nullptr, 10));
+    if (value == 0 || value == GetCurrentProcessId()) return nullptr;
+    return OpenProcess(PROCESS_DUP_HANDLE, FALSE, value);
   }
   // What the host saw in OnContextCreated, then the type and openness of each of the library's globals.
   std::string globalsOf(int id, int64_t frameId) {
@@ -218,18 +260,12 @@ TEST_F(RenderE2E, PageScriptCallsTheHostAndWhatCrossesComesBack) {
 TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
   const int id = open("http://render.test/");
   ASSERT_GT(id, 0);
-  const std::string pidText = evaluate(id, 0, "processId");
-  const DWORD pid = DWORD(std::stoul(pidText));
-  ASSERT_NE(pid, GetCurrentProcessId()) << "the page runs in a process of its own";
-
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr) << "the page runs in a process of its own";
   constexpr DWORD kSize = 64;
-  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, nullptr);
-  ASSERT_NE(section, nullptr);
-  HANDLE renderProcess = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
-  ASSERT_NE(renderProcess, nullptr);
-  HANDLE remote = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), section, renderProcess, &remote, 0, FALSE, DUPLICATE_SAME_ACCESS));
-  const std::string handle = std::to_string(uint32_t(reinterpret_cast<uintptr_t>(remote)));
+  SharedSection section(kSize, renderProcess);
+  ASSERT_TRUE(section.valid());
+  const std::string handle = section.remoteHandle();
 
   XJSComPtr<IJSApiCefFrame> main = frame(id);
   ASSERT_TRUE(main);
@@ -248,18 +284,11 @@ TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
   // A second map of the handle the commit closed gives nothing.
   EXPECT_EQ(evaluate(id, 0, "typeof map2ArrayBuffer(" + handle + ", 64, false)"), "\"undefined\"");
 
-  const auto* view = static_cast<const uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, kSize));
-  ASSERT_NE(view, nullptr);
-  std::vector<int> expected, seen;
-  for (DWORD i = 0; i < kSize; ++i) {
-    expected.push_back(int((i * 7 + 1) & 255));
-    seen.push_back(view[i]);
-  }
+  std::vector<int> expected;
+  for (DWORD i = 0; i < kSize; ++i) expected.push_back(int((i * 7 + 1) & 255));
   expected[3] = 200;
-  EXPECT_EQ(seen, expected) << "what the page wrote, also after the commit: the view stays mapped";
-  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_EQ(section.bytes(), expected) << "what the page wrote, also after the commit: the view stays mapped";
   EXPECT_TRUE(CloseHandle(renderProcess));
-  EXPECT_TRUE(CloseHandle(section));
 }
 
 // Mapped and written but never committed: the bytes are in the section all the same, and when the
@@ -267,17 +296,13 @@ TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
 TEST_F(RenderE2E, ABufferReleasedWithoutCommitClosesItsHandleOnlyWhenAsked) {
   const int id = open("http://render.test/");
   ASSERT_GT(id, 0);
-  const DWORD pid = DWORD(std::stoul(evaluate(id, 0, "processId")));
-  HANDLE renderProcess = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+  HANDLE renderProcess = openRenderProcess(id);
   ASSERT_NE(renderProcess, nullptr);
-  constexpr DWORD kSize = 16;
   for (const bool closeOnRelease : {false, true}) {
     SCOPED_TRACE(closeOnRelease ? "closed on release" : "kept on release");
-    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, nullptr);
-    ASSERT_NE(section, nullptr);
-    HANDLE remote = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), section, renderProcess, &remote, 0, FALSE, DUPLICATE_SAME_ACCESS));
-    const std::string handle = std::to_string(uint32_t(reinterpret_cast<uintptr_t>(remote)));
+    SharedSection section(16, renderProcess);
+    ASSERT_TRUE(section.valid());
+    const std::string handle = section.remoteHandle();
     EXPECT_EQ(evaluate(id, 0,
                        "var b = map2ArrayBuffer(" + handle + ", 16, " + (closeOnRelease ? "true" : "false") +
                            "); new Uint8Array(b).fill(9); b.byteLength"),
@@ -290,12 +315,7 @@ TEST_F(RenderE2E, ABufferReleasedWithoutCommitClosesItsHandleOnlyWhenAsked) {
     EXPECT_EQ(evaluate(id, 0, "typeof b"), "\"undefined\"") << "a new document";
     EXPECT_EQ(evaluate(id, 0, "typeof map2ArrayBuffer(" + handle + ", 16, true)"),
               closeOnRelease ? "\"undefined\"" : "\"object\"");
-
-    const auto* view = static_cast<const uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, kSize));
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(view, view + kSize), std::vector<uint8_t>(kSize, 9));
-    EXPECT_TRUE(UnmapViewOfFile(view));
-    EXPECT_TRUE(CloseHandle(section));
+    EXPECT_EQ(section.bytes(), std::vector<int>(16, 9));
   }
   EXPECT_TRUE(CloseHandle(renderProcess));
 }
