@@ -15,6 +15,7 @@
 #include "host_output.h"
 #include "core/interfaces/jsapi_host.h"
 #include "navigation_tour.h"
+#include "render_tour.h"
 #include "suite_install.h"
 
 namespace {
@@ -33,6 +34,7 @@ QString hresult(HRESULT hr) { return QStringLiteral("0x%1").arg(uint32_t(hr), 8,
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (const int code = runRenderSubprocess(argc, argv, QDir::cleanPath(libraryPath())); code >= 0) return code;
 
   fpsuite::SuiteInstall install;
   if (!install.isValid()) {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   print(QStringLiteral("  Initialize      %1 (CEF from %2)").arg(initialized ? "true" : "false", install.cefPluginDir()));
   print(QStringLiteral("  IsReady         %1").arg(hresult(service->IsReady())));
   if (initialized) showNavigationTour(service, install);
+  if (initialized) showRenderTour(service);
   int pumped = 0;
   for (; pumped < 10 && SUCCEEDED(service->DoMessageLoopWork()); ++pumped) {
   }

@@ -61,6 +61,13 @@ class E2EHostClient : public RecordingHostClient {
   }
 };
 
+// The identifier of the browser the client heard of last in OnAfterCreated; 0 when none.
+inline int lastCreatedBrowser(const E2EHostClient& client) {
+  const QStringList created = client.callsOf(QStringLiteral("OnAfterCreated"));
+  if (created.isEmpty()) return 0;
+  return created.last().section(QLatin1Char('b'), 1).section(QLatin1Char(')'), 0, 0).toInt();
+}
+
 // Creates a browser around client in a new window of the host's (*window, the host's to destroy,
 // which ends the browser) and runs CEF until it is idle; the identifier the client heard in
 // OnAfterCreated, 0 when CEF reported no browser. runUntilIdle drives CEF's UI thread.
@@ -76,7 +83,5 @@ int openInHostWindow(IJSApiCefService* service, E2EHostClient* client, const QSt
   JSApiCefBrowserSettings settings;
   if (!service->CreateBrowser(&info, client, url, &settings, nullptr, nullptr)) return 0;
   runUntilIdle();
-  const QStringList created = client->callsOf(QStringLiteral("OnAfterCreated"));
-  if (created.isEmpty()) return 0;
-  return created.last().section(QLatin1Char('b'), 1).section(QLatin1Char(')'), 0, 0).toInt();
+  return lastCreatedBrowser(*client);
 }

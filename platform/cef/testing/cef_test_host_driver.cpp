@@ -60,5 +60,11 @@ std::vector<RenderMessage> MessagesToRenderer() {
 }
 int LiveBrowserCount() { return cef_test_driver::LiveBrowserCount(); }
 ObjectCounts LiveObjects() { return cef_test_driver::LiveObjects(); }
+bool EvaluateInFrame(int browserId, int64_t frameId, const std::string& code, std::string* result, int timeoutMs) {
+  return cef_test_driver::EvaluateInFrame(browserId, frameId, code, result, timeoutMs);
+}
+bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs) {
+  return cef_test_driver::RenderLiveObjects(browserId, counts, timeoutMs);
+}
 
 }  // namespace cef_test_host_driver

@@ -39,5 +39,11 @@ struct RenderMessage {
 std::vector<RenderMessage> MessagesToRenderer();
 int LiveBrowserCount();
 ObjectCounts LiveObjects();
+// Runs code in the frame's document in its render process (frameId <= 0: the main frame): true with
+// the result as JSON text, false with the exception's message or why it could not run.
+bool EvaluateInFrame(int browserId, int64_t frameId, const std::string& code, std::string* result,
+                     int timeoutMs = 10000);
+// The live objects of the browser's render process; false when it has none or did not answer.
+bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs = 10000);
 
 }  // namespace cef_test_host_driver

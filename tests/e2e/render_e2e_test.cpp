@@ -1,0 +1,371 @@
+// Render processes through the shared library, as a host sees them: this executable is also the render
+// sub-process (its main runs the service's ExecuteProcess first), whose host application sets a host
+// function on every new context's global. Page script calls it, maps a section this process made and
+// duplicated into the render process, writes it and commits it; the library's globals come after the
+// host's OnContextCreated in every frame and popup; and every reference and CEF object on both sides is
+// back to the start once the browsers are gone. Each render process writes what it still holds, when
+// its ExecuteProcess returns, to a file of its own in the folder the browser side names.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include "cef_test_host_driver.h"
+#include "core/interfaces/jsapi_host.h"
+#include "e2e_host_client.h"
+#include "e2e_render_host.h"
+#include "suite_install.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace driver = cef_test_host_driver;
+
+namespace {
+
+constexpr char kReportDirVariable[] = "FRAMEPORT_E2E_RENDER_REPORTS";
+constexpr int kWaitMs = 30000;  // generous: the machine may be loaded
+
+// A render process's report: the library's references on the host's objects, CEF's live objects
+// as its last browser went (which shows the driver reaches the runtime the library loaded), then
+// CEF's live objects left when ExecuteProcess returned.
+QString reportOf(const RenderSide& side, const driver::ObjectCounts& whileDestroyed) {
+  QStringList lines{QStringLiteral("app %1 handler %2 hostCall %3")
+                        .arg(side.appRefs())
+                        .arg(side.handlerRefs())
+                        .arg(side.callRefs())};
+  const auto browsers = whileDestroyed.find("browser");
+  lines << QStringLiteral("browsers in OnBrowserDestroyed %1").arg(browsers == whileDestroyed.end() ? 0 : browsers->second);
+  for (const auto& kind : driver::LiveObjects())
+    lines << QStringLiteral("left %1 %2").arg(QString::fromStdString(kind.first)).arg(kind.second);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// A section of this process shared with a render process: made here, its handle duplicated into the
+// render process (where it is independent of this process's handle).
+class SharedSection {
+ public:
+  SharedSection(DWORD size, HANDLE renderProcess)
+      : size_(size), section_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, nullptr)) {
+    if (section_ && renderProcess &&
+        !DuplicateHandle(GetCurrentProcess(), section_, renderProcess, &remote_, 0, FALSE, DUPLICATE_SAME_ACCESS))
+      remote_ = nullptr;
+  }
+  SharedSection(const SharedSection&) = delete;
+  SharedSection& operator=(const SharedSection&) = delete;
+  ~SharedSection() {
+    if (section_) CloseHandle(section_);
+  }
+  bool valid() const { return section_ && remote_; }
+  // The handle's value in the render process, as page script writes it.
+  std::string remoteHandle() const { return std::to_string(uint32_t(reinterpret_cast<uintptr_t>(remote_))); }
+  // What the section holds now, read through a view of this process; empty when it cannot be mapped.
+  std::vector<int> bytes() const {
+    const auto* view = static_cast<const uint8_t*>(MapViewOfFile(section_, FILE_MAP_READ, 0, 0, size_));
+    if (!view) return {};
+    std::vector<int> bytes(view, view + size_);
+    UnmapViewOfFile(view);
+    return bytes;
+  }
+
+ private:
+  const DWORD size_;
+  HANDLE const section_;
+  HANDLE remote_ = nullptr;
+};
+
+class RenderE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
+    reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
+    ASSERT_TRUE(QDir().mkpath(reportDir_));
+    qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
+    library_ = dlopen(FRAMEPORT_MODULE_DIR "/libframeport.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    auto create = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
+    auto setIntranet = reinterpret_cast<SetIntranetFunction>(dlsym(library_, "SetIntranet"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(setIntranet, nullptr);
+    setIntranet(true);  // the URL block policy's decisions are the navigation tests'
+    create(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
+    ASSERT_NE(service_, nullptr);
+    JSApiCefMainArgs args;
+    args.instance = GetModuleHandleW(nullptr);
+    JSApiCefSettings settings;  // no sub-process path: render processes run this executable
+    ASSERT_EQ(service_->ExecuteProcess(&args, nullptr, nullptr), -1);
+    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+    driver::ClearPages();
+    driver::ClearRecords();
+    liveAtStart_ = driver::LiveObjects();
+
+    driver::Page page;
+    page.sub_frames = {{"child", "http://render.test/child"}};
+    page.script = "var fromPage = hostCall('page', 7);";
+    driver::DefinePage("http://render.test/", page);
+    driver::DefinePage("http://render.test/child", page_without_frames());
+    driver::DefinePage("http://render.test/popup", page_without_frames());
+  }
+  void TearDown() override {
+    if (!service_) return;
+    host_.releaseKept();
+    if (window_) DestroyWindow(window_);
+    if (service_->IsReady() == S_OK) EXPECT_EQ(service_->Shutdown(), S_OK);
+    EXPECT_EQ(service_->Release(), 0u);
+    host_.releaseKept();
+    EXPECT_EQ(host_.refs(), 1u);
+    qunsetenv(kReportDirVariable);
+  }
+  static driver::Page page_without_frames() {
+    driver::Page page;
+    page.script = "var fromPage = hostCall('page', 7);";
+    return page;
+  }
+
+  int open(const QString& url) {
+    const int id = openInHostWindow(service_, &host_, url, &window_, [] { EXPECT_TRUE(driver::RunUntilIdle(kWaitMs)); });
+    EXPECT_NE(window_, nullptr);
+    return id;
+  }
+  // The frame of the browser under id: the main frame for an empty name.
+  XJSComPtr<IJSApiCefFrame> frame(int id, const QString& name = QString()) {
+    XJSComPtr<IJSApiCefBrowser> browser;
+    XJSComPtr<IJSApiCefFrame> found;
+    if (FAILED(service_->GetBrowser(id, browser.put())) || !browser) return found;
+    if (name.isEmpty())
+      browser->GetMainFrame(found.put());
+    else
+      browser->GetFrame(name, found.put());
+    return found;
+  }
+  // The main frame of the browser under id opens the popup page; the popup's identifier, 0 when the
+  // host heard of no new browser. Its events reach this browser's host client.
+  int openPopup(int id) {
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    constexpr int kNewPopup = 5;  // WOD_NEW_POPUP
+    if (!main || !driver::OpenPopup(id, main->GetIdentifier(), "http://render.test/popup", "popup", kNewPopup, true))
+      return 0;
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    const int popup = lastCreatedBrowser(host_);
+    return popup == id ? 0 : popup;
+  }
+  // What code gave in the frame's document, as JSON text, or "threw <message>".
+  std::string evaluate(int id, int64_t frameId, const std::string& code) {
+    std::string result;
+    if (!driver::EvaluateInFrame(id, frameId, code, &result, kWaitMs)) return "threw " + result;
+    return result;
+  }
+  // The render process of the browser's page (its "processId"), opened to duplicate handles into; null
+  // when that is this process or cannot be opened. The caller closes it.
+  HANDLE openRenderProcess(int id) {
+    const std::string pid = evaluate(id, 0, "processId");
+    const DWORD value = DWORD(std::strtoul(pid.c_str(), nullptr, 10));
+    if (value == 0 || value == GetCurrentProcessId()) return nullptr;
+    return OpenProcess(PROCESS_DUP_HANDLE, FALSE, value);
+  }
+  // What the host saw in OnContextCreated, then the type and openness of each of the library's globals.
+  std::string globalsOf(int id, int64_t frameId) {
+    return evaluate(id, frameId,
+                    "hostSaw + ['processId', 'map2ArrayBuffer', 'commitArrayBuffer', 'cefPagePerf', 'hostCall']"
+                    ".map(function (n) {"
+                    "  var d = Object.getOwnPropertyDescriptor(this, n);"
+                    "  return d ? ' ' + n + ':' + typeof d.value + (d.writable || d.enumerable || d.configurable ? "
+                    "'+open' : '') : ' ' + n + ' missing';"
+                    "}, this).join('')");
+  }
+  // The render processes' reports, once as many as expected were written (each is written when its
+  // process's ExecuteProcess returns, after the browser is gone).
+  QStringList reports(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    QStringList names;
+    while ((names = QDir(reportDir_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)).size() < expected &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QStringList texts;
+    for (const QString& name : names) {
+      QFile file(reportDir_ + QLatin1Char('/') + name);
+      texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("unreadable"));
+    }
+    return texts;
+  }
+
+  fpsuite::SuiteInstall install_;
+  QString reportDir_;
+  void* library_ = nullptr;
+  IJSApiCefService* service_ = nullptr;
+  E2EHostClient host_;
+  HWND window_ = nullptr;
+  driver::ObjectCounts liveAtStart_;
+};
+
+// The host's function (hostCall:function, open: the host set it plainly) after the library's four,
+// which the host did not see yet in its OnContextCreated, and which are read-only, hidden and fixed.
+const char kGlobals[] =
+    "\"none processId:number map2ArrayBuffer:function commitArrayBuffer:function cefPagePerf:function "
+    "hostCall:function+open\"";
+
+TEST_F(RenderE2E, EveryContextGetsTheHostsFunctionAndThenTheLibrarysGlobals) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
+  ASSERT_TRUE(child);
+  EXPECT_EQ(globalsOf(id, 0), kGlobals);
+  EXPECT_EQ(globalsOf(id, child->GetIdentifier()), kGlobals);
+
+  const int popup = openPopup(id);
+  ASSERT_GT(popup, id);
+  EXPECT_EQ(globalsOf(popup, 0), kGlobals);
+  EXPECT_EQ(evaluate(popup, 0, "fromPage"), "\"hostCall('page', int 7)\"") << "the popup's own page script";
+}
+
+TEST_F(RenderE2E, PageScriptCallsTheHostAndWhatCrossesComesBack) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
+  ASSERT_TRUE(child);
+  struct Case {
+    int64_t frameId;  // 0: the main frame; -1: the child
+    const char* code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {0, "fromPage", "\"hostCall('page', int 7)\""},
+      {-1, "fromPage", "\"hostCall('page', int 7)\""},
+      {0, "hostCall()", "\"hostCall()\""},
+      {0, "hostCall(1, -2, 2.5, 'two', true, false, null, undefined)",
+       "\"hostCall(int 1, int -2, double 2.5, 'two', true, false, null, undefined)\""},
+      {0, "hostCall([1, 'a', [true]], {k: 'v', n: 3})", "\"hostCall([int 1 'a' [true]], {k:'v' n:int 3})\""},
+      {0, "hostCall(function () {})", "\"hostCall(function)\""},
+      {0, "var s = hostCall('x'); typeof s + ' ' + s.length", "\"string 13\""},
+      // The host's exception is thrown into the page.
+      {0, "try { hostCall('throw'); 'no throw' } catch (e) { 'caught ' + e.message }", "\"caught host refuses\""},
+      {-1, "hostCall('throw')", "threw Uncaught Error: host refuses"},
+      // A getter that throws fails the host's read of it, and the page goes on.
+      {0, "hostCall({get x() { throw new Error('page refuses'); }})", "\"hostCall({x:?})\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(evaluate(id, c.frameId < 0 ? child->GetIdentifier() : c.frameId, c.code), c.result) << c.code;
+}
+
+// A section of this process, duplicated into the render process: the page maps it, writes it, commits
+// it (closing its handle) and still reads the committed buffer; the bytes are here in this process.
+TEST_F(RenderE2E, PageScriptWritesASectionOfTheBrowserProcess) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr) << "the page runs in a process of its own";
+  constexpr DWORD kSize = 64;
+  SharedSection section(kSize, renderProcess);
+  ASSERT_TRUE(section.valid());
+  const std::string handle = section.remoteHandle();
+
+  XJSComPtr<IJSApiCefFrame> main = frame(id);
+  ASSERT_TRUE(main);
+  const QString script = QStringLiteral(
+                             "var shared = map2ArrayBuffer(%1, %2, false);"
+                             "var bytes = new Uint8Array(shared);"
+                             "for (var i = 0; i < bytes.length; ++i) bytes[i] = (i * 7 + 1) & 255;"
+                             "var committed = commitArrayBuffer(shared, true);")
+                             .arg(QString::fromStdString(handle))
+                             .arg(kSize);
+  EXPECT_EQ(main->ExecuteJavaScript(script, QStringLiteral("http://render.test/"), 1), S_OK);
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  // After the commit the buffer is still the page's, over memory that is still mapped.
+  EXPECT_EQ(evaluate(id, 0, "committed + ' ' + shared.byteLength + ' ' + new Uint8Array(shared)[9]"), "\"true 64 64\"");
+  EXPECT_EQ(evaluate(id, 0, "new Uint8Array(shared)[3] = 200; new Uint8Array(shared)[3]"), "200");
+  // A second map of the handle the commit closed gives nothing.
+  EXPECT_EQ(evaluate(id, 0, "typeof map2ArrayBuffer(" + handle + ", 64, false)"), "\"undefined\"");
+
+  std::vector<int> expected;
+  for (DWORD i = 0; i < kSize; ++i) expected.push_back(int((i * 7 + 1) & 255));
+  expected[3] = 200;
+  EXPECT_EQ(section.bytes(), expected) << "what the page wrote, also after the commit: the view stays mapped";
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
+// Mapped and written but never committed: the bytes are in the section all the same, and when the
+// document goes (and the engine frees its buffer) the handle is closed only when the page asked for it.
+TEST_F(RenderE2E, ABufferReleasedWithoutCommitClosesItsHandleOnlyWhenAsked) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr);
+  for (const bool closeOnRelease : {false, true}) {
+    SCOPED_TRACE(closeOnRelease ? "closed on release" : "kept on release");
+    SharedSection section(16, renderProcess);
+    ASSERT_TRUE(section.valid());
+    const std::string handle = section.remoteHandle();
+    EXPECT_EQ(evaluate(id, 0,
+                       "var b = map2ArrayBuffer(" + handle + ", 16, " + (closeOnRelease ? "true" : "false") +
+                           "); new Uint8Array(b).fill(9); b.byteLength"),
+              "16");
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->LoadURL(QString::fromLatin1(closeOnRelease ? "http://render.test/child" : "http://render.test/popup")),
+              S_OK);
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    EXPECT_EQ(evaluate(id, 0, "typeof b"), "\"undefined\"") << "a new document";
+    EXPECT_EQ(evaluate(id, 0, "typeof map2ArrayBuffer(" + handle + ", 16, true)"),
+              closeOnRelease ? "\"undefined\"" : "\"object\"");
+    EXPECT_EQ(section.bytes(), std::vector<int>(16, 9));
+  }
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
+// Both browsers (the opener and its popup, each with a render process of its own) go: the host's
+// client, CEF's objects here, and in each render process the host's objects and CEF's objects are
+// back to the start.
+TEST_F(RenderE2E, WhenTheBrowsersCloseNothingIsLeftOnEitherSide) {
+  const int id = open("http://render.test/");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(evaluate(id, 0, "hostCall([{a: 1}], 'x')"), "\"hostCall([{a:int 1}], 'x')\"");
+  driver::ObjectCounts renderLive;
+  EXPECT_TRUE(driver::RenderLiveObjects(id, &renderLive, kWaitMs));
+  EXPECT_FALSE(renderLive.empty()) << "the render process counts its browser and frames";
+  ASSERT_GT(openPopup(id), id);
+
+  host_.releaseKept();
+  ASSERT_TRUE(DestroyWindow(window_));
+  window_ = nullptr;
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  EXPECT_EQ(service_->Shutdown(), S_OK);  // the popup goes with CEF
+  host_.releaseKept();
+  EXPECT_EQ(host_.refs(), 1u);
+  EXPECT_EQ(driver::LiveBrowserCount(), 0);
+  EXPECT_EQ(driver::LiveObjects(), liveAtStart_);
+  // One report per render process; none lists what was left.
+  const QString clean = QStringLiteral("app 0 handler 0 hostCall 0\nbrowsers in OnBrowserDestroyed 1");
+  EXPECT_EQ(reports(2), (QStringList{clean, clean}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (RenderSide::isSubprocess(argc, argv)) {
+    RenderSide side;
+    driver::ObjectCounts whileDestroyed;
+    side.handler().onBrowserDestroyed = [&whileDestroyed] { whileDestroyed = driver::LiveObjects(); };
+    const int code = side.run(QStringLiteral(FRAMEPORT_MODULE_DIR "/libframeport.so"));
+    const QByteArray dir = qgetenv(kReportDirVariable);
+    if (!dir.isEmpty()) {
+      // Written under another name first, so that the browser side never reads half a report.
+      const QString path = QString::fromLocal8Bit(dir) + QStringLiteral("/render-%1").arg(getpid());
+      QFile report(path + QStringLiteral(".part"));
+      if (report.open(QIODevice::WriteOnly) && report.write(reportOf(side, whileDestroyed).toUtf8()) >= 0 && report.flush()) {
+        report.close();
+        QFile::rename(path + QStringLiteral(".part"), path + QStringLiteral(".txt"));
+      }
+    }
+    return code;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
