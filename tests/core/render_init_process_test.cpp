@@ -24,7 +24,6 @@
 #include "render_init_host_objects.h"
 #include "suite_install.h"
 #include "testing/cef_test_driver.h"
-#include "tests/bridge/test_host_object.h"
 #include "tests/bridge/test_render_process_handler.h"
 #include "tests/cef/render_main.h"
 
@@ -64,21 +63,7 @@ class InitDataRenderHost : public QuietRenderProcessHandler {
   std::map<int, std::string> seen_;  // render main thread
 };
 
-class RenderSideApp : public TestHostObject<IJSApiCefApp> {
- public:
-  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
-    host_.AddRef();
-    *handler = &host_;
-    return S_OK;
-  }
-
- private:
-  InitDataRenderHost host_;
-};
+using RenderSideApp = RenderSideHostApp<InitDataRenderHost>;
 
 // The render process lives as long as the host's objects: they are never freed.
 const cef_test_render::RenderApp kRenderApp([] { return wrapHostApp(new RenderSideApp); });
