@@ -102,17 +102,6 @@ const TypeCase kTypeCases[] = {
     {"VT_BYREF negative low half", [] { return item(VT_BYREF, 0x80000001u); }, {"16384", entry(0x80000001u), "-1"}},
     {"own tag 0x8005", [] { return item(0x8005, uint32_t(-3)); }, {"32773", "-3", "-1"}},
     {"own tag 0x8006", [] { return item(0x8006, 7); }, {"32774", "7", "0"}},
-    {"own tag 0x8001: no encoding", [] { return item(0x8001, 9); }, {}},
-    {"own string tag 0x8002: no encoding",
-     [] {
-       JSApiVariant v = text(L"owned");
-       v.variant.vt = 0x8002;
-       return v;
-     },
-     {}},
-    {"own tag 0x8004: no encoding", [] { return item(0x8004, 1); }, {}},
-    {"own tag 0x8008: no encoding", [] { return item(0x8008, 1); }, {}},
-    {"own tag 0x800F: no encoding", [] { return item(0x800F, 1); }, {}},
     {"VT_NULL: no encoding", [] { return item(VT_NULL); }, {}},
     {"VT_SAFEARRAY: kept but not written",
      [] {
@@ -129,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(Types, RenderInitTypes, ::testing::ValuesIn(kTypeCases)
                          [](const ::testing::TestParamInfo<TypeCase>& info) {
                            return "case" + std::to_string(info.index);
                          });
+
+// Of the own tags only the record and handle tags have an item encoding; the others, whether they
+// carry a string or a plain value, write nothing.
+TEST_F(RenderInitSerialisation, OfTheOwnTagsOnlyRecordAndHandleValuesAreWritten) {
+  for (VARTYPE tag = JSAPI_VT_OWN_FIRST; tag <= JSAPI_VT_OWN_LAST; ++tag) {
+    SCOPED_TRACE(tag);
+    JSApiVariant own;
+    if (tag == 0x8002 || tag == 0x8003 || tag == 0x800D || tag == 0x800E) {
+      own = text(L"value");  // a string owned through stringOwner
+      own.variant.vt = tag;
+    } else {
+      own = item(tag, uint32_t(-9));
+    }
+    const std::vector<std::string> expected =
+        tag == 0x8005 || tag == 0x8006 ? std::vector<std::string>{entry(tag), "-9", "-1", "3", "1"}
+                                       : std::vector<std::string>{"3", "1"};
+    EXPECT_EQ(written({own, item(VT_I4, 1)}), expected);
+  }
+}
 
 TEST_F(RenderInitSerialisation, TheRecordGivesTheFixedHeadThenItsExtraItems) {
   JSApiRenderInitData data;
