@@ -1,4 +1,4 @@
-// Browser creation and the registry's reader: the service's slots 30, 31 and 71.
+// Browser creation and the registry's reader: the service's slots 29, 30, 31 and 71.
 #include "core/XFrameport.h"
 
 #include <QVariantMap>
@@ -6,9 +6,12 @@
 #include "bridge/wrapper_factories.h"
 #include "core/XCefClient.h"
 #include "core/cef_string_convert.h"
+#include "core/interfaces/XJSComPtr.h"
+#include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_request.h"
 #include "core/log_writer.h"
 #include "core/record_converters.h"
+#include "core/render_init_data.h"
 #include "core/service_gate.h"
 #include "include/cef_browser.h"
 #include "include/cef_request_context.h"
@@ -85,6 +88,34 @@ HRESULT XFrameport::CreateBrowserSync(const JSApiCefWindowInfo* windowInfo, IJSA
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(
       creation.window, creation.client, toCefString(url), creation.settings, creation.extra, creation.context);
   return wrapCefBrowser(browser, out);
+}
+
+// 29: slot 30 with the render init data as the only extra info, or none when there is no data (the
+// host's own extra info cannot be combined with it). The last argument carries nothing.
+bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client,
+                                                 const QString& url, const JSApiCefBrowserSettings* settings,
+                                                 const JSApiRenderInitData* initData,
+                                                 IJSApiCefRequestContext* requestContext, int32_t) {
+  XFRAMEPORT_REQUIRE_READY();
+  IJSApiCefService* const service = this;
+  XJSComPtr<IJSApiCefDictionaryValue> extra;
+  // A missing record reads as one without data.
+  const std::vector<JSApiVariant> items = initData ? buildRenderInitItems(*initData) : std::vector<JSApiVariant>();
+  if (!items.empty()) {
+    XJSComPtr<IJSApiCefListValue> list;
+    XJSComPtr<IJSApiCefDictionaryValue> dictionary;
+    service->CreateListValue(list.put());
+    service->CreateDictionaryValue(dictionary.put());
+    if (list && dictionary) {
+      list->SetInt(0, int32_t(items.size()));
+      int index = 0;
+      XRenderInitIdentities identities;
+      serializeRenderInitItems(items, list.get(), index, identities);
+      dictionary->SetList(renderInitKey(), list.get());
+      extra = std::move(dictionary);
+    }
+  }
+  return service->CreateBrowser(windowInfo, client, url, settings, extra.get(), requestContext);
 }
 
 // 71: the browser registered last under the identifier; out unwritten when there is none.

@@ -3,11 +3,6 @@
 #include "core/service_gate.h"
 #include "include/internal/cef_string_types.h"
 
-bool XFrameport::CreateBrowserWithRenderInitData(const JSApiCefWindowInfo*, IJSApiCefClient*, const QString&,
-                                                 const JSApiCefBrowserSettings*, const JSApiRenderInitData*,
-                                                 IJSApiCefRequestContext*, int32_t) {
-  XFRAMEPORT_PENDING();
-}
 HRESULT XFrameport::GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetTaskRunnerForThread(int, IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
 bool XFrameport::CurrentlyOn(int) { XFRAMEPORT_PENDING(); }

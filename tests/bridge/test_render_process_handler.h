@@ -28,3 +28,22 @@ class QuietRenderProcessHandler : public TestHostObject<IJSApiCefRenderProcessHa
   HRESULT Unused15() override { return S_OK; }
   HRESULT OnCustomFrameMessage(IJSApiCefBrowser*, IJSApiCefFrame*, const QString&) override { return S_OK; }
 };
+
+// A host application whose only part is its render-process handler, of class Handler; for the
+// render processes of a test binary (see tests/cef/render_main.h), which never free it.
+template <class Handler>
+class RenderSideHostApp : public TestHostObject<IJSApiCefApp> {
+ public:
+  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
+  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
+  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
+  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
+  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
+    handler_.AddRef();
+    *handler = &handler_;
+    return S_OK;
+  }
+
+ private:
+  Handler handler_;
+};

@@ -42,21 +42,7 @@ class RenderSideHost : public QuietRenderProcessHandler {
   }
 };
 
-class RenderSideApp : public TestHostObject<IJSApiCefApp> {
- public:
-  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
-    host_.AddRef();
-    *handler = &host_;
-    return S_OK;
-  }
-
- private:
-  RenderSideHost host_;
-};
+using RenderSideApp = RenderSideHostApp<RenderSideHost>;
 
 // The render process lives as long as the host's objects: they are never freed.
 const cef_test_render::RenderApp kRenderApp([] { return wrapHostApp(new RenderSideApp); });

@@ -382,11 +382,19 @@ const std::vector<Slot>& slotTable() {
        [] { return Reached{kFalse, nullptr, nullptr}; }},
       {29, "CreateBrowserWithRenderInitData", Gate::kChecked, kFalse,
        [](S* s, P& p) {
-         return of(s->CreateBrowserWithRenderInitData(&p.windowInfo, p.host<IJSApiCefClient>(), "about:blank",
-                                                      &p.browserSettings,
-                                                      reinterpret_cast<const JSApiRenderInitData*>(p.renderInitData),
-                                                      p.host<IJSApiCefRequestContext>(), 0));
-       }},
+         // Once CEF runs the record is read: a real one with data then.
+         static const JSApiRenderInitData withData = [] {
+           JSApiRenderInitData data;
+           data.idText = QStringLiteral("id");
+           return data;
+         }();
+         const bool ready = s->IsReady() == S_OK;
+         return of(s->CreateBrowserWithRenderInitData(
+             &p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank", &p.browserSettings,
+             ready ? &withData : reinterpret_cast<const JSApiRenderInitData*>(p.renderInitData),
+             p.hostUntilReady<IJSApiCefRequestContext>(s), 0));
+       },
+       nullptr, [] { return Reached{of(true), nullptr, nullptr}; }},
       {30, "CreateBrowser", Gate::kChecked, kFalse,
        [](S* s, P& p) {
          return of(s->CreateBrowser(&p.windowInfo, p.hostUntilReady<IJSApiCefClient>(s), "about:blank",
