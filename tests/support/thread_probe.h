@@ -122,14 +122,26 @@ class Task : public Counted<IJSApiCefTask> {
 inline Task* newTask(Log* log, const std::string& name) { return new Task(log, name); }
 
 // Holds the CEF thread it runs on until opened; posted first, it keeps what is posted after it
-// queued there.
+// queued there. Going out of scope it opens and waits until its thread has left it, so a test that
+// stops early neither leaves the thread stuck nor frees the gate under it.
 class Gate {
  public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !held_ || left_; });
+  }
   void hold() {
     std::unique_lock<std::mutex> lock(mutex_);
     held_ = true;
     changed_.notify_all();
     changed_.wait(lock, [this] { return open_; });
+    left_ = true;
+    changed_.notify_all();
   }
   void open() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -143,10 +155,11 @@ class Gate {
   }
 
  private:
-  std::mutex mutex_;  // guards held_, open_
+  std::mutex mutex_;  // guards held_, open_, left_
   std::condition_variable changed_;
   bool held_ = false;
   bool open_ = false;
+  bool left_ = false;
 };
 
 // A CEF task that runs a function.
@@ -160,7 +173,7 @@ class FunctionTask : public CefTask {
   IMPLEMENT_REFCOUNTING(FunctionTask);
 };
 
-// Holds thread until the returned gate opens. The gate must be opened before CEF shuts down.
+// Holds thread until gate opens (at the latest when the gate goes out of scope).
 inline bool holdThread(CefThreadId thread, Gate* gate) {
   return CefPostTask(thread, new FunctionTask([gate] { gate->hold(); })) && gate->waitHeld();
 }
