@@ -3,6 +3,7 @@
 // back once CEF is done with them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct PostCase {
   CefThreadId thread;
   bool delayed;
 };
+void PrintTo(const PostCase& c, std::ostream* os) { *os << "thread " << c.thread << (c.delayed ? " delayed" : ""); }
 
 class TaskRunnerPost : public TaskRunnerWrapper, public ::testing::WithParamInterface<PostCase> {};
 
