@@ -180,13 +180,6 @@
   VAL(bool, SetFontList, (int32_t, const QString&)) \
   VAL(bool, SetFontListAt, (int32_t, const QString&))
 
-#define XJS_NOT_BUILT_IJSApiCefTaskRunner(VAL, HR) \
-  VAL(bool, IsSame, (IJSApiCefTaskRunner*)) \
-  VAL(bool, BelongsToCurrentThread, ()) \
-  VAL(bool, BelongsToThread, (int32_t)) \
-  VAL(bool, PostTask, (IJSApiCefTask*)) \
-  VAL(bool, PostDelayedTask, (IJSApiCefTask*, int64_t))
-
 #define XJS_NOT_BUILT_IJSApiCefResponse(VAL, HR) \
   VAL(bool, IsReadOnly, ()) \
   VAL(int32_t, GetError, ()) \

@@ -3,16 +3,9 @@
 #include "core/service_gate.h"
 #include "include/internal/cef_string_types.h"
 
-HRESULT XFrameport::GetTaskRunnerForCurrentThread(IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetTaskRunnerForThread(int, IJSApiCefTaskRunner**) { XFRAMEPORT_PENDING(); }
-bool XFrameport::CurrentlyOn(int) { XFRAMEPORT_PENDING(); }
-bool XFrameport::PostTask(int, IJSApiCefTask*) { XFRAMEPORT_PENDING(); }
-bool XFrameport::PostDelayedTask(int, IJSApiCefTask*, int64_t) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::GetGlobalCookieManager(IJSApiCefCompletionCallback*, IJSApiCefCookieManager**) {
   XFRAMEPORT_PENDING();
 }
-HRESULT XFrameport::CreateCommandLine(IJSApiCefCommandLine**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::GetGlobalCommandLine(IJSApiCefCommandLine**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateAccountRenderHandler(IJSApiCefAccountHandler**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateDragData(IJSApiCefDragData**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateStreamResourceHandlerEx(int32_t, const QString&, const QString&,
@@ -59,7 +52,6 @@ HRESULT XFrameport::CreateStreamReaderForHandler(IJSApiCefReadHandler*, IJSApiCe
   XFRAMEPORT_PENDING();
 }
 QString XFrameport::GetMimeType(const QString&) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateDeleteOnThread(int, IUnknown*, IJSApiCefDeleteOnThread**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::AddJsInjectInfo(const QString&, const QString&, const QString&, const QString&, const QString&) {
   XFRAMEPORT_PENDING();
 }

@@ -2,12 +2,14 @@
 // it: before CEF is ready each gated slot gives its answer, writes no out-parameter and calls nothing on
 // its arguments; the slots without a check work; after Initialize the built gated slots reach CEF; after
 // Shutdown the gated slots answer as before readiness again.
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 
 #include "core/XFrameport.h"
 #include "core/interfaces/jsapi_callbacks.h"
+#include "core/interfaces/jsapi_dom_menu.h"
 #include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_browser.h"
 #include "core/interfaces/jsapi_message_router.h"
@@ -27,6 +30,7 @@
 #include "core/interfaces/jsapi_v8.h"
 #include "core/interfaces/jsapi_values.h"
 #include "core/frameport_entry.h"
+#include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
 
@@ -56,6 +60,7 @@ Answer of(const void* v) { return {Answer::kPointer, v ? 1 : 0, {}}; }
 const Answer kFail = of(E_FAIL);
 const Answer kIntFail = of(static_cast<int32_t>(E_FAIL));
 const Answer kFalse = of(false);
+const Answer kTrue = of(true);
 const Answer kEmpty = of(QString());
 const Answer kOk = of(S_OK);
 const Answer kSomePointer = {Answer::kPointer, 1, {}};
@@ -154,6 +159,8 @@ struct Probe {
   I* kept() {
     return reaching ? inert.of(static_cast<I*>(nullptr)) : tripwire.as<I>();
   }
+  // The tripwire until CEF is ready; then the task that outlives the probe, as CEF may run it later.
+  IJSApiCefTask* task();
   JSApiCefTime* time() {
     times.push_back(patternTime());
     return &times.back();
@@ -255,6 +262,52 @@ std::string describeDictionary(IJSApiCefDictionaryValue* v) {
 }
 std::string describeValue(IJSApiCefValue* v) {
   return "value of type " + std::to_string(v->GetType()) + (v->IsOwned() ? " owned" : "");
+}
+
+std::string describeRunner(IJSApiCefTaskRunner* r) {
+  for (int id = TID_UI; id <= TID_RENDERER; ++id)
+    if (r->BelongsToThread(id)) return "runner of thread " + std::to_string(id);
+  return "runner of no thread";
+}
+std::string describeCommandLine(IJSApiCefCommandLine* c) {
+  return std::string(c->IsValid() ? "valid" : "invalid") + " command line";
+}
+std::string describeNewCommandLine(IJSApiCefCommandLine* c) {
+  return describeCommandLine(c) + (c->HasSwitches() || c->HasArguments() ? "" : " that is empty");
+}
+
+// The host object of the delete handle made once CEF is ready; it outlives the probes.
+Inert<IUnknown>& heldObject() {
+  static Inert<IUnknown> object;
+  return object;
+}
+
+// The host task posted once CEF is ready; it outlives the probes and counts its runs.
+struct CountingTask : Inert<IJSApiCefTask> {
+  HRESULT Execute() override {
+    ++runs;
+    return S_OK;
+  }
+  int runs = 0;
+};
+CountingTask& postedTask() {
+  static CountingTask task;
+  return task;
+}
+
+IJSApiCefTask* Probe::task() { return reaching ? &postedTask() : host<IJSApiCefTask>(); }
+
+// A posted task reached CEF when it ran on the UI thread, the test's, and was given back.
+Reached taskRan() {
+  return Reached{kTrue, [](IJSApiCefService*) { postedTask().runs = 0; },
+                 [] {
+                   // A hang guard; the delay is CEF's to keep.
+                   for (int i = 0; i < 10000 && (postedTask().runs == 0 || postedTask().refs != 1); ++i) {
+                     CefDoMessageLoopWork();
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                   }
+                   return postedTask().runs == 1 && postedTask().refs == 1;
+                 }};
 }
 
 // A value factory reached CEF when it handed out what it was asked for.
@@ -415,21 +468,39 @@ const std::vector<Slot>& slotTable() {
        },
        nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {32, "GetTaskRunnerForCurrentThread", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetTaskRunnerForCurrentThread(p.out<IJSApiCefTaskRunner>())); }},
+       [](S* s, P& p) {
+         IJSApiCefTaskRunner** out = p.out<IJSApiCefTaskRunner>();
+         return of(keepMade(s->GetTaskRunnerForCurrentThread(out), out, describeRunner));
+       },
+       nullptr, [] { return madeAs("runner of thread 0"); }},
       {33, "GetTaskRunnerForThread", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetTaskRunnerForThread(1, p.out<IJSApiCefTaskRunner>())); }},
-      {34, "CurrentlyOn", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->CurrentlyOn(0)); }},
-      {35, "PostTask", Gate::kChecked, kFalse, [](S* s, P& p) { return of(s->PostTask(0, p.host<IJSApiCefTask>())); }},
+       [](S* s, P& p) {
+         IJSApiCefTaskRunner** out = p.out<IJSApiCefTaskRunner>();
+         return of(keepMade(s->GetTaskRunnerForThread(1, out), out, describeRunner));
+       },
+       nullptr, [] { return madeAs("runner of thread 1"); }},
+      {34, "CurrentlyOn", Gate::kChecked, kFalse, [](S* s, P&) { return of(s->CurrentlyOn(0)); }, nullptr,
+       [] { return Reached{of(true), nullptr, nullptr}; }},
+      {35, "PostTask", Gate::kChecked, kFalse, [](S* s, P& p) { return of(s->PostTask(0, p.task())); }, nullptr,
+       [] { return taskRan(); }},
       {36, "PostDelayedTask", Gate::kChecked, kFalse,
-       [](S* s, P& p) { return of(s->PostDelayedTask(0, p.host<IJSApiCefTask>(), 10)); }},
+       [](S* s, P& p) { return of(s->PostDelayedTask(0, p.task(), 10)); }, nullptr, [] { return taskRan(); }},
       {37, "GetGlobalCookieManager", Gate::kChecked, kFail,
        [](S* s, P& p) {
          return of(s->GetGlobalCookieManager(p.host<IJSApiCefCompletionCallback>(), p.out<IJSApiCefCookieManager>()));
        }},
       {38, "CreateCommandLine", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateCommandLine(p.out<IJSApiCefCommandLine>())); }},
+       [](S* s, P& p) {
+         IJSApiCefCommandLine** out = p.out<IJSApiCefCommandLine>();
+         return of(keepMade(s->CreateCommandLine(out), out, describeNewCommandLine));
+       },
+       nullptr, [] { return madeAs("valid command line that is empty"); }},
       {39, "GetGlobalCommandLine", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetGlobalCommandLine(p.out<IJSApiCefCommandLine>())); }},
+       [](S* s, P& p) {
+         IJSApiCefCommandLine** out = p.out<IJSApiCefCommandLine>();
+         return of(keepMade(s->GetGlobalCommandLine(out), out, describeCommandLine));
+       },
+       nullptr, [] { return madeAs("valid command line"); }},
       {40, "CreateAccountRenderHandler", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->CreateAccountRenderHandler(p.out<IJSApiCefAccountHandler>())); }},
       {41, "CreateDragData", Gate::kChecked, kFail,
@@ -551,8 +622,17 @@ const std::vector<Slot>& slotTable() {
        nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
       {72, "CreateDeleteOnThread", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateDeleteOnThread(0, p.host<IUnknown>(), p.out<IJSApiCefDeleteOnThread>()));
-       }},
+         IJSApiCefDeleteOnThread** out = p.out<IJSApiCefDeleteOnThread>();
+         IUnknown* object = p.reaching ? &heldObject() : p.host<IUnknown>();
+         const HRESULT hr = s->CreateDeleteOnThread(0, object, out);
+         if (*out != reinterpret_cast<IJSApiCefDeleteOnThread*>(kUnwritten)) {
+           // Released on the UI thread, the handle's own: the object is given back at once.
+           g_made = heldObject().refs == 2 ? "held" : "not held";
+           if ((*out)->Release() == 0 && heldObject().refs == 1) g_made += " and given back";
+         }
+         return of(hr);
+       },
+       nullptr, [] { return madeAs("held and given back"); }},
       {73, "IsInitialized", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsInitialized()); }, nullptr,
        [] { return Reached{kOk, nullptr, nullptr}; }},
       {74, "IsReady", Gate::kChecked, kFail, [](S* s, P&) { return of(s->IsReady()); }, nullptr,
