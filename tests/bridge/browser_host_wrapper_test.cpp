@@ -13,11 +13,13 @@
 #include "bridge/browser.h"
 #include "core/XCefClient.h"
 #include "core/XFrameport.h"
+#include "core/frameport_entry.h"
 #include "include/cef_drag_data.h"
 #include "include/cef_request_context.h"
 #include "recording_host_client.h"
 #include "reports/XJSCefPerfManager.h"
 #include "reports/perf_clock.h"
+#include "suite_install.h"
 #include "test_cef_objects.h"
 
 namespace {
@@ -614,6 +616,61 @@ TEST_F(BrowserHostOfABrowser, SetProxyAnswersByTheMapAndFailsWithoutAValueToSet)
   EXPECT_EQ(extension->SetProxy({{"mode", "fixed_servers"}, {"server", "proxy.test:8080"}}), E_FAIL);
   EXPECT_EQ(proxyMode(), "direct");
   EXPECT_EQ(extension->SetProxy({}), S_FALSE);
+}
+
+// With a ready service the pairs are carried in a value of the service's. What CEF says of the
+// preference is not the host's to hear: the answer follows the map alone.
+class BrowserHostWithService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
+    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
+    ASSERT_NE(service_, nullptr);
+    JSApiCefMainArgs args;
+    args.instance = GetModuleHandleW(nullptr);
+    JSApiCefSettings settings;
+    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (!service_) return;
+    if (browser_) browser_->GetHost()->CloseBrowser(true);
+    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+    browser_ = nullptr;
+    if (service_->IsReady() == S_OK) service_->Shutdown();
+    service_->Release();
+  }
+
+  fpsuite::SuiteInstall install_;
+  IJSApiCefService* service_ = nullptr;
+  CefRefPtr<CefBrowser> browser_;
+};
+
+TEST_F(BrowserHostWithService, SetProxyAnswersByTheMapAlone) {
+  cef_test_driver::DefinePage(kStart, cef_test_driver::Page());
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  browser_ = CefBrowserHost::CreateBrowserSync(info, new RecordingClient, kStart, settings, nullptr, nullptr);
+  ASSERT_TRUE(browser_);
+  XJSComPtr<IJSApiCefBrowserHost> host;
+  EXPECT_EQ(wrapped(browser_)->GetHost(host.put()), S_OK);
+  ASSERT_TRUE(host);
+  XJSComPtr<IJSApiCefBrowserHostEx> extension = extensionOf(host.get());
+  ASSERT_TRUE(extension);
+
+  struct Case {
+    const char* settings;
+    std::map<QString, QString> pairs;
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"a proxy server", {{"mode", "fixed_servers"}, {"server", "proxy.test:8080"}}, S_OK},
+      {"a key CEF does not know", {{"no such key", "x"}}, S_OK},
+      {"nothing", {}, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    EXPECT_EQ(extension->SetProxy(c.pairs), c.answer);
+  }
 }
 
 }  // namespace
