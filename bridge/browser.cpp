@@ -1,4 +1,4 @@
-// The browser and frame wrappers' methods, and the one browser host method the browser wrapper reads.
+// The browser and frame wrappers' methods.
 #include "bridge/browser.h"
 
 #include <functional>
@@ -155,8 +155,6 @@ HWND XJSCefBrowser::GetWindowHandle() {
   GetHost(host.put());
   return host ? host->GetWindowHandle() : nullptr;
 }
-
-HWND XJSCefBrowserHost::GetWindowHandle() { return cef()->GetWindowHandle(); }
 
 bool XJSCefFrame::IsValid() { return cef()->IsValid(); }
 

@@ -50,13 +50,84 @@ class XJSCefBrowser : public XJSCefWrapper<CefBrowser, IJSApiCefBrowser> {
   HWND GetWindowHandle() override;
 };
 
-// Built in place by the browser wrapper's GetHost.
+// Built in place by the browser wrapper's GetHost (see bridge/browser_host.cpp). Every method calls
+// CEF on the caller's thread. A record pointer that an input event, a range, a size or the PDF
+// settings need must not be null: such a call answers E_POINTER and CEF hears nothing. ShowDevTools
+// takes a null record as CEF's default one.
 class XJSCefBrowserHost : public XJSCefWrapperWithEx<CefBrowserHost, IJSApiCefBrowserHost, IJSApiCefBrowserHostEx> {
  public:
-  // The browser wrapper's GetWindowHandle reads it.
+  // IJSApiCefBrowserHost.
+  HRESULT GetBrowser(IJSApiCefBrowser** out) override;
+  HRESULT CloseBrowser(bool forceClose) override;
+  bool TryCloseBrowser() override;
+  HRESULT SetFocus(bool focus) override;
   HWND GetWindowHandle() override;
-  XJS_NOT_BUILT_METHODS(IJSApiCefBrowserHost)
-  XJS_NOT_BUILT_METHODS(IJSApiCefBrowserHostEx)
+  HWND GetOpenerWindowHandle() override;
+  bool HasView() override;
+  HRESULT GetClient(IJSApiCefClient** out) override;
+  HRESULT GetRequestContext(IJSApiCefRequestContext** out) override;
+  double GetZoomLevel() override;
+  HRESULT SetZoomLevel(double zoomLevel) override;
+  HRESULT RunFileDialog(int32_t mode, const QString& title, const QString& defaultFilePath,
+                        const std::vector<QString>& acceptFilters, int32_t selectedFilter,
+                        IJSApiCefRunFileDialogCallback* callback) override;
+  HRESULT StartDownload(const QString& url) override;
+  HRESULT DownloadImage(const QString& imageUrl, bool isFavicon, uint32_t maxImageSize, bool bypassCache,
+                        IJSApiCefDownloadImageCallback* callback) override;
+  HRESULT Print() override;
+  HRESULT PrintToPDF(const QString& path, const JSApiCefPdfPrintSettings* settings,
+                     IJSApiCefPdfPrintCallback* callback) override;
+  HRESULT Find(int32_t identifier, const QString& searchText, bool forward, bool matchCase, bool findNext) override;
+  HRESULT StopFinding(bool clearSelection) override;
+  HRESULT ShowDevTools(const JSApiCefWindowInfo* windowInfo, IJSApiCefClient* client,
+                       const JSApiCefBrowserSettings* settings, const JSApiCefPoint* inspectElementAt) override;
+  HRESULT CloseDevTools() override;
+  bool HasDevTools() override;
+  HRESULT GetNavigationEntries(IJSApiCefNavigationEntryVisitor* visitor, bool currentOnly) override;
+  HRESULT SetMouseCursorChangeDisabled(bool disabled) override;
+  bool IsMouseCursorChangeDisabled() override;
+  HRESULT ReplaceMisspelling(const QString& word) override;
+  HRESULT AddWordToDictionary(const QString& word) override;
+  bool IsWindowRenderingDisabled() override;
+  HRESULT WasResized() override;
+  HRESULT WasHidden(bool hidden) override;
+  HRESULT NotifyScreenInfoChanged() override;
+  HRESULT Invalidate(int32_t type) override;
+  HRESULT SendKeyEvent(const JSApiCefKeyEvent* event) override;
+  HRESULT SendMouseClickEvent(const JSApiCefMouseEvent* event, int32_t type, bool mouseUp,
+                              int32_t clickCount) override;
+  HRESULT SendMouseMoveEvent(const JSApiCefMouseEvent* event, bool mouseLeave) override;
+  HRESULT SendMouseWheelEvent(const JSApiCefMouseEvent* event, int32_t deltaX, int32_t deltaY) override;
+  HRESULT SendTouchEvent(const JSApiCefTouchEvent* event) override;
+  HRESULT SendFocusEvent(bool setFocus) override;
+  HRESULT SendCaptureLostEvent() override;
+  HRESULT NotifyMoveOrResizeStarted() override;
+  int32_t GetWindowlessFrameRate() override;
+  HRESULT SetWindowlessFrameRate(int32_t frameRate) override;
+  HRESULT ImeSetComposition(const QString& text, const std::vector<JSApiCefCompositionUnderline>& underlines,
+                            const JSApiCefRange* replacementRange, const JSApiCefRange* selectionRange) override;
+  HRESULT ImeCommitText(const QString& text, const JSApiCefRange* replacementRange, int32_t relativeCursorPos) override;
+  HRESULT ImeFinishComposingText(bool keepSelection) override;
+  HRESULT ImeCancelComposition() override;
+  HRESULT DragTargetDragEnter(IJSApiCefDragData* dragData, const JSApiCefMouseEvent* event,
+                              int32_t allowedOps) override;
+  HRESULT DragTargetDragOver(const JSApiCefMouseEvent* event, int32_t allowedOps) override;
+  HRESULT DragTargetDragLeave() override;
+  HRESULT DragTargetDrop(const JSApiCefMouseEvent* event) override;
+  HRESULT DragSourceEndedAt(int32_t x, int32_t y, int32_t op) override;
+  HRESULT DragSourceSystemDragEnded() override;
+  HRESULT GetVisibleNavigationEntry(IJSApiCefNavigationEntry** out) override;
+  HRESULT SetAccessibilityState(int32_t state) override;
+  HRESULT SetAutoResizeEnabled(bool enabled, const JSApiCefSize* minSize, const JSApiCefSize* maxSize) override;
+  HRESULT GetExtension(IUnknown** out) override;
+  bool IsBackgroundHost() override;
+  bool HostExtension1(int32_t value) override;
+  HRESULT SetPerfReportRate(int32_t rate) override;
+
+  // IJSApiCefBrowserHostEx.
+  HRESULT SetProxy(const std::map<QString, QString>& settings) override;
+  HRESULT WasResized(int32_t unused) override;
+  HRESULT Reserved(int32_t unused) override;
 };
 
 class XJSCefFrame : public XJSCefWrapper<CefFrame, IJSApiCefFrame> {

@@ -24,64 +24,6 @@
   VAL(QString, GetContentDisposition, ()) \
   VAL(QString, GetMimeType, ())
 
-#define XJS_NOT_BUILT_IJSApiCefBrowserHost(VAL, HR) \
-  HR(GetBrowser, (IJSApiCefBrowser**)) \
-  HR(CloseBrowser, (bool)) \
-  VAL(bool, TryCloseBrowser, ()) \
-  HR(SetFocus, (bool)) \
-  VAL(HWND, GetOpenerWindowHandle, ()) \
-  VAL(bool, HasView, ()) \
-  HR(GetClient, (IJSApiCefClient**)) \
-  HR(GetRequestContext, (IJSApiCefRequestContext**)) \
-  VAL(double, GetZoomLevel, ()) \
-  HR(SetZoomLevel, (double)) \
-  HR(RunFileDialog, (int32_t, const QString&, const QString&, const std::vector<QString>&, int32_t, IJSApiCefRunFileDialogCallback*)) \
-  HR(StartDownload, (const QString&)) \
-  HR(DownloadImage, (const QString&, bool, uint32_t, bool, IJSApiCefDownloadImageCallback*)) \
-  HR(Print, ()) \
-  HR(PrintToPDF, (const QString&, const JSApiCefPdfPrintSettings*, IJSApiCefPdfPrintCallback*)) \
-  HR(Find, (int32_t, const QString&, bool, bool, bool)) \
-  HR(StopFinding, (bool)) \
-  HR(ShowDevTools, (const JSApiCefWindowInfo*, IJSApiCefClient*, const JSApiCefBrowserSettings*, const JSApiCefPoint*)) \
-  HR(CloseDevTools, ()) \
-  VAL(bool, HasDevTools, ()) \
-  HR(GetNavigationEntries, (IJSApiCefNavigationEntryVisitor*, bool)) \
-  HR(SetMouseCursorChangeDisabled, (bool)) \
-  VAL(bool, IsMouseCursorChangeDisabled, ()) \
-  HR(ReplaceMisspelling, (const QString&)) \
-  HR(AddWordToDictionary, (const QString&)) \
-  VAL(bool, IsWindowRenderingDisabled, ()) \
-  HR(WasResized, ()) \
-  HR(WasHidden, (bool)) \
-  HR(NotifyScreenInfoChanged, ()) \
-  HR(Invalidate, (int32_t)) \
-  HR(SendKeyEvent, (const JSApiCefKeyEvent*)) \
-  HR(SendMouseClickEvent, (const JSApiCefMouseEvent*, int32_t, bool, int32_t)) \
-  HR(SendMouseMoveEvent, (const JSApiCefMouseEvent*, bool)) \
-  HR(SendMouseWheelEvent, (const JSApiCefMouseEvent*, int32_t, int32_t)) \
-  HR(SendFocusEvent, (bool)) \
-  HR(SendCaptureLostEvent, ()) \
-  HR(NotifyMoveOrResizeStarted, ()) \
-  VAL(int32_t, GetWindowlessFrameRate, ()) \
-  HR(SetWindowlessFrameRate, (int32_t)) \
-  HR(ImeSetComposition, (const QString&, const std::vector<JSApiCefCompositionUnderline>&, const JSApiCefRange*, const JSApiCefRange*)) \
-  HR(ImeCommitText, (const QString&, const JSApiCefRange*, int32_t)) \
-  HR(ImeFinishComposingText, (bool)) \
-  HR(ImeCancelComposition, ()) \
-  HR(DragTargetDragEnter, (IJSApiCefDragData*, const JSApiCefMouseEvent*, int32_t)) \
-  HR(DragTargetDragOver, (const JSApiCefMouseEvent*, int32_t)) \
-  HR(DragTargetDragLeave, ()) \
-  HR(DragTargetDrop, (const JSApiCefMouseEvent*)) \
-  HR(DragSourceEndedAt, (int32_t, int32_t, int32_t)) \
-  HR(DragSourceSystemDragEnded, ()) \
-  HR(GetVisibleNavigationEntry, (IJSApiCefNavigationEntry**)) \
-  HR(SetAccessibilityState, (int32_t)) \
-  HR(SetAutoResizeEnabled, (bool, const JSApiCefSize*, const JSApiCefSize*)) \
-  HR(GetExtension, (IUnknown**)) \
-  VAL(bool, IsBackgroundHost, ()) \
-  VAL(bool, HostExtension1, (int32_t)) \
-  HR(SetPerfReportRate, (int32_t))
-
 #define XJS_NOT_BUILT_IJSApiCefNavigationEntry(VAL, HR) \
   VAL(bool, IsValid, ()) \
   VAL(QString, GetURL, ()) \
@@ -416,9 +358,3 @@
   HR(OnContextCreated, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
   HR(OnContextReleased, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
   VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))
-
-#define XJS_NOT_BUILT_IJSApiCefBrowserHostEx(VAL, HR) \
-  HR(SetProxy, (const std::map<QString, QString>&)) \
-  HR(WasResized, (int32_t)) \
-  HR(Reserved, (int32_t))
-

@@ -1,7 +1,7 @@
 // The sample host's browser part: a host client that writes down every call it gets (the end-to-end
 // tests' recorder), and the steps a host takes with a browser, each a function so that more can follow:
 // open a browser in a window of the host's, load a page in its main frame, let the page open a popup,
-// print what the client heard, and close the browser by destroying the host's window.
+// print what the client heard, and close the browser through its browser host.
 #pragma once
 
 #include <QString>
@@ -57,11 +57,25 @@ class SampleBrowser {
     cef_test_host_driver::RunUntilIdle();
     client_->answers.client = nullptr;
   }
-  // Destroys the host's window, which ends the browser in it.
+  // Closes the browser through its browser host: CEF asks the client's DoClose, then closes the
+  // top-level window, the host's, and the browser ends. The window is destroyed here only when no
+  // browser was registered to close it.
   void close() {
     if (!window_) return;
     client_->releaseKept();
-    DestroyWindow(window_);
+    IJSApiCefBrowser* browser = nullptr;
+    service_->GetBrowser(id_, &browser);
+    IJSApiCefBrowserHost* host = nullptr;
+    if (browser) {
+      browser->GetHost(&host);
+      browser->Release();
+    }
+    if (host) {
+      host->CloseBrowser(false);
+      host->Release();
+    } else {
+      DestroyWindow(window_);
+    }
     window_ = nullptr;
     cef_test_host_driver::RunUntilIdle();
     client_->releaseKept();
@@ -112,7 +126,7 @@ inline void runBrowserPart(IJSApiCefService* service) {
     client.printCalls(QStringLiteral("host events, popup opened:"));
     popupClient.printCalls(QStringLiteral("popup's host events:"));
     browser.close();
-    client.printCalls(QStringLiteral("host events, host window destroyed:"));
+    client.printCalls(QStringLiteral("host events, browser closed:"));
   }
   // The popup lives on until CEF shuts down.
   service->Shutdown();

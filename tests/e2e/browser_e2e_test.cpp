@@ -83,12 +83,21 @@ class BrowserE2E : public ::testing::Test {
     browser->Release();
     return frameId;
   }
-  // The host's own window goes, as a host's container does, and the browser in it with it.
-  void destroyHostWindow() {
+  // The host closes the browser through its host: CEF asks DoClose, then closes the top-level window,
+  // the host's, and the browser in it with it.
+  void closeBrowser(int id) {
+    IJSApiCefBrowser* browser = registered(id);
+    ASSERT_NE(browser, nullptr);
+    IJSApiCefBrowserHost* host = nullptr;
+    EXPECT_EQ(browser->GetHost(&host), S_OK);
+    browser->Release();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->CloseBrowser(false), S_OK);
+    host->Release();
     host_.releaseKept();
-    EXPECT_TRUE(DestroyWindow(window_));
-    window_ = nullptr;
     EXPECT_TRUE(driver::RunUntilIdle());
+    EXPECT_FALSE(IsWindow(window_)) << "the host's window went with the browser";
+    window_ = nullptr;
   }
   // The calls after the mark, and a new mark.
   QStringList callsSince() {
@@ -199,9 +208,9 @@ TEST_F(BrowserE2E, ABrowsersNavigationsReachTheHostInCefsOrderAndItsCloseLeavesN
   EXPECT_EQ(driver::LoadedUrls(),
             (std::vector<std::string>{"http://start.test/", "http://child.test/", "http://target.test/"}));
 
-  // The host's window goes: the browser's window with it, and CEF closes the browser without asking.
-  destroyHostWindow();
-  EXPECT_EQ(callsSince(), (QStringList{"OnBeforeClose(b1)"}));
+  // The host closes the browser; the host's answer to DoClose leaves the window to CEF.
+  closeBrowser(id);
+  EXPECT_EQ(callsSince(), (QStringList{"DoClose(b1, *false, *false)", "OnBeforeClose(b1)"}));
   IJSApiCefBrowser* gone = nullptr;
   EXPECT_EQ(service_->GetBrowser(id, &gone), S_OK);
   EXPECT_EQ(gone, nullptr) << "a closed browser leaves the registry";
@@ -249,8 +258,8 @@ TEST_F(BrowserE2E, PopupsWithAndWithoutTheirOwnHostClient) {
     browser->Release();
   }
 
-  destroyHostWindow();
-  EXPECT_EQ(callsSince(), (QStringList{"OnBeforeClose(b1)"}));
+  closeBrowser(id);
+  EXPECT_EQ(callsSince(), (QStringList{"DoClose(b1, *false, *false)", "OnBeforeClose(b1)"}));
   EXPECT_EQ(driver::LiveBrowserCount(), 2) << "the popups stay open";
   popupHost.clearCalls();
   popupHost.releaseKept();
