@@ -106,23 +106,23 @@ class SampleBrowser {
 inline void runBrowserPart(IJSApiCefService* service) {
   cef_test_host_driver::Page first;
   first.title = "First page";
-  cef_test_host_driver::DefinePage("http://first.example/", first);
+  cef_test_host_driver::DefinePage("https://trusted.example/first", first);
   cef_test_host_driver::Page second;
   second.title = "Second page";
-  cef_test_host_driver::DefinePage("http://second.example/", second);
-  cef_test_host_driver::DefinePage("http://popup.example/", cef_test_host_driver::Page());
+  cef_test_host_driver::DefinePage("https://trusted.example/second", second);
+  cef_test_host_driver::DefinePage("https://trusted.example/popup", cef_test_host_driver::Page());
 
   SampleHostClient client;
   SampleHostClient popupClient;
   {
     SampleBrowser browser(service, &client);
-    const bool opened = browser.open(QStringLiteral("http://first.example/"));
+    const bool opened = browser.open(QStringLiteral("https://trusted.example/first"));
     print(QStringLiteral("\nbrowser %1").arg(opened ? QString::number(browser.id()) : QStringLiteral("not created")));
     client.printCalls(QStringLiteral("host events, first page:"));
     if (!opened) return;
-    browser.load(QStringLiteral("http://second.example/"));
+    browser.load(QStringLiteral("https://trusted.example/second"));
     client.printCalls(QStringLiteral("host events, second page:"));
-    browser.openPopup(QStringLiteral("http://popup.example/"), &popupClient);
+    browser.openPopup(QStringLiteral("https://trusted.example/popup"), &popupClient);
     client.printCalls(QStringLiteral("host events, popup opened:"));
     popupClient.printCalls(QStringLiteral("popup's host events:"));
     browser.close();
