@@ -10,6 +10,7 @@
 #include "cef_test_host_driver.h"
 #include "core/interfaces/jsapi_host.h"
 #include "e2e_host_client.h"
+#include "e2e_service.h"
 #include "suite_install.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -22,20 +23,9 @@ class BrowserE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    library_ = dlopen(FRAMEPORT_MODULE_DIR "/libframeport.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
-    ASSERT_NE(create, nullptr);
     // These pages are not what the URL block policy would let load; its decisions are the navigation tests'.
-    auto setIntranet = reinterpret_cast<SetIntranetFunction>(dlsym(library_, "SetIntranet"));
-    ASSERT_NE(setIntranet, nullptr);
-    setIntranet(true);
-    create(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(loadService(install_, true, &library_, &service_));
+    ASSERT_NO_FATAL_FAILURE(initialiseCef(service_));
     driver::ClearPages();
     driver::ClearRecords();
     liveAtStart_ = driver::LiveObjects();

@@ -21,6 +21,7 @@
 #include "core/interfaces/jsapi_host.h"
 #include "desktop_url_recorder.h"
 #include "e2e_host_client.h"
+#include "e2e_service.h"
 #include "suite_install.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -62,16 +63,8 @@ class NavigationE2E : public ::testing::Test {
     // The suite has its data-collection module loaded before the library's first event.
     dataCollection_ = LoadLibraryW(install_.dataCollectionModulePath().toStdWString().c_str());
     ASSERT_NE(dataCollection_, nullptr);
-    library_ = dlopen(FRAMEPORT_MODULE_DIR "/libframeport.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
-    ASSERT_NE(create, nullptr);
-    create(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(loadService(install_, false, &library_, &service_));
+    ASSERT_NO_FATAL_FAILURE(initialiseCef(service_));
     driver::ClearPages();
     driver::ClearRecords();
     driver::DefinePage("https://trusted.e2e/", driver::Page());

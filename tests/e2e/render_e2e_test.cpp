@@ -22,6 +22,7 @@
 #include "cef_test_host_driver.h"
 #include "core/interfaces/jsapi_host.h"
 #include "e2e_host_client.h"
+#include "e2e_service.h"
 #include "e2e_render_host.h"
 #include "suite_install.h"
 
@@ -89,20 +90,12 @@ class RenderE2E : public ::testing::Test {
     reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
     ASSERT_TRUE(QDir().mkpath(reportDir_));
     qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
-    library_ = dlopen(FRAMEPORT_MODULE_DIR "/libframeport.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateJSApiCefServiceFunction>(dlsym(library_, "CreateJSApiCefService"));
-    auto setIntranet = reinterpret_cast<SetIntranetFunction>(dlsym(library_, "SetIntranet"));
-    ASSERT_NE(create, nullptr);
-    ASSERT_NE(setIntranet, nullptr);
-    setIntranet(true);  // the URL block policy's decisions are the navigation tests'
-    create(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
+    // The URL block policy's decisions are the navigation tests'.
+    ASSERT_NO_FATAL_FAILURE(loadService(install_, true, &library_, &service_));
     JSApiCefMainArgs args;
     args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;  // no sub-process path: render processes run this executable
     ASSERT_EQ(service_->ExecuteProcess(&args, nullptr, nullptr), -1);
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+    ASSERT_NO_FATAL_FAILURE(initialiseCef(service_));
     driver::ClearPages();
     driver::ClearRecords();
     liveAtStart_ = driver::LiveObjects();
