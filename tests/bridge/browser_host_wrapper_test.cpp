@@ -19,6 +19,7 @@
 #include "recording_host_client.h"
 #include "reports/XJSCefPerfManager.h"
 #include "reports/perf_clock.h"
+#include "ready_service.h"
 #include "suite_install.h"
 #include "test_cef_objects.h"
 
@@ -620,28 +621,17 @@ TEST_F(BrowserHostOfABrowser, SetProxyAnswersByTheMapAndFailsWithoutAValueToSet)
 
 // With a ready service the pairs are carried in a value of the service's. What CEF says of the
 // preference is not the host's to hear: the answer follows the map alone.
-class BrowserHostWithService : public ::testing::Test {
+class BrowserHostWithService : public ReadyServiceTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
-  }
   void TearDown() override {
-    if (!service_) return;
-    if (browser_) browser_->GetHost()->CloseBrowser(true);
-    EXPECT_TRUE(cef_test_driver::RunUntilIdle());
-    browser_ = nullptr;
-    if (service_->IsReady() == S_OK) service_->Shutdown();
-    service_->Release();
+    if (service_) {
+      if (browser_) browser_->GetHost()->CloseBrowser(true);
+      EXPECT_TRUE(cef_test_driver::RunUntilIdle());
+      browser_ = nullptr;
+    }
+    ReadyServiceTest::TearDown();
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
   CefRefPtr<CefBrowser> browser_;
 };
 

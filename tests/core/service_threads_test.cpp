@@ -23,6 +23,7 @@
 #include "core/interfaces/jsapi_task.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
+#include "ready_service.h"
 #include "suite_install.h"
 #include "testing/cef_test_driver.h"
 #include "thread_probe.h"
@@ -34,22 +35,8 @@ using thread_probe::Gate;
 using thread_probe::Log;
 using thread_probe::newTask;
 
-class ServiceThreads : public ::testing::Test {
+class ServiceThreads : public ReadyServiceTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (!service_) return;
-    if (service_->IsReady() == S_OK) service_->Shutdown();
-    service_->Release();
-  }
 
   static void pumpUi() { CefDoMessageLoopWork(); }
   // Holds a CEF thread other than the UI thread (whose tasks run only when pumped) so that what is
@@ -60,8 +47,6 @@ class ServiceThreads : public ::testing::Test {
     }
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
   Log log_;
 };
 

@@ -13,6 +13,7 @@
 #include "core/interfaces/jsapi_service.h"
 #include "core/interfaces/jsapi_values.h"
 #include "include/internal/cef_types.h"
+#include "ready_service.h"
 #include "suite_install.h"
 
 namespace {
@@ -65,22 +66,8 @@ ULONG countOf(I* object) {
   return object->Release();
 }
 
-class ServiceValues : public ::testing::Test {
+class ServiceValues : public ReadyServiceTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (!service_) return;
-    if (service_->IsReady() == S_OK) service_->Shutdown();
-    service_->Release();
-  }
 
   // A dictionary {"b": true, "d": 2.0, "l": [1, "x<y"]} made and filled through the service's objects.
   XJSComPtr<IJSApiCefValue> sample() {
@@ -99,9 +86,6 @@ class ServiceValues : public ::testing::Test {
     EXPECT_TRUE(v->SetDictionary(d.get()));
     return v;
   }
-
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
 };
 
 TEST_F(ServiceValues, FactoriesHandOutFreshUnownedValuesOfTheCaller) {
