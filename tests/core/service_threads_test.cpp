@@ -122,7 +122,7 @@ TEST_F(ServiceThreads, RunnerForCurrentThreadIsTheCallersAndNoneOffCefThreads) {
   task->onRun = [&] { service_->GetTaskRunnerForCurrentThread(onIo.put()); };
   ASSERT_TRUE(service_->PostTask(TID_IO, task));
   task->Release();
-  ASSERT_TRUE(log_.waitFor("ask released" + on(TID_IO)));
+  ASSERT_TRUE(log_.waitFor("ask ran" + on(TID_IO)));
   ASSERT_TRUE(onIo);
   EXPECT_TRUE(onIo->BelongsToThread(TID_IO));
 
@@ -215,7 +215,7 @@ TEST_F(ServiceThreads, DeleteHandleReleasedOnItsThreadReleasesTheObjectBeforeRet
   };
   ASSERT_TRUE(service_->PostTask(TID_IO, task));
   task->Release();
-  ASSERT_TRUE(log_.waitFor("release released" + on(TID_IO)));
+  ASSERT_TRUE(log_.waitFor("release ran" + on(TID_IO)));
   EXPECT_TRUE(releasedBeforeReturn);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ServiceThreads, LastReferenceDroppedOnAnotherCefThreadStillReleasesOnTheC
   task->onRun = [handle] { handle->Release(); };
   ASSERT_TRUE(service_->PostTask(TID_FILE_USER_VISIBLE, task));
   task->Release();
-  ASSERT_TRUE(log_.waitFor("release released" + on(TID_FILE_USER_VISIBLE)));
+  ASSERT_TRUE(log_.waitFor("release ran" + on(TID_FILE_USER_VISIBLE)));
   EXPECT_EQ(object->refs(), 1u) << "released on the file thread";
   gate.open();
   ASSERT_TRUE(log_.waitFor("object released" + on(TID_IO)));
@@ -248,7 +248,7 @@ TEST_F(ServiceThreads, DeleteHandleAroundNoObjectIsStillAHandle) {
   thread_probe::Task* marker = newTask(&log_, "marker");
   ASSERT_TRUE(service_->PostTask(TID_IO, marker));
   marker->Release();
-  ASSERT_TRUE(log_.waitFor("marker released" + on(TID_IO)));
+  ASSERT_TRUE(log_.waitFor("marker ran" + on(TID_IO)));
   EXPECT_EQ(cef_test_driver::UndeletedObjects(), undeleted);
 }
 

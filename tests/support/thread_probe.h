@@ -29,7 +29,9 @@ inline int currentCefThread() {
   return kNotACefThread;
 }
 
-// "name ran on 5", "name released on 0": what happened, in order, from any thread.
+// "name ran on 5", "name released on 0": what happened, in order, from any thread. Where a task is
+// released depends on who drops the last reference: the thread that ran it, or the poster still
+// returning from the post, unless the test holds the thread until the post has returned.
 class Log {
  public:
   void add(const std::string& what, const std::string& name) {
