@@ -21,6 +21,7 @@
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_request_context.h"
+#include "host_client_service.h"
 #include "recording_host_client.h"
 #include "suite_install.h"
 #include "testing/cef_test_driver.h"
@@ -40,31 +41,10 @@ class BaseTimeHostClient : public RecordingHostClient {
   }
 };
 
-class BrowserCreation : public ::testing::Test {
+class BrowserCreation : public HostClientServiceTest<BaseTimeHostClient> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    install_.setConfig("xcmc/switches/SupportCefPerfReport", true);
-    // These pages are not what the URL block policy would let load; its decisions are the client's tests'.
-    SetIntranet(true);
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    args_.instance = GetModuleHandleW(nullptr);
-  }
-  void TearDown() override {
-    host_.releaseKept();
-    if (service_) {
-      if (service_->IsReady() == S_OK) service_->Shutdown();
-      service_->Release();
-    }
-    host_.releaseKept();
-    EXPECT_EQ(host_.refs(), 1u) << "the library gave every reference to the host client back";
-    SetIntranet(false);
-  }
-  void initialize() {
-    ASSERT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));
-    cef_test_driver::ClearPages();
-    cef_test_driver::ClearRecords();
+  void configure(fpsuite::SuiteInstall& install) override {
+    install.setConfig("xcmc/switches/SupportCefPerfReport", true);
   }
   XFrameport& serviceObject() const { return *static_cast<XFrameport*>(service_); }
 
@@ -115,13 +95,6 @@ class BrowserCreation : public ::testing::Test {
     return found;
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
-  JSApiCefMainArgs args_;
-  JSApiCefSettings settings_;
-  JSApiCefWindowInfo window_;
-  JSApiCefBrowserSettings browserSettings_;
-  BaseTimeHostClient host_;
 };
 
 TEST_F(BrowserCreation, BeforeCefIsReadyNothingIsConvertedAskedOrLogged) {

@@ -19,6 +19,7 @@
 #include "core/render_init_data.h"
 #include "include/cef_parser.h"
 #include "include/cef_v8.h"
+#include "host_client_service.h"
 #include "recording_host_client.h"
 #include "render_init_entries.h"
 #include "render_init_host_objects.h"
@@ -70,28 +71,10 @@ const cef_test_render::RenderApp kRenderApp([] { return wrapHostApp(new RenderSi
 
 constexpr int kWaitMs = 30000;  // generous: the machine may be loaded
 
-class RenderInitProcess : public ::testing::Test {
+class RenderInitProcess : public HostClientServiceTest<RecordingHostClient> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    SetIntranet(true);  // the pages are not the URL block policy's business here
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    args_.instance = GetModuleHandleW(nullptr);
-  }
-  void TearDown() override {
-    host_.releaseKept();
-    if (service_) {
-      if (service_->IsReady() == S_OK) service_->Shutdown();
-      service_->Release();
-    }
-    host_.releaseKept();
-    EXPECT_EQ(host_.refs(), 1u) << "the library gave every reference to the host client back";
-    SetIntranet(false);
-  }
   void initialize() {
-    ASSERT_TRUE(service_->Initialize(&args_, &settings_, nullptr, nullptr));
-    cef_test_driver::ClearPages();
+    HostClientServiceTest::initialize();
     cef_test_driver::DefinePage("http://init.test/", cef_test_driver::Page());
   }
 
@@ -122,13 +105,6 @@ class RenderInitProcess : public ::testing::Test {
     return value && value->GetType() == VTYPE_STRING ? value->GetString().ToString() : "not a string: " + json;
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
-  JSApiCefMainArgs args_;
-  JSApiCefSettings settings_;
-  JSApiCefWindowInfo window_;
-  JSApiCefBrowserSettings browserSettings_;
-  RecordingHostClient host_;
 };
 
 TEST_F(RenderInitProcess, TheHostsRenderSideReceivesTheListAsTheOnlyExtraInfo) {
