@@ -67,3 +67,27 @@ function(fp_add_benchmark)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# A fuzz target: a source with LLVMFuzzerTestOneInput over one reader of outside input. In a fuzzing
+# build (FRAMEPORT_FUZZ, the "fuzz" preset: clang with libFuzzer) it is a libFuzzer binary that
+# scripts/fuzz.sh runs; in every other build it is linked with a replay main, and a test feeds it
+# every file of its corpus (tests/fuzz/corpus/<name>: seeds and the reproducers of faults found), so
+# that what was found stays fixed.
+#   fp_add_fuzz_target(NAME name SOURCES a.cpp... LIBS lib...)
+function(fp_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${F_NAME})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fp_add_fuzz_target: ${F_NAME} has no corpus folder ${corpus}")
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_compile_definitions(${F_NAME} PRIVATE FRAMEPORT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             FRAMEPORT_MODULE_DIR="${FRAMEPORT_MODULE_DIR}")
+  if(FRAMEPORT_FUZZ)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE fp_fuzz_replay_main)
+    add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${corpus})
+  endif()
+endfunction()

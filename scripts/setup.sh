@@ -10,7 +10,7 @@ packages=(
   libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libmozjs-102-dev
-  clang
+  clang libclang-rt-14-dev
 )
 
 missing=()
