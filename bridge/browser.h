@@ -190,3 +190,7 @@ class XJSCefNavigationEntryVisitor : public XJSCefAdapter<CefNavigationEntryVisi
   using XJSCefAdapter::XJSCefAdapter;
   XJS_ADAPTER_NOT_BUILT_METHODS(CefNavigationEntryVisitor)
 };
+
+// A browser's identifier as the library's log lines and events tell it: 0 for no browser (requests of
+// service workers and context URL requests have none).
+inline int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }

@@ -1,14 +1,16 @@
 // The CEF client of every browser the library creates, around the host's client: one object that
 // is CEF's client and every handler of its browser, with one reference count and one identity
 // whichever handler pointer CEF holds. Each CEF event goes to one method of the host's client in
-// host types (see forwardToHost in XCefClient.cpp for the one rule they all follow); the load events
-// and page-life events also feed the browser's page-performance record, which the client owns.
+// host types, through the host-call mechanism (bridge/host_call.h); the load events and page-life
+// events also feed the browser's page-performance record, which the client owns. The navigation
+// policy's part (OnBeforeBrowse, the process-message gate) is in XCefClient_navigation.cpp.
 //   CefRefPtr<CefClient> client = wrapHostClient(hostClient);   // null for a null host client
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "bridge/adapter_family.h"
 #include "core/XJSLoadHandler.h"
 #include "core/crash_throttle.h"
 #include "core/interfaces/XJSComPtr.h"
@@ -17,33 +19,17 @@
 #include "reports/XJSCefPerfManager.h"
 
 
-class XCefClient : public CefClient,
-                   public CefLifeSpanHandler,
-                   public CefDownloadHandler,
-                   public CefJSDialogHandler,
-                   public CefKeyboardHandler,
-                   public CefDialogHandler,
-                   public CefRenderHandler,
-                   public CefRequestHandler,
-                   public CefDragHandler,
-                   public CefDisplayHandler,
-                   public CefContextMenuHandler,
-                   public CefFindHandler,
-                   public CefFocusHandler,
-                   public XJSLoadHandler,
-                   public CefPermissionHandler {
+class XCefClient : public XJSCefRefCounted<CefClient, CefLifeSpanHandler, CefDownloadHandler, CefJSDialogHandler,
+                                            CefKeyboardHandler, CefDialogHandler, CefRenderHandler,
+                                            CefRequestHandler, CefDragHandler, CefDisplayHandler,
+                                            CefContextMenuHandler, CefFindHandler, CefFocusHandler,
+                                            XJSLoadHandler, CefPermissionHandler> {
  public:
   // Holds two references to host (never null): this one and the load-handler part's. The
   // performance manager is a new one of the process's settings.
   explicit XCefClient(IJSApiCefClient* host);
   // The same with the given manager, which may be null (every use checks).
   XCefClient(IJSApiCefClient* host, std::unique_ptr<XJSCefPerfManager> perfManager);
-
-  // CefBaseRefCounted: one count for the whole object, 0 after construction.
-  void AddRef() const override;
-  bool Release() const override;
-  bool HasOneRef() const override;
-  bool HasAtLeastOneRef() const override;
 
   // CefClient: the fourteen handlers are this object; the others, and the build's custom handler, none.
   CefRefPtr<CefAudioHandler> GetAudioHandler() override { return nullptr; }
@@ -195,18 +181,18 @@ class XCefClient : public CefClient,
   ~XCefClient() override;
 
  private:
-  mutable volatile LONG refCount_ = 0;
   const XJSComPtr<IJSApiCefClient> host_;
   // Tells the frame's render process that its page is restricted; nothing when the service cannot
   // make the message.
   void SendBrowserBlock(IJSApiCefFrame* frame, int browserId, int64_t frameId);
+  // What the performance events tell of the browser and its host beside the app id, which the caller
+  // has asked for already: the host's trace id and container, asked now.
+  QVariantMap hostIdentity(int browserId, const QString& appId) const;
 
   // Crash throttle of the render processes; CEF's UI thread only.
   CrashThrottle crashThrottle_;
   // CEF's UI thread only (the destructor on the thread of the last release).
   std::unique_ptr<XJSCefPerfManager> perfManager_;
-
-  DISALLOW_COPY_AND_ASSIGN(XCefClient);
 };
 
 // Null for a null host client; otherwise a new client around it, returned with the caller's reference.

@@ -25,19 +25,17 @@ namespace {
 // lock by the accessors.
 std::atomic<XJCXS_RefCountWarp<XFrameport>*> g_service{nullptr};
 
-// The process's one URL block manager: every service uses it (a host that retries a failing creation
-// makes no new one), and it lives until the process ends.
-XJSCefUrlBlockManager* processUrlBlockManager() {
-  static XJSCefUrlBlockManager* const manager = new XJSCefUrlBlockManager;
-  return manager;
-}
-
 // CEF's sub-process entry answers this in the browser process, where it runs nothing.
 constexpr int kBrowserProcessExitCode = -1;
 
 int64_t msSinceEpoch() { return QDateTime::currentMSecsSinceEpoch(); }
 
 }  // namespace
+
+XJSCefUrlBlockManager* processUrlBlockManager() {
+  static XJSCefUrlBlockManager* const manager = new XJSCefUrlBlockManager;
+  return manager;
+}
 
 XJCXS_RefCountWarp<XFrameport>* serviceInstance() { return g_service.load(std::memory_order_acquire); }
 

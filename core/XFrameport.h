@@ -188,11 +188,19 @@ class XFrameport : public IJSApiCefService {
   XJSComPtr<IJSApiRenderMessageService> renderMessageService_;
 };
 
+// The process's one URL block manager: every service uses it (a host that retries a failing creation
+// makes no new one), and it lives until the process ends, so it may be used without holding a service.
+XJSCefUrlBlockManager* processUrlBlockManager();
+
 // The service, without a reference; null before the first creation and after the service is destroyed.
 XJCXS_RefCountWarp<XFrameport>* serviceInstance();
 // The service with one more reference for the caller; null when there is none or when its last
 // reference is already gone (its last Release may be waiting to clear the pointer on another thread).
 XJCXS_RefCountWarp<XFrameport>* referenceServiceInstance();
+// The same, held: what CEF's events use, so that a host thread releasing the service meanwhile does
+// not destroy it under them.
+using XJSServiceRef = XJSComPtr<XJCXS_RefCountWarp<XFrameport>>;
+inline XJSServiceRef referenceService() { return XJSServiceRef(referenceServiceInstance()); }
 
 // Creation and the last Release set and clear the process-wide pointer.
 namespace xframeport_detail {

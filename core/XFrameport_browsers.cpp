@@ -59,7 +59,7 @@ bool XFrameport::CreateBrowser(const JSApiCefWindowInfo* windowInfo, IJSApiCefCl
   // A foreign context reaches CEF as none, but still names its cache in the log.
   const QString cachePath = requestContext ? requestContext->GetCachePath() : QString();
   FRAMEPORT_LOG_INFO(L"XFrameport::CreateBrowser", L"url: %ls, cachePath: %ls",
-                     loadUrl.toStdWString().c_str(), cachePath.toStdWString().c_str());
+                     logSafeUrl(loadUrl).toStdWString().c_str(), cachePath.toStdWString().c_str());
   if (creation.libraryClient) {
     int64_t base = 0;
     client->GetPerfBaseTime(&base);

@@ -17,9 +17,8 @@ XJSApiCefApp::XJSApiCefApp(IJSApiCefApp* app, RenderHandlerMaker makeRenderHandl
 void XJSApiCefApp::OnBeforeCommandLineProcessing(const CefString& process_type,
                                                  CefRefPtr<CefCommandLine> command_line) {
   if (!host()) return;
-  XJSHostCall call;
   // A wrapper even around no command line: its methods then answer empty.
-  host()->OnBeforeCommandLineProcessing(fromCefString(process_type), call.arg(wrapCefCommandLine, command_line));
+  forwardToHost(host(), &IJSApiCefApp::OnBeforeCommandLineProcessing, process_type, command_line);
 }
 
 void XJSApiCefApp::OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) {

@@ -6,8 +6,7 @@
 void XJSApiCefBrowserProcessHandler::OnContextInitialized() { host()->OnContextInitialized(); }
 
 void XJSApiCefBrowserProcessHandler::OnBeforeChildProcessLaunch(CefRefPtr<CefCommandLine> command_line) {
-  XJSHostCall call;
-  host()->OnBeforeChildProcessLaunch(call.arg(wrapCefCommandLine, command_line));
+  forwardToHost(host(), &IJSApiCefBrowserProcessHandler::OnBeforeChildProcessLaunch, command_line);
 }
 
 void XJSApiCefBrowserProcessHandler::OnScheduleMessagePumpWork(int64 delay_ms) {

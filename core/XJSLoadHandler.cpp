@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bridge/adapter_family.h"
 #include "bridge/browser.h"
 #include "bridge/wrapper_factories.h"
 #include "core/XFrameport.h"
@@ -15,19 +16,27 @@
 
 namespace {
 
-int browserIdOf(IJSApiCefBrowser* browser) { return browser ? browser->GetIdentifier() : 0; }
-std::wstring urlOf(IJSApiCefFrame* frame) { return frame ? frame->GetURL().toStdWString() : std::wstring(); }
+std::wstring urlOf(IJSApiCefFrame* frame) { return frame ? logSafeUrl(frame->GetURL()).toStdWString() : std::wstring(); }
 bool isMain(const CefRefPtr<CefFrame>& frame) { return frame && frame->IsMain(); }
+
+// The load handler on its own: the render process's, around the host's.
+class XJSStandaloneLoadHandler final : public XJSCefRefCounted<XJSLoadHandler> {
+ public:
+  using CefType = CefLoadHandler;
+  using Host = IJSApiCefLoadHandler;
+  explicit XJSStandaloneLoadHandler(IJSApiCefLoadHandler* host) : XJSCefRefCounted(host) {}
+};
 
 }  // namespace
 
 void XJSLoadHandler::OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
                                           bool canGoForward) {
   XJSHostCall call;
-  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
+  IJSApiCefBrowser* hostBrowser = call.wrap(browser);
   FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadingStateChange", L"BrowserId: %d, isLoading: %d",
                      browserIdOf(hostBrowser), isLoading ? 1 : 0);
-  host()->OnLoadingStateChange(hostBrowser, isLoading, canGoBack, canGoForward);
+  call.invoke(loadHost(), &IJSApiCefLoadHandler::OnLoadingStateChange, hostBrowser, isLoading, canGoBack,
+              canGoForward);
   if (isLoading) return UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOADING_STATE_CHANGE_LOADING, {});
   QVariantMap params;
   CefRefPtr<CefFrame> main = browser ? browser->GetMainFrame() : nullptr;
@@ -38,24 +47,24 @@ void XJSLoadHandler::OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool is
 void XJSLoadHandler::OnLoadStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                  TransitionType transition_type) {
   XJSHostCall call;
-  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
-  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  IJSApiCefBrowser* hostBrowser = call.wrap(browser);
+  IJSApiCefFrame* hostFrame = call.wrap(frame);
   FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadStart", L"BrowserId: %d, url: %ls",
                      browserIdOf(hostBrowser), urlOf(hostFrame).c_str());
   // The page the frame showed is gone: its kept decision with it.
   if (XJSCefUrlBlockManager* manager = UrlBlockManager(); manager && browser && frame)
     manager->FrameLoadStarted(browser->GetIdentifier(), frame->GetIdentifier());
-  host()->OnLoadStart(hostBrowser, hostFrame, transition_type);
+  call.invoke(loadHost(), &IJSApiCefLoadHandler::OnLoadStart, hostBrowser, hostFrame, transition_type);
   if (isMain(frame)) UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_START, {});
 }
 
 void XJSLoadHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) {
   XJSHostCall call;
-  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
-  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  IJSApiCefBrowser* hostBrowser = call.wrap(browser);
+  IJSApiCefFrame* hostFrame = call.wrap(frame);
   FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadEnd", L"BrowserId: %d, httpStatusCode: %d, url: %ls",
                      browserIdOf(hostBrowser), httpStatusCode, urlOf(hostFrame).c_str());
-  host()->OnLoadEnd(hostBrowser, hostFrame, httpStatusCode);
+  call.invoke(loadHost(), &IJSApiCefLoadHandler::OnLoadEnd, hostBrowser, hostFrame, httpStatusCode);
   if (isMain(frame))
     UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_END, {{QStringLiteral("httpCode"), httpStatusCode}});
 }
@@ -63,8 +72,8 @@ void XJSLoadHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame
 void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
                                  const CefString& errorText, const CefString& failedUrl) {
   XJSHostCall call;
-  IJSApiCefBrowser* hostBrowser = call.arg(wrapCefBrowser, browser);
-  IJSApiCefFrame* hostFrame = call.arg(wrapCefFrame, frame);
+  IJSApiCefBrowser* hostBrowser = call.wrap(browser);
+  IJSApiCefFrame* hostFrame = call.wrap(frame);
   const QString url = fromCefString(failedUrl);
   int reported = errorCode;
   if (XJSCefUrlBlockManager* manager = UrlBlockManager(); manager && browser && frame) {
@@ -81,8 +90,8 @@ void XJSLoadHandler::OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFra
   FRAMEPORT_LOG_INFO(L"XJSLoadHandler::OnLoadError",
                      L"BrowserId: %d, errorCode: %d, errorText: %ls, failedUrl: %ls",
                      browserIdOf(hostBrowser), reported, text.toStdWString().c_str(),
-                     url.toStdWString().c_str());
-  host()->OnLoadError(hostBrowser, hostFrame, reported, text, url);
+                     logSafeUrl(url).toStdWString().c_str());
+  call.invoke(loadHost(), &IJSApiCefLoadHandler::OnLoadError, hostBrowser, hostFrame, reported, text, url);
   if (isMain(frame))
     UpdateCefPerfTiming(hostBrowser, CEF_PERF_TIMING_LOAD_ERROR, {{QStringLiteral("errorCode"), reported}});
 }
@@ -92,10 +101,11 @@ void XJSLoadHandler::UpdateCefPerfTiming(IJSApiCefBrowser*, int, const QVariantM
 void XJSLoadHandler::ResetCefPerfTiming() {}
 
 XJSCefUrlBlockManager* XJSLoadHandler::UrlBlockManager() {
-  XJCXS_RefCountWarp<XFrameport>* service = serviceInstance();
-  return service ? service->GetUrlBlockManager() : nullptr;
+  // Only asked whether a service exists, never read through the bare pointer: a host thread may
+  // release the service meanwhile, while the manager lives on.
+  return serviceInstance() ? processUrlBlockManager() : nullptr;
 }
 
 CefRefPtr<CefLoadHandler> wrapHostLoadHandler(IJSApiCefLoadHandler* host) {
-  return wrapHostWith<XJSLoadHandler>(host);
+  return wrapHostWith<XJSStandaloneLoadHandler>(host);
 }

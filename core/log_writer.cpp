@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <QDir>
+#include <QStringList>
 
 #include "core/install_root.h"
 
 namespace {
+
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // glibc's wide printf reads "%s" and "%c" as narrow; the library's formats mean wide, as on Windows.
 // Rewrites every such conversion to its "l" form; "%%" and conversions with a length of their own stay.
@@ -143,4 +146,38 @@ void XLogModule::WriteMsg(const std::wstring& level, const std::wstring& name, c
 const XLogModule& logModule() {
   static const XLogModule* const module = new XLogModule;
   return *module;
+}
+
+QString logSafeUrl(const QString& url) {
+  // The browser skips leading spaces and control characters, then reads a scheme.
+  int at = 0;
+  while (at < url.size() && url.at(at).unicode() <= 0x20) ++at;
+  const int schemeStart = at;
+  if (at >= url.size() || !isAsciiLetter(url.at(at))) return url;
+  while (at < url.size() && (isAsciiLetter(url.at(at)) || (url.at(at) >= u'0' && url.at(at) <= u'9') || url.at(at) == u'+' ||
+                             url.at(at) == u'-' || url.at(at) == u'.'))
+    ++at;
+  if (at >= url.size() || url.at(at) != u':') return url;
+  const QString scheme = url.mid(schemeStart, at - schemeStart).toLower();
+  ++at;
+  // Special schemes have a host after any run of slashes and backslashes (even none); others only
+  // after "//", and for them a backslash is a plain character.
+  static const QStringList kSpecial = {"http", "https", "ws", "wss", "ftp", "file"};
+  const bool special = kSpecial.contains(scheme);
+  auto isSlash = [special](QChar c) { return c == u'/' || (special && c == u'\\'); };
+  if (special) {
+    while (at < url.size() && isSlash(url.at(at))) ++at;
+  } else {
+    if (!url.mid(at).startsWith(QLatin1String("//"))) return url;
+    at += 2;
+  }
+  const int authorityStart = at;
+  int userInfoEnd = -1;  // the last "@" of the authority
+  for (; at < url.size(); ++at) {
+    const QChar c = url.at(at);
+    if (isSlash(c) || c == u'?' || c == u'#') break;
+    if (c == u'@') userInfoEnd = at;
+  }
+  if (userInfoEnd < 0) return url;
+  return url.left(authorityStart) + url.mid(userInfoEnd + 1);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <QString>
 #include <windows.h>
 
 // printf-style wide formatting, the same on every platform: "%s" and "%ls" both take a wide string
@@ -20,6 +21,10 @@ void logWarning(const std::wstring& name, const std::wstring& message);
 
 // True when the log module takes lines (loaded, with its writeMsg entry).
 bool logWritable();
+
+// A URL as a log line may show it: the user name and password before a host ("user:password@") are
+// cut out where the browser would read them as such; every other character stays as it was.
+QString logSafeUrl(const QString& url);
 
 // One line under the library's log name, formatted as formatLogText does, only when the log module
 // takes lines: the library logs on every browser event, and without a module neither the arguments

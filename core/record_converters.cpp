@@ -439,3 +439,13 @@ QString escapeLocalUrlHash(const QString& url) {
   folders.replace(QLatin1Char('#'), QLatin1String("%23"));
   return folders + url.mid(page);
 }
+
+int fromCefCursorInfo(const CefCursorInfo& from, JSApiCefCursorInfo* to) {
+  to->hotspot_x = from.hotspot.x;
+  to->hotspot_y = from.hotspot.y;
+  to->image_scale_factor = from.image_scale_factor;
+  to->buffer = from.buffer;
+  to->width = from.size.width;
+  to->height = from.size.height;
+  return 0;
+}

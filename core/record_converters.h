@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "bridge/host_record.h"
 #include "core/interfaces/jsapi_records.h"
 #include "include/cef_base.h"
 
@@ -73,3 +74,27 @@ int mapReferrerPolicy(int policy);
 // ".html" becomes "%23", so the folder names keep their "#"; the part from ".html" on, fragment included,
 // is kept.
 QString escapeLocalUrlHash(const QString& url);
+
+int fromCefCursorInfo(const CefCursorInfo& from, JSApiCefCursorInfo* to);
+
+// The records the host-call mechanism passes for CEF's structures and collections.
+#define XJS_HOST_RECORD(Cef, HostRecord, from, to) \
+  template <>                                      \
+  struct XJSRecordOf<Cef> {                        \
+    static constexpr bool kDefined = true;         \
+    using Record = HostRecord;                     \
+    static constexpr auto fromCef = from;          \
+    static constexpr auto toCef = to;              \
+  };
+XJS_HOST_RECORD(CefRect, JSApiCefRect, &fromCefRect, &toCefRect)
+XJS_HOST_RECORD(std::vector<CefRect>, std::vector<JSApiCefRect>, &fromCefRects, nullptr)
+XJS_HOST_RECORD(CefRange, JSApiCefRange, &fromCefRange, &toCefRange)
+XJS_HOST_RECORD(CefKeyEvent, JSApiCefKeyEvent, &fromCefKeyEvent, &toCefKeyEvent)
+XJS_HOST_RECORD(CefCursorInfo, JSApiCefCursorInfo, &fromCefCursorInfo, nullptr)
+XJS_HOST_RECORD(CefScreenInfo, JSApiCefScreenInfo, nullptr, &toCefScreenInfo)
+XJS_HOST_RECORD(CefPopupFeatures, JSApiCefPopupFeatures, &fromCefPopupFeatures, nullptr)
+XJS_HOST_RECORD(std::vector<CefDraggableRegion>, std::vector<JSApiCefDraggableRegion>, &fromCefDraggableRegions,
+                nullptr)
+// A list the host fills is appended to CEF's by the caller, which knows whether CEF's starts empty.
+XJS_HOST_RECORD(std::vector<CefString>, std::vector<QString>, &fromCefStringList, nullptr)
+#undef XJS_HOST_RECORD

@@ -287,8 +287,8 @@ void XJSCefPerfManager::PrintReport() {
   report.addField(QStringLiteral("app_id"), pend.app_id);
   report.addField(QStringLiteral("trace_id"), pend.trace_id);
   report.addField(QStringLiteral("browser_id"), pend.browser_id);
-  report.addLogOnly(QStringLiteral("start_url=%1").arg(pend.start_url));
-  report.addLogOnly(QStringLiteral("end_url=%1").arg(pend.end_url));
+  report.addLogOnly(QStringLiteral("start_url=%1").arg(logSafeUrl(pend.start_url)));
+  report.addLogOnly(QStringLiteral("end_url=%1").arg(logSafeUrl(pend.end_url)));
   report.addField(QStringLiteral("scheme"), pend.scheme);
   report.addField(QStringLiteral("host"), pend.host);
   report.addField(QStringLiteral("container_name"), pend.container_name);

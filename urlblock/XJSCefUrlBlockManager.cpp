@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "bridge/browser_api.h"
+#include "core/interfaces/XJSComPtr.h"
 #include "include/internal/cef_types.h"
 #include "urlblock/UrlBlockRulesManager.h"
 #include "urlblock/block_host_rules.h"
@@ -177,6 +178,22 @@ bool XJSCefUrlBlockManager::IsFrameBlocked(int browserId, qint64 frameId, const 
 bool XJSCefUrlBlockManager::IsFrameRestricted(int browserId, qint64 frameId, const QString& host) {
   if (decisions_.count(frameId) || keptDecisions_.count(frameId)) return true;
   return borrowDecision(browserId, frameId, decisionHost(host)) != nullptr;
+}
+
+bool XJSCefUrlBlockManager::IsFrameTreeRestricted(int browserId, IJSApiCefFrame* frame) {
+  XJSComPtr<IJSApiCefFrame> judged = XJSComPtr<IJSApiCefFrame>::retain(frame);
+  while (judged) {
+    const BrowserUrl url = readBrowserUrl(judged->GetURL());
+    if (!url.valid) return true;
+    if (IsFrameRestricted(browserId, judged->GetIdentifier(), url.host)) return true;
+    if (!url.host.isEmpty() || judged->IsMain()) return false;
+    XJSComPtr<IJSApiCefFrame> parent;
+    judged->GetParent(parent.put());
+    // A detached frame has no parent left to judge it by: it is the page of nobody trusted.
+    if (!parent) return true;
+    judged = std::move(parent);
+  }
+  return true;
 }
 
 int XJSCefUrlBlockManager::GetFrameBlockReason(int /*browserId*/, qint64 frameId) {

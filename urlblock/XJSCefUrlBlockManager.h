@@ -67,6 +67,11 @@ class XJSCefUrlBlockManager {
   // another parser is brought to the browser's form first.
   virtual bool IsFrameBlocked(int browserId, qint64 frameId, const QString& host);
   virtual bool IsFrameRestricted(int browserId, qint64 frameId, const QString& host);
+  // IsFrameRestricted of a frame as the host sees it, for the privileged channels of its page (the
+  // command messages, the message router). A frame whose URL has no web host (about:blank,
+  // about:srcdoc, data:, blob:) is scripted by its parent, so it is judged as its nearest ancestor with
+  // a web host, up to the main frame; a URL the browser cannot read restricts, as does no frame.
+  bool IsFrameTreeRestricted(int browserId, IJSApiCefFrame* frame);
   virtual int GetFrameBlockReason(int browserId, qint64 frameId);
   virtual void RemoveBrowser(int browserId);
   virtual int AddWebExtensionUrl(const QString& url);

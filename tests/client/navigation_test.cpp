@@ -91,9 +91,11 @@ class PolicyBrowser : public TestCefBrowser {
 // A frame that writes down the process messages sent through it as "target name(int 0, 'string 1')".
 class PolicyFrame : public TestCefFrame {
  public:
-  PolicyFrame(int64 id, bool main, const std::string& url = std::string()) : id_(id), main_(main), url_(url) {}
+  PolicyFrame(int64 id, bool main, const std::string& url = std::string(), CefRefPtr<CefFrame> parent = nullptr)
+      : id_(id), main_(main), url_(url), parent_(std::move(parent)) {}
   int64 GetIdentifier() override { return id_; }
   bool IsMain() override { return main_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_; }
   bool IsValid() override { return true; }
   CefString GetURL() override { return url_; }
   void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override {
@@ -110,6 +112,7 @@ class PolicyFrame : public TestCefFrame {
   int64 id_;
   bool main_;
   std::string url_;
+  CefRefPtr<CefFrame> parent_;
 };
 
 constexpr int kBrowserId = 31;
@@ -405,6 +408,55 @@ TEST_F(ReadyService, TheBrowserProcessTakesItsOwnMessagesAndDropsCommandsOfRestr
   }
 }
 
+// A frame without a web host (about:blank, about:srcdoc, data:, blob:) is its parent's to script, so its
+// command messages are judged by its nearest ancestor with a web host, up to the main frame.
+TEST_F(ReadyService, CommandsOfAHostlessFrameAreJudgedByItsParent) {
+  constexpr int64 kRestrictedMain = 5, kFreeMain = 6, kChild = 7, kGrandchild = 8;
+  manager_.restrictedFrames = {kRestrictedMain};
+  CefRefPtr<CefFrame> restrictedMain = new PolicyFrame(kRestrictedMain, true, "https://page.test/");
+  CefRefPtr<CefFrame> freeMain = new PolicyFrame(kFreeMain, true, "https://free.test/");
+  const auto ask = [](int64 frame, const char* host) {
+    return QString("IsFrameRestricted(%1, %2, '%3')").arg(kBrowserId).arg(frame).arg(host);
+  };
+  const struct {
+    const char* name;
+    CefRefPtr<PolicyFrame> frame;
+    bool forwarded;
+    QStringList asked;
+  } cases[] = {
+      {"about:blank child of a restricted page", new PolicyFrame(kChild, false, "about:blank", restrictedMain), false,
+       {ask(kChild, ""), ask(kRestrictedMain, "page.test")}},
+      {"about:srcdoc child of a restricted page", new PolicyFrame(kChild, false, "about:srcdoc", restrictedMain),
+       false, {ask(kChild, ""), ask(kRestrictedMain, "page.test")}},
+      {"data: child of a restricted page", new PolicyFrame(kChild, false, "data:text/html,x", restrictedMain), false,
+       {ask(kChild, ""), ask(kRestrictedMain, "page.test")}},
+      {"blob: child of a restricted page",
+       new PolicyFrame(kChild, false, "blob:https://page.test/0a1b", restrictedMain), false,
+       {ask(kChild, ""), ask(kRestrictedMain, "page.test")}},
+      {"blank in blank in a restricted page",
+       new PolicyFrame(kGrandchild, false, "about:blank", new PolicyFrame(kChild, false, "about:blank", restrictedMain)),
+       false, {ask(kGrandchild, ""), ask(kChild, ""), ask(kRestrictedMain, "page.test")}},
+      {"about:blank child of a free page", new PolicyFrame(kChild, false, "about:blank", freeMain), true,
+       {ask(kChild, ""), ask(kFreeMain, "free.test")}},
+      {"a web child of a restricted page is judged on its own",
+       new PolicyFrame(kChild, false, "https://other.test/", restrictedMain), true, {ask(kChild, "other.test")}},
+      {"a blank main frame with no decision", new PolicyFrame(kFreeMain, true, "about:blank"), true,
+       {ask(kFreeMain, "")}},
+      {"a blank child whose parent is gone", new PolicyFrame(kChild, false, "about:blank"), false, {ask(kChild, "")}},
+  };
+  host_.answers.flag = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.clearCalls();
+    manager_.asked.clear();
+    EXPECT_EQ(client_->OnProcessMessageReceived(browser_, c.frame, PID_RENDERER,
+                                                messageOf("CefProcessMessage_Execute", QVariant())),
+              c.forwarded);
+    EXPECT_EQ(host_.callsOf("OnProcessMessageReceived").size(), c.forwarded ? 1 : 0);
+    EXPECT_EQ(manager_.asked, c.asked);
+  }
+}
+
 TEST_F(ReadyService, RenderProcessCrashesReachTheHostSixTimesPerWindow) {
   using namespace std::chrono;
   CrashThrottle::Clock::time_point now = CrashThrottle::Clock::time_point(hours(24 * 365));
@@ -476,6 +528,31 @@ TEST_F(ReadyService, ALoadErrorOfABlockedFrameIsAccessDenied) {
                   .arg(QString::fromStdString(c.failedUrl)));
     EXPECT_EQ(client_->events, c.events);
   }
+}
+
+// The log shows a page's URL without the credentials it may carry; the host still gets the URL as it is.
+TEST_F(ReadyService, LogLinesShowNoCredentialsOfAUrl) {
+  const std::string url = "https://user:secret@page.test/p?q";
+  CefRefPtr<PolicyFrame> frame = new PolicyFrame(kMainFrameId, true, url);
+  navigate(frame, url);
+  client_->OnLoadStart(browser_, frame, TT_EXPLICIT);
+  client_->OnLoadEnd(browser_, frame, 200);
+  client_->OnLoadError(browser_, frame, ERR_FAILED, "failed", url);
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL(url);
+  bool disableDefault = false;
+  client_->GetResourceRequestHandler(browser_, frame, request, true, false, "", disableDefault);
+
+  QStringList lines;
+  for (const fpsuite::LogLine& line : install_.logLines())
+    if (line.message.contains("page.test")) lines << line.message;
+  EXPECT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  for (const QString& line : lines) {
+    EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+    EXPECT_TRUE(line.contains("https://page.test/p?q")) << line.toStdString();
+  }
+  EXPECT_EQ(host_.callsOf("OnLoadError"),
+            QStringList{QString("OnLoadError(@, @, %1, 'failed', '%2')").arg(int(ERR_FAILED)).arg(QString::fromStdString(url))});
 }
 
 }  // namespace

@@ -47,6 +47,32 @@ TEST(LogFormat, LongTextHasNoLineLimit) {
   EXPECT_EQ(formatLogText(L"W", L"%s!", big.c_str()), L"[W]" + big + L"!");
 }
 
+// A URL in a log line shows no credentials: what the browser would read as the user name and password
+// before the host is cut out, and every other character stays.
+TEST(LogFormat, AUrlShowsNoCredentials) {
+  const struct {
+    const char* url;
+    const char* logged;
+  } cases[] = {
+      {"https://user:secret@example.com/a?b#c", "https://example.com/a?b#c"},
+      {"http://user@example.com", "http://example.com"},
+      {"https://a@b:c@example.com:8443/x", "https://example.com:8443/x"},  // the last "@" ends them
+      {"  HTTP:\\\\user:pw@Example.COM\\p", "  HTTP:\\\\Example.COM\\p"},  // as the browser reads slashes
+      {"http:user:pw@example.com/", "http:example.com/"},                      // a special scheme needs none
+      {"ftp://u:p@files.example.com/", "ftp://files.example.com/"},
+      {"foo://u:p@host/path", "foo://host/path"},
+      {"https://example.com/path@not-a-user", "https://example.com/path@not-a-user"},
+      {"https://example.com?to=a@b", "https://example.com?to=a@b"},
+      {"https://example.com#a@b", "https://example.com#a@b"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},  // no host: nothing to cut
+      {"foo:\\\\u@host", "foo:\\\\u@host"},                                  // a backslash is plain here
+      {"about:blank", "about:blank"},
+      {"not a url@all", "not a url@all"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logSafeUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.logged)) << c.url;
+}
+
 TEST(LogFormat, AFormatThatCannotBeFormattedGivesTheEmptyString) {
   // A narrow argument ("%hs") that is not valid text cannot be converted to wide characters.
   EXPECT_EQ(formatLogText(L"W", L"bad %hs", "\xff\xfe"), std::wstring());
