@@ -13,6 +13,7 @@
 #include "bridge/wrapper_factories.h"
 #include "core/XCefClient.h"
 #include "core/XFrameport.h"
+#include "host_application.h"
 #include "include/cef_browser.h"
 #include "include/cef_values.h"
 #include "recording_host_client.h"
@@ -21,6 +22,7 @@
 #include "suite_install.h"
 #include "tests/bridge/test_cef_objects.h"
 #include "tests/cef/cef_fixture.h"
+#include "tests/urlblock/urlblock_test_support.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
 // Readable QStrings in the test's messages.
@@ -287,9 +289,13 @@ class NumberedFrame : public TestCefFrame {
 };
 
 // The process's service, for the parts of the client that reach its registry and URL block manager.
+// Hosts that no rule names go to the online check, which answers "unknown" at once: the network
+// module is installed without a check service, in a process with the host's Qt application.
 class ClientWithService : public ClientEvents {
  protected:
   void SetUp() override {
+    hostApplication();
+    urlblock_test::installNetworkModule(install_);
     ClientEvents::SetUp();
     service_ = new XJCXS_RefCountWarp<XFrameport>;
     xframeport_detail::setServiceInstance(service_);
