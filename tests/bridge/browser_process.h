@@ -121,40 +121,24 @@ class BrowserProcess : public ::testing::Test {
   bool running_ = true;
 };
 
-inline XJSComPtr<IJSApiCefBrowser> wrapped(CefRefPtr<CefBrowser> browser) {
-  XJSComPtr<IJSApiCefBrowser> wrapper;
-  EXPECT_EQ(wrapCefBrowser(browser, wrapper.put()), S_OK);
+// A new wrapper of a CEF object, made by its wrap factory.
+template <class Interface, class Cef>
+XJSComPtr<Interface> wrappedBy(HRESULT (*wrap)(CefRefPtr<Cef>, Interface**), CefRefPtr<Cef> object) {
+  XJSComPtr<Interface> wrapper;
+  EXPECT_EQ(wrap(object, wrapper.put()), S_OK);
   return wrapper;
 }
-
-inline XJSComPtr<IJSApiCefFrame> wrapped(CefRefPtr<CefFrame> frame) {
-  XJSComPtr<IJSApiCefFrame> wrapper;
-  EXPECT_EQ(wrapCefFrame(frame, wrapper.put()), S_OK);
-  return wrapper;
-}
-
-inline XJSComPtr<IJSApiCefRequest> wrapped(CefRefPtr<CefRequest> request) {
-  XJSComPtr<IJSApiCefRequest> wrapper;
-  EXPECT_EQ(wrapCefRequest(request, wrapper.put()), S_OK);
-  return wrapper;
-}
-
+inline XJSComPtr<IJSApiCefBrowser> wrapped(CefRefPtr<CefBrowser> browser) { return wrappedBy(wrapCefBrowser, browser); }
+inline XJSComPtr<IJSApiCefFrame> wrapped(CefRefPtr<CefFrame> frame) { return wrappedBy(wrapCefFrame, frame); }
+inline XJSComPtr<IJSApiCefRequest> wrapped(CefRefPtr<CefRequest> request) { return wrappedBy(wrapCefRequest, request); }
 inline XJSComPtr<IJSApiCefPostData> wrapped(CefRefPtr<CefPostData> postData) {
-  XJSComPtr<IJSApiCefPostData> wrapper;
-  EXPECT_EQ(wrapCefPostData(postData, wrapper.put()), S_OK);
-  return wrapper;
+  return wrappedBy(wrapCefPostData, postData);
 }
-
 inline XJSComPtr<IJSApiCefPostDataElement> wrapped(CefRefPtr<CefPostDataElement> element) {
-  XJSComPtr<IJSApiCefPostDataElement> wrapper;
-  EXPECT_EQ(wrapCefPostDataElement(element, wrapper.put()), S_OK);
-  return wrapper;
+  return wrappedBy(wrapCefPostDataElement, element);
 }
-
 inline XJSComPtr<IJSApiCefProcessMessage> wrapped(CefRefPtr<CefProcessMessage> message) {
-  XJSComPtr<IJSApiCefProcessMessage> wrapper;
-  EXPECT_EQ(wrapCefProcessMessage(message, wrapper.put()), S_OK);
-  return wrapper;
+  return wrappedBy(wrapCefProcessMessage, message);
 }
 
 // The reference count of an interface, read by adding and dropping one.
