@@ -23,23 +23,11 @@
 #include "suite_install.h"
 #include "test_cef_objects.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const char kStart[] = "http://start.test/";
 
 QString text(const CefString& value) { return QString::fromStdString(value.ToString()); }
-
-// A browser of a given identifier, for the one a browser host answers.
-class NumberedCefBrowser : public TestCefBrowser {
- public:
-  explicit NumberedCefBrowser(int id) : id_(id) {}
-  int GetIdentifier() override { return id_; }
-
- private:
-  const int id_;
-};
 
 // A CEF browser host that writes down every call it gets, with the records it was given as it got
 // them, keeps the developer tools' clients, and answers every bool question with `flag` and every
@@ -378,16 +366,10 @@ TEST(BrowserHostWrapper, EveryOtherForwardReachesItsCefMethodAndAnswersWhatCefAn
   XJSComPtr<IJSApiCefBrowserHost> host = wrappedHost(cefHost.get());
   const auto handle = [](HWND window) { return QString::number(reinterpret_cast<uintptr_t>(window), 16); };
 
-  struct Case {
-    const char* call;
-    std::function<QString(IJSApiCefBrowserHost&)> make;
-    QStringList cefHeard;
-    QString answer;
-  };
   for (bool flag : {true, false}) {
     SCOPED_TRACE(flag ? "CEF answers true" : "CEF answers false");
     cefHost->flag = flag;
-    const Case cases[] = {
+    const std::vector<Forward<IJSApiCefBrowserHost>> forwards = {
         {"GetBrowser",
          [](IJSApiCefBrowserHost& h) {
            XJSComPtr<IJSApiCefBrowser> browser;
@@ -470,12 +452,7 @@ TEST(BrowserHostWrapper, EveryOtherForwardReachesItsCefMethodAndAnswersWhatCefAn
         {"IsBackgroundHost", [](IJSApiCefBrowserHost& h) { return said(h.IsBackgroundHost()); },
          {"IsBackgroundHost()"}, said(flag)},
     };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.call);
-      cefHost->calls.clear();
-      EXPECT_EQ(c.make(*host.get()), c.answer);
-      EXPECT_EQ(cefHost->calls, c.cefHeard);
-    }
+    expectForwards(*host.get(), &cefHost->calls, forwards);
   }
 
   // What CEF does not give leaves the out-pointers alone.

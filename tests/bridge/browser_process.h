@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+
 #include "bridge/wrapper_factories.h"
 #include "bridge/wrappers.h"
 #include "core/interfaces/XJSComPtr.h"
@@ -18,6 +20,9 @@
 #include "include/cef_client.h"
 #include "test_host_objects.h"
 #include "testing/cef_test_driver.h"
+
+// Readable QStrings in the tests' messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -139,6 +144,27 @@ inline XJSComPtr<IJSApiCefPostDataElement> wrapped(CefRefPtr<CefPostDataElement>
 }
 inline XJSComPtr<IJSApiCefProcessMessage> wrapped(CefRefPtr<CefProcessMessage> message) {
   return wrappedBy(wrapCefProcessMessage, message);
+}
+
+// One forward of a wrapper to a recording CEF object: the call, what CEF heard, and the wrapper's
+// answer as text.
+template <class Wrapper>
+struct Forward {
+  const char* call;
+  std::function<QString(Wrapper&)> make;
+  QStringList cefHeard;
+  QString answer;
+};
+
+// Makes each forward through wrapper; heard is the recording CEF object's list of calls.
+template <class Wrapper>
+void expectForwards(Wrapper& wrapper, QStringList* heard, const std::vector<Forward<Wrapper>>& forwards) {
+  for (const Forward<Wrapper>& forward : forwards) {
+    SCOPED_TRACE(forward.call);
+    heard->clear();
+    EXPECT_EQ(forward.make(wrapper), forward.answer);
+    EXPECT_EQ(*heard, forward.cefHeard);
+  }
 }
 
 // The reference count of an interface, read by adding and dropping one.

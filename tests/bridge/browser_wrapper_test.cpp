@@ -11,8 +11,6 @@
 #include "include/cef_request.h"
 #include "test_cef_objects.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 using cef_test_driver::Page;
@@ -53,24 +51,6 @@ void offTheUiThread(Call&& call) {
 QString text(const CefString& value) { return QString::fromStdString(value.ToString()); }
 QString said(bool answer) { return answer ? "true" : "false"; }
 QString answered(HRESULT result) { return QString::number(result); }
-
-// A frame and a browser of given identifiers, for what the recording objects hand out.
-class NumberedFrame : public TestCefFrame {
- public:
-  explicit NumberedFrame(int64 id) : id_(id) {}
-  int64 GetIdentifier() override { return id_; }
-
- private:
-  const int64 id_;
-};
-class NumberedBrowser : public TestCefBrowser {
- public:
-  explicit NumberedBrowser(int id) : id_(id) {}
-  int GetIdentifier() override { return id_; }
-
- private:
-  const int id_;
-};
 
 // CEF objects that write down every call they get, "Name(argument, ...)", and answer every bool
 // question with `flag` and every other one with the values below.
@@ -245,15 +225,6 @@ class WindowedCefHost : public TestCefBrowserHost {
 
  private:
   const HWND window_;
-};
-
-// One forward of a wrapper: the call, what CEF heard, and the wrapper's answer as text.
-template <class Wrapper>
-struct Forward {
-  const char* call;
-  std::function<QString(Wrapper&)> make;
-  QStringList cefHeard;
-  QString answer;
 };
 
 // The identifier of a frame or browser written to an out-pointer, "untouched", or "null".
@@ -583,11 +554,11 @@ TEST_F(BrowserWrapperTest, TheFirstAddedMethodIsCalledOnTheCallersThread) {
 TEST_F(BrowserWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers) {
   ASSERT_TRUE(CefCurrentlyOn(TID_UI));
   CefRefPtr<RecordingCefBrowser> cef = new RecordingCefBrowser;
-  cef->frame = new NumberedFrame(77);
+  cef->frame = new NumberedCefFrame(77);
   const HWND window = reinterpret_cast<HWND>(uintptr_t(0x4242));
   cef->host = new WindowedCefHost(window);
   XJSComPtr<IJSApiCefBrowser> browser = wrapped(CefRefPtr<CefBrowser>(cef.get()));
-  XJSComPtr<IJSApiCefBrowser> other = wrapped(CefRefPtr<CefBrowser>(new NumberedBrowser(9)));
+  XJSComPtr<IJSApiCefBrowser> other = wrapped(CefRefPtr<CefBrowser>(new NumberedCefBrowser(9)));
   TestHostBrowser hostBrowser;
   const auto frameBy = [](std::function<HRESULT(IJSApiCefBrowser&, IJSApiCefFrame**)> get) {
     return [get](IJSApiCefBrowser& b) {
@@ -667,12 +638,7 @@ TEST_F(BrowserWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers
         {"GetWindowHandle",
          [&](IJSApiCefBrowser& b) { return said(b.GetWindowHandle() == window); }, {"GetHost()"}, "true"},
     };
-    for (const auto& forward : forwards) {
-      SCOPED_TRACE(forward.call);
-      cef->calls.clear();
-      EXPECT_EQ(forward.make(*browser.get()), forward.answer);
-      EXPECT_EQ(cef->calls, forward.cefHeard);
-    }
+    expectForwards(*browser.get(), &cef->calls, forwards);
   }
 
   // What CEF does not give leaves the out-pointers alone, and a browser without a host has no window.
@@ -901,8 +867,8 @@ TEST_F(FrameWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers) 
   for (bool flag : {true, false}) {
     SCOPED_TRACE(flag ? "CEF answers true" : "CEF answers false");
     cef->flag = flag;
-    cef->parent = new NumberedFrame(77);
-    cef->browser = new NumberedBrowser(88);
+    cef->parent = new NumberedCefFrame(77);
+    cef->browser = new NumberedCefBrowser(88);
     const std::vector<Forward<IJSApiCefFrame>> forwards = {
         {"IsValid", [](IJSApiCefFrame& f) { return said(f.IsValid()); }, {"IsValid()"}, said(flag)},
         {"Undo", [&](IJSApiCefFrame& f) { return answered(f.Undo()); }, {"Undo()"}, "0"},
@@ -958,12 +924,7 @@ TEST_F(FrameWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers) 
          [&](IJSApiCefFrame& f) { return answered(f.SendProcessMessage(PID_RENDERER, &hostMessage)); },
          {QString("SendProcessMessage(%1, null)").arg(PID_RENDERER)}, "0"},
     };
-    for (const auto& forward : forwards) {
-      SCOPED_TRACE(forward.call);
-      cef->calls.clear();
-      EXPECT_EQ(forward.make(*frame.get()), forward.answer);
-      EXPECT_EQ(cef->calls, forward.cefHeard);
-    }
+    expectForwards(*frame.get(), &cef->calls, forwards);
   }
 
   // What CEF does not give leaves the out-pointers alone.

@@ -444,27 +444,6 @@ TEST_F(ClientEvents, AWindowToDestroyOffTheUiThreadGoesThereInATaskThatHoldsTheC
   if (IsWindow(window)) DestroyWindow(window);
 }
 
-// A browser and frame of given identifiers.
-class NumberedBrowser : public TestCefBrowser {
- public:
-  explicit NumberedBrowser(int id) : id_(id) {}
-  int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
-
- private:
-  int id_;
-};
-class NumberedFrame : public TestCefFrame {
- public:
-  NumberedFrame(int64 id, bool main) : id_(id), main_(main) {}
-  int64 GetIdentifier() override { return id_; }
-  bool IsMain() override { return main_; }
-
- private:
-  int64 id_;
-  bool main_;
-};
-
 // The process's service, for the parts of the client that reach its registry and URL block manager.
 // Hosts that no rule names go to the online check, which answers "unknown" at once: the network
 // module is installed without a check service, in a process with the host's Qt application.
@@ -486,7 +465,7 @@ class ClientWithService : public ClientEvents {
   XJSCefUrlBlockManager& keepADecision(int browserId, int64 frameId) {
     XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
     IJSApiCefFrame* frame = nullptr;
-    wrapCefFrame(new NumberedFrame(frameId, true), &frame);
+    wrapCefFrame(new NumberedCefFrame(frameId, true), &frame);
     EXPECT_EQ(manager.CheckUrl(2, "https://first.unknown.test/", browserId, frame, true, QString()), 3);
     EXPECT_EQ(manager.CheckUrl(2, "https://second.unknown.test/", browserId, frame, true, QString()), 3);
     frame->Release();
@@ -498,8 +477,8 @@ class ClientWithService : public ClientEvents {
 };
 
 TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndACancelDoesNot) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(41);
-  CefRefPtr<CefFrame> frame = new NumberedFrame(7, true);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(41);
+  CefRefPtr<CefFrame> frame = new NumberedCefFrame(7, true);
   XJSCefUrlBlockManager& manager = keepADecision(41, 7);
   client_->OnLoadStart(browser, frame, TT_LINK);
   EXPECT_EQ(manager.keptDecisionCount(), 0u);
@@ -514,7 +493,7 @@ TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndAC
 
 TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestrictedFrameKeepsItsCode) {
   XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(45);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(45);
   struct Case {
     int level;
     int64 frameId;
@@ -528,14 +507,14 @@ TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestricted
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     IJSApiCefFrame* frame = nullptr;
-    wrapCefFrame(new NumberedFrame(c.frameId, true), &frame);
+    wrapCefFrame(new NumberedCefFrame(c.frameId, true), &frame);
     EXPECT_EQ(manager.CheckUrl(c.level, c.url, 45, frame, true, QString()), c.reason);
     frame->Release();
     host_.clearCalls();
     client_->events.clear();
     // The cancelled navigation's error, with the host in another letter case than the decision's.
     QString failed = QString::fromUtf8(c.url).toUpper().replace("HTTPS", "https");
-    client_->OnLoadError(browser, new NumberedFrame(c.frameId, true), ERR_ABORTED, "aborted", failed.toStdString());
+    client_->OnLoadError(browser, new NumberedCefFrame(c.frameId, true), ERR_ABORTED, "aborted", failed.toStdString());
     EXPECT_EQ(host_.callsOf("OnLoadError"),
               QStringList{QString("OnLoadError(@, @, %1, 'aborted', '%2')").arg(c.reported).arg(failed)});
     EXPECT_EQ(client_->events, QStringList{QString(R"(8 {"errorCode":%1})").arg(c.reported)});
@@ -544,8 +523,8 @@ TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestricted
 }
 
 TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOnlyWhenItLeavesTheRegistry) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(42);
-  CefRefPtr<CefBrowser> sameBrowser = new NumberedBrowser(42);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(42);
+  CefRefPtr<CefBrowser> sameBrowser = new NumberedCefBrowser(42);
   client_->OnAfterCreated(browser);
   client_->OnAfterCreated(sameBrowser);
   EXPECT_EQ(service_->GetBrowserManager()->Get(42), sameBrowser);
@@ -558,9 +537,9 @@ TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOn
 }
 
 // A browser object that is the same as itself only, so that two of one identifier can be registered.
-class DistinctBrowser : public NumberedBrowser {
+class DistinctBrowser : public NumberedCefBrowser {
  public:
-  using NumberedBrowser::NumberedBrowser;
+  using NumberedCefBrowser::NumberedCefBrowser;
   bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
 };
 
@@ -570,7 +549,7 @@ TEST_F(ClientWithService, ClosingABrowserDropsTheDecisionsOfItsFramesWhetherOrNo
   XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
   const auto deny = [&](int browserId, int64 frameId) {
     IJSApiCefFrame* frame = nullptr;
-    wrapCefFrame(new NumberedFrame(frameId, true), &frame);
+    wrapCefFrame(new NumberedCefFrame(frameId, true), &frame);
     EXPECT_EQ(manager.CheckUrl(0, "https://denied.unknown.test/", browserId, frame, true, QString()),
               URL_BLOCK_REASON_DENIED);
     frame->Release();
@@ -602,8 +581,8 @@ TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
   EXPECT_FALSE(wrapHostLoadHandler(nullptr));
   CefRefPtr<CefLoadHandler> handler = wrapHostLoadHandler(&host_);
   EXPECT_EQ(host_.refs(), 4u);
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(43);
-  CefRefPtr<CefFrame> frame = new NumberedFrame(9, true);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(43);
+  CefRefPtr<CefFrame> frame = new NumberedCefFrame(9, true);
   handler->OnLoadingStateChange(browser, true, true, false);
   handler->OnLoadStart(browser, frame, TT_FORM_SUBMIT);
   handler->OnLoadEnd(browser, frame, 500);
@@ -629,13 +608,13 @@ TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
 }
 
 TEST_F(ClientEvents, TheClientsOwnLogLines) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(44);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(44);
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->SetURL("http://res.test/a.js");
   bool disableDefault = false;
   client_->OnAfterCreated(browser);
   client_->OnRenderViewReady(browser);
-  EXPECT_FALSE(client_->GetResourceRequestHandler(browser, new NumberedFrame(3, true), request, false, false, "",
+  EXPECT_FALSE(client_->GetResourceRequestHandler(browser, new NumberedCefFrame(3, true), request, false, false, "",
                                                   disableDefault));
   client_->OnDocumentAvailableInMainFrame(browser);
   QStringList lines;
