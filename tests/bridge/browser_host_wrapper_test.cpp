@@ -29,10 +29,67 @@ const char kStart[] = "http://start.test/";
 
 QString text(const CefString& value) { return QString::fromStdString(value.ToString()); }
 
-// A CEF browser host that writes down each call that carries something the wrapper converts,
-// and keeps the objects it was given.
+// A CEF browser host that writes down every call it gets, with the records it was given as it got
+// them, keeps the developer tools' clients, and answers every bool question with `flag` and every
+// other one with the values below.
 class RecordingCefHost : public TestCefBrowserHost {
  public:
+  CefRefPtr<CefBrowser> GetBrowser() override {
+    note("GetBrowser()");
+    return browser;
+  }
+  void CloseBrowser(bool force) override { note(QString("CloseBrowser(%1)").arg(int(force))); }
+  bool TryCloseBrowser() override { return asked("TryCloseBrowser()"); }
+  void SetFocus(bool focus) override { note(QString("SetFocus(%1)").arg(int(focus))); }
+  CefWindowHandle GetWindowHandle() override {
+    note("GetWindowHandle()");
+    return window;
+  }
+  CefWindowHandle GetOpenerWindowHandle() override {
+    note("GetOpenerWindowHandle()");
+    return opener;
+  }
+  bool HasView() override { return asked("HasView()"); }
+  CefRefPtr<CefRequestContext> GetRequestContext() override {
+    note("GetRequestContext()");
+    return context;
+  }
+  double GetZoomLevel() override {
+    note("GetZoomLevel()");
+    return zoom;
+  }
+  void SetZoomLevel(double level) override { note(QString("SetZoomLevel(%1)").arg(level)); }
+  void StartDownload(const CefString& url) override { note(QString("StartDownload(%1)").arg(text(url))); }
+  void Print() override { note("Print()"); }
+  void StopFinding(bool clearSelection) override { note(QString("StopFinding(%1)").arg(int(clearSelection))); }
+  void CloseDevTools() override { note("CloseDevTools()"); }
+  bool HasDevTools() override { return asked("HasDevTools()"); }
+  void ReplaceMisspelling(const CefString& word) override { note(QString("ReplaceMisspelling(%1)").arg(text(word))); }
+  void AddWordToDictionary(const CefString& word) override {
+    note(QString("AddWordToDictionary(%1)").arg(text(word)));
+  }
+  bool IsWindowRenderingDisabled() override { return asked("IsWindowRenderingDisabled()"); }
+  void WasHidden(bool hidden) override { note(QString("WasHidden(%1)").arg(int(hidden))); }
+  void NotifyScreenInfoChanged() override { note("NotifyScreenInfoChanged()"); }
+  void SendExternalBeginFrame() override { note("SendExternalBeginFrame()"); }
+  void SendCaptureLostEvent() override { note("SendCaptureLostEvent()"); }
+  void NotifyMoveOrResizeStarted() override { note("NotifyMoveOrResizeStarted()"); }
+  int GetWindowlessFrameRate() override {
+    note("GetWindowlessFrameRate()");
+    return frameRate;
+  }
+  void SetWindowlessFrameRate(int rate) override { note(QString("SetWindowlessFrameRate(%1)").arg(rate)); }
+  void ImeFinishComposingText(bool keep) override { note(QString("ImeFinishComposingText(%1)").arg(int(keep))); }
+  void ImeCancelComposition() override { note("ImeCancelComposition()"); }
+  void DragTargetDragLeave() override { note("DragTargetDragLeave()"); }
+  void DragSourceSystemDragEnded() override { note("DragSourceSystemDragEnded()"); }
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override {
+    note("GetVisibleNavigationEntry()");
+    return entry;
+  }
+  bool IsBackgroundHost() override { return asked("IsBackgroundHost()"); }
+  void SetAudioMuted(bool mute) override { note(QString("SetAudioMuted(%1)").arg(int(mute))); }
+  bool IsAudioMuted() override { return asked("IsAudioMuted()"); }
   void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& path,
                      const std::vector<CefString>& filters, CefRefPtr<CefRunFileDialogCallback> callback) override {
     QStringList names;
@@ -108,7 +165,10 @@ class RecordingCefHost : public TestCefBrowserHost {
     note(QString("SetAutoResizeEnabled(%1, %2x%3, %4x%5)")
              .arg(enabled).arg(min.width).arg(min.height).arg(max.width).arg(max.height));
   }
-  CefRefPtr<CefClient> GetClient() override { return client; }
+  CefRefPtr<CefClient> GetClient() override {
+    note("GetClient()");
+    return client;
+  }
   bool HostExtension1(int value) override {
     note(QString("HostExtension1(%1)").arg(value));
     return value > 0;
@@ -117,9 +177,21 @@ class RecordingCefHost : public TestCefBrowserHost {
   QStringList calls;
   std::vector<CefRefPtr<CefClient>> toolsClients;
   CefRefPtr<CefClient> client;
+  bool flag = false;
+  HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));
+  HWND opener = reinterpret_cast<HWND>(uintptr_t(0x5678));
+  double zoom = 2.5;
+  int frameRate = 37;
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(88);
+  CefRefPtr<CefRequestContext> context = new TestCefRequestContext;
+  CefRefPtr<CefNavigationEntry> entry = new TestCefNavigationEntry;
 
  private:
   void note(const QString& call) { calls << call; }
+  bool asked(const QString& call) {
+    note(call);
+    return flag;
+  }
   static QString mouse(const CefMouseEvent& e) { return QString("{%1,%2 %3}").arg(e.x).arg(e.y).arg(e.modifiers); }
   static QString range(const CefRange& r) { return QString("%1-%2").arg(r.from).arg(r.to); }
 };
@@ -282,6 +354,120 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
     EXPECT_EQ(c.make(*host.get()), S_OK);
     EXPECT_EQ(cefHost->calls, QStringList{c.cefHeard});
   }
+}
+
+QString said(bool answer) { return answer ? "true" : "false"; }
+QString answered(HRESULT result) { return QString::number(result); }
+
+// The forwards without a record to convert: what reached CEF, and what the host got back, once with
+// CEF answering true and once false.
+TEST(BrowserHostWrapper, EveryOtherForwardReachesItsCefMethodAndAnswersWhatCefAnswers) {
+  CefRefPtr<RecordingCefHost> cefHost = new RecordingCefHost;
+  XJSComPtr<IJSApiCefBrowserHost> host = wrappedHost(cefHost.get());
+  const auto handle = [](HWND window) { return QString::number(reinterpret_cast<uintptr_t>(window), 16); };
+
+  for (bool flag : {true, false}) {
+    SCOPED_TRACE(flag ? "CEF answers true" : "CEF answers false");
+    cefHost->flag = flag;
+    const std::vector<Forward<IJSApiCefBrowserHost>> forwards = {
+        {"GetBrowser",
+         [](IJSApiCefBrowserHost& h) {
+           XJSComPtr<IJSApiCefBrowser> browser;
+           const HRESULT result = h.GetBrowser(browser.put());
+           return answered(result) + " " + (browser ? QString::number(browser->GetIdentifier()) : "none");
+         },
+         {"GetBrowser()"}, "0 88"},
+        {"CloseBrowser", [](IJSApiCefBrowserHost& h) { return answered(h.CloseBrowser(false)); }, {"CloseBrowser(0)"},
+         "0"},
+        {"CloseBrowser forced", [](IJSApiCefBrowserHost& h) { return answered(h.CloseBrowser(true)); },
+         {"CloseBrowser(1)"}, "0"},
+        {"TryCloseBrowser", [](IJSApiCefBrowserHost& h) { return said(h.TryCloseBrowser()); }, {"TryCloseBrowser()"},
+         said(flag)},
+        {"SetFocus", [](IJSApiCefBrowserHost& h) { return answered(h.SetFocus(true)); }, {"SetFocus(1)"}, "0"},
+        {"SetFocus off", [](IJSApiCefBrowserHost& h) { return answered(h.SetFocus(false)); }, {"SetFocus(0)"}, "0"},
+        {"GetWindowHandle", [&](IJSApiCefBrowserHost& h) { return handle(h.GetWindowHandle()); },
+         {"GetWindowHandle()"}, "1234"},
+        {"GetOpenerWindowHandle", [&](IJSApiCefBrowserHost& h) { return handle(h.GetOpenerWindowHandle()); },
+         {"GetOpenerWindowHandle()"}, "5678"},
+        {"HasView", [](IJSApiCefBrowserHost& h) { return said(h.HasView()); }, {"HasView()"}, said(flag)},
+        {"GetRequestContext",
+         [](IJSApiCefBrowserHost& h) {
+           XJSComPtr<IJSApiCefRequestContext> context;
+           const HRESULT result = h.GetRequestContext(context.put());
+           return answered(result) + " " + (context ? "a context" : "none");
+         },
+         {"GetRequestContext()"}, "0 a context"},
+        {"GetZoomLevel", [](IJSApiCefBrowserHost& h) { return QString::number(h.GetZoomLevel()); },
+         {"GetZoomLevel()"}, "2.5"},
+        {"SetZoomLevel", [](IJSApiCefBrowserHost& h) { return answered(h.SetZoomLevel(-1.25)); },
+         {"SetZoomLevel(-1.25)"}, "0"},
+        {"StartDownload", [](IJSApiCefBrowserHost& h) { return answered(h.StartDownload("http://file.test/a.zip")); },
+         {"StartDownload(http://file.test/a.zip)"}, "0"},
+        {"Print", [](IJSApiCefBrowserHost& h) { return answered(h.Print()); }, {"Print()"}, "0"},
+        {"StopFinding", [](IJSApiCefBrowserHost& h) { return answered(h.StopFinding(true)); }, {"StopFinding(1)"},
+         "0"},
+        {"StopFinding keeping the selection", [](IJSApiCefBrowserHost& h) { return answered(h.StopFinding(false)); },
+         {"StopFinding(0)"}, "0"},
+        {"CloseDevTools", [](IJSApiCefBrowserHost& h) { return answered(h.CloseDevTools()); }, {"CloseDevTools()"},
+         "0"},
+        {"HasDevTools", [](IJSApiCefBrowserHost& h) { return said(h.HasDevTools()); }, {"HasDevTools()"},
+         said(flag)},
+        {"ReplaceMisspelling", [](IJSApiCefBrowserHost& h) { return answered(h.ReplaceMisspelling("word")); },
+         {"ReplaceMisspelling(word)"}, "0"},
+        {"AddWordToDictionary", [](IJSApiCefBrowserHost& h) { return answered(h.AddWordToDictionary("wort")); },
+         {"AddWordToDictionary(wort)"}, "0"},
+        {"IsWindowRenderingDisabled", [](IJSApiCefBrowserHost& h) { return said(h.IsWindowRenderingDisabled()); },
+         {"IsWindowRenderingDisabled()"}, said(flag)},
+        {"WasHidden", [](IJSApiCefBrowserHost& h) { return answered(h.WasHidden(true)); }, {"WasHidden(1)"}, "0"},
+        {"WasHidden shown", [](IJSApiCefBrowserHost& h) { return answered(h.WasHidden(false)); }, {"WasHidden(0)"},
+         "0"},
+        {"NotifyScreenInfoChanged", [](IJSApiCefBrowserHost& h) { return answered(h.NotifyScreenInfoChanged()); },
+         {"NotifyScreenInfoChanged()"}, "0"},
+        {"SendCaptureLostEvent", [](IJSApiCefBrowserHost& h) { return answered(h.SendCaptureLostEvent()); },
+         {"SendCaptureLostEvent()"}, "0"},
+        {"NotifyMoveOrResizeStarted", [](IJSApiCefBrowserHost& h) { return answered(h.NotifyMoveOrResizeStarted()); },
+         {"NotifyMoveOrResizeStarted()"}, "0"},
+        {"GetWindowlessFrameRate", [](IJSApiCefBrowserHost& h) { return QString::number(h.GetWindowlessFrameRate()); },
+         {"GetWindowlessFrameRate()"}, "37"},
+        {"SetWindowlessFrameRate", [](IJSApiCefBrowserHost& h) { return answered(h.SetWindowlessFrameRate(24)); },
+         {"SetWindowlessFrameRate(24)"}, "0"},
+        {"ImeFinishComposingText", [](IJSApiCefBrowserHost& h) { return answered(h.ImeFinishComposingText(true)); },
+         {"ImeFinishComposingText(1)"}, "0"},
+        {"ImeFinishComposingText dropping the selection",
+         [](IJSApiCefBrowserHost& h) { return answered(h.ImeFinishComposingText(false)); },
+         {"ImeFinishComposingText(0)"}, "0"},
+        {"ImeCancelComposition", [](IJSApiCefBrowserHost& h) { return answered(h.ImeCancelComposition()); },
+         {"ImeCancelComposition()"}, "0"},
+        {"DragTargetDragLeave", [](IJSApiCefBrowserHost& h) { return answered(h.DragTargetDragLeave()); },
+         {"DragTargetDragLeave()"}, "0"},
+        {"DragSourceSystemDragEnded", [](IJSApiCefBrowserHost& h) { return answered(h.DragSourceSystemDragEnded()); },
+         {"DragSourceSystemDragEnded()"}, "0"},
+        {"GetVisibleNavigationEntry",
+         [](IJSApiCefBrowserHost& h) {
+           XJSComPtr<IJSApiCefNavigationEntry> entry;
+           const HRESULT result = h.GetVisibleNavigationEntry(entry.put());
+           return answered(result) + " " + (entry ? "an entry" : "none");
+         },
+         {"GetVisibleNavigationEntry()"}, "0 an entry"},
+        {"IsBackgroundHost", [](IJSApiCefBrowserHost& h) { return said(h.IsBackgroundHost()); },
+         {"IsBackgroundHost()"}, said(flag)},
+    };
+    expectForwards(*host.get(), &cefHost->calls, forwards);
+  }
+
+  // What CEF does not give leaves the out-pointers alone.
+  cefHost->browser = nullptr;
+  cefHost->context = nullptr;
+  cefHost->entry = nullptr;
+  IJSApiCefBrowser* browser = untouched<IJSApiCefBrowser>();
+  EXPECT_EQ(host->GetBrowser(&browser), S_OK);
+  EXPECT_EQ(browser, untouched<IJSApiCefBrowser>());
+  IJSApiCefRequestContext* context = untouched<IJSApiCefRequestContext>();
+  EXPECT_EQ(host->GetRequestContext(&context), S_OK);
+  EXPECT_EQ(context, untouched<IJSApiCefRequestContext>());
+  IJSApiCefNavigationEntry* entry = untouched<IJSApiCefNavigationEntry>();
+  EXPECT_EQ(host->GetVisibleNavigationEntry(&entry), S_OK);
+  EXPECT_EQ(entry, untouched<IJSApiCefNavigationEntry>());
 }
 
 TEST(BrowserHostWrapper, ANullRecordThatCefCannotGoWithoutReachesNothing) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+
 #include "bridge/wrapper_factories.h"
 #include "bridge/wrappers.h"
 #include "core/interfaces/XJSComPtr.h"
@@ -18,6 +20,9 @@
 #include "include/cef_client.h"
 #include "test_host_objects.h"
 #include "testing/cef_test_driver.h"
+
+// Readable QStrings in the tests' messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -121,40 +126,45 @@ class BrowserProcess : public ::testing::Test {
   bool running_ = true;
 };
 
-inline XJSComPtr<IJSApiCefBrowser> wrapped(CefRefPtr<CefBrowser> browser) {
-  XJSComPtr<IJSApiCefBrowser> wrapper;
-  EXPECT_EQ(wrapCefBrowser(browser, wrapper.put()), S_OK);
+// A new wrapper of a CEF object, made by its wrap factory.
+template <class Interface, class Cef>
+XJSComPtr<Interface> wrappedBy(HRESULT (*wrap)(CefRefPtr<Cef>, Interface**), CefRefPtr<Cef> object) {
+  XJSComPtr<Interface> wrapper;
+  EXPECT_EQ(wrap(object, wrapper.put()), S_OK);
   return wrapper;
 }
-
-inline XJSComPtr<IJSApiCefFrame> wrapped(CefRefPtr<CefFrame> frame) {
-  XJSComPtr<IJSApiCefFrame> wrapper;
-  EXPECT_EQ(wrapCefFrame(frame, wrapper.put()), S_OK);
-  return wrapper;
-}
-
-inline XJSComPtr<IJSApiCefRequest> wrapped(CefRefPtr<CefRequest> request) {
-  XJSComPtr<IJSApiCefRequest> wrapper;
-  EXPECT_EQ(wrapCefRequest(request, wrapper.put()), S_OK);
-  return wrapper;
-}
-
+inline XJSComPtr<IJSApiCefBrowser> wrapped(CefRefPtr<CefBrowser> browser) { return wrappedBy(wrapCefBrowser, browser); }
+inline XJSComPtr<IJSApiCefFrame> wrapped(CefRefPtr<CefFrame> frame) { return wrappedBy(wrapCefFrame, frame); }
+inline XJSComPtr<IJSApiCefRequest> wrapped(CefRefPtr<CefRequest> request) { return wrappedBy(wrapCefRequest, request); }
 inline XJSComPtr<IJSApiCefPostData> wrapped(CefRefPtr<CefPostData> postData) {
-  XJSComPtr<IJSApiCefPostData> wrapper;
-  EXPECT_EQ(wrapCefPostData(postData, wrapper.put()), S_OK);
-  return wrapper;
+  return wrappedBy(wrapCefPostData, postData);
 }
-
 inline XJSComPtr<IJSApiCefPostDataElement> wrapped(CefRefPtr<CefPostDataElement> element) {
-  XJSComPtr<IJSApiCefPostDataElement> wrapper;
-  EXPECT_EQ(wrapCefPostDataElement(element, wrapper.put()), S_OK);
-  return wrapper;
+  return wrappedBy(wrapCefPostDataElement, element);
+}
+inline XJSComPtr<IJSApiCefProcessMessage> wrapped(CefRefPtr<CefProcessMessage> message) {
+  return wrappedBy(wrapCefProcessMessage, message);
 }
 
-inline XJSComPtr<IJSApiCefProcessMessage> wrapped(CefRefPtr<CefProcessMessage> message) {
-  XJSComPtr<IJSApiCefProcessMessage> wrapper;
-  EXPECT_EQ(wrapCefProcessMessage(message, wrapper.put()), S_OK);
-  return wrapper;
+// One forward of a wrapper to a recording CEF object: the call, what CEF heard, and the wrapper's
+// answer as text.
+template <class Wrapper>
+struct Forward {
+  const char* call;
+  std::function<QString(Wrapper&)> make;
+  QStringList cefHeard;
+  QString answer;
+};
+
+// Makes each forward through wrapper; heard is the recording CEF object's list of calls.
+template <class Wrapper>
+void expectForwards(Wrapper& wrapper, QStringList* heard, const std::vector<Forward<Wrapper>>& forwards) {
+  for (const Forward<Wrapper>& forward : forwards) {
+    SCOPED_TRACE(forward.call);
+    heard->clear();
+    EXPECT_EQ(forward.make(wrapper), forward.answer);
+    EXPECT_EQ(*heard, forward.cefHeard);
+  }
 }
 
 // The reference count of an interface, read by adding and dropping one.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "browser_process.h"
+#include "include/cef_process_message.h"
 #include "include/cef_request.h"
+#include "test_cef_objects.h"
 
 namespace {
 
@@ -44,6 +46,195 @@ void offTheUiThread(Call&& call) {
     call();
   });
   worker.join();
+}
+
+QString text(const CefString& value) { return QString::fromStdString(value.ToString()); }
+QString said(bool answer) { return answer ? "true" : "false"; }
+QString answered(HRESULT result) { return QString::number(result); }
+
+// CEF objects that write down every call they get, "Name(argument, ...)", and answer every bool
+// question with `flag` and every other one with the values below.
+class RecordingCefFrame : public CefFrame {
+ public:
+  bool IsValid() override { return asked("IsValid()"); }
+  void Undo() override { note("Undo()"); }
+  void Redo() override { note("Redo()"); }
+  void Cut() override { note("Cut()"); }
+  void Copy() override { note("Copy()"); }
+  void Paste() override { note("Paste()"); }
+  void Delete() override { note("Delete()"); }
+  void SelectAll() override { note("SelectAll()"); }
+  void ViewSource() override { note("ViewSource()"); }
+  void GetSource(CefRefPtr<CefStringVisitor> visitor) override {
+    note(QString("GetSource(%1)").arg(visitor ? "@" : "null"));
+  }
+  void GetText(CefRefPtr<CefStringVisitor> visitor) override { note(QString("GetText(%1)").arg(visitor ? "@" : "null")); }
+  void LoadRequest(CefRefPtr<CefRequest> request) override {
+    note(QString("LoadRequest(%1)").arg(request ? text(request->GetURL()) : "null"));
+  }
+  void LoadURL(const CefString& url) override { note(QString("LoadURL(%1)").arg(text(url))); }
+  void ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) override {
+    note(QString("ExecuteJavaScript(%1, %2, %3)").arg(text(code), text(scriptUrl)).arg(startLine));
+  }
+  bool IsMain() override { return asked("IsMain()"); }
+  bool IsFocused() override { return asked("IsFocused()"); }
+  CefString GetName() override {
+    note("GetName()");
+    return name;
+  }
+  int64 GetIdentifier() override {
+    note("GetIdentifier()");
+    return identifier;
+  }
+  CefRefPtr<CefFrame> GetParent() override {
+    note("GetParent()");
+    return parent;
+  }
+  CefString GetURL() override {
+    note("GetURL()");
+    return url;
+  }
+  CefRefPtr<CefBrowser> GetBrowser() override {
+    note("GetBrowser()");
+    return browser;
+  }
+  CefRefPtr<CefV8Context> GetV8Context() override {
+    note("GetV8Context()");
+    return nullptr;
+  }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override { note("VisitDOM()"); }
+  CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest>, CefRefPtr<CefURLRequestClient>) override {
+    note("CreateURLRequest()");
+    return nullptr;
+  }
+  void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override {
+    note(QString("SendProcessMessage(%1, %2)").arg(int(target)).arg(message ? text(message->GetName()) : "null"));
+  }
+
+  QStringList calls;
+  bool flag = false;
+  std::string name = "child";
+  std::string url = "http://frame.test/page";
+  int64 identifier = 0x123456789LL;  // wider than 32 bits
+  CefRefPtr<CefFrame> parent;
+  CefRefPtr<CefBrowser> browser;
+
+ private:
+  void note(const QString& call) { calls << call; }
+  bool asked(const QString& call) {
+    note(call);
+    return flag;
+  }
+  IMPLEMENT_REFCOUNTING(RecordingCefFrame);
+};
+
+class RecordingCefBrowser : public CefBrowser {
+ public:
+  bool IsValid() override { return asked("IsValid()"); }
+  CefRefPtr<CefBrowserHost> GetHost() override {
+    note("GetHost()");
+    return host;
+  }
+  bool CanGoBack() override { return asked("CanGoBack()"); }
+  void GoBack() override { note("GoBack()"); }
+  bool CanGoForward() override { return asked("CanGoForward()"); }
+  void GoForward() override { note("GoForward()"); }
+  bool IsLoading() override { return asked("IsLoading()"); }
+  void Reload() override { note("Reload()"); }
+  void ReloadIgnoreCache() override { note("ReloadIgnoreCache()"); }
+  void StopLoad() override { note("StopLoad()"); }
+  int GetIdentifier() override {
+    note("GetIdentifier()");
+    return identifier;
+  }
+  // The other browser is written by its identifier.
+  bool IsSame(CefRefPtr<CefBrowser> that) override {
+    return asked(QString("IsSame(%1)").arg(that ? QString::number(that->GetIdentifier()) : "null"));
+  }
+  bool IsPopup() override { return asked("IsPopup()"); }
+  bool HasDocument() override { return asked("HasDocument()"); }
+  CefRefPtr<CefFrame> GetMainFrame() override {
+    note("GetMainFrame()");
+    return frame;
+  }
+  CefRefPtr<CefFrame> GetFocusedFrame() override {
+    note("GetFocusedFrame()");
+    return frame;
+  }
+  CefRefPtr<CefFrame> GetFrame(int64 id) override {
+    note(QString("GetFrame(%1)").arg(id));
+    return frame;
+  }
+  CefRefPtr<CefFrame> GetFrame(const CefString& frameName) override {
+    note(QString("GetFrame('%1')").arg(text(frameName)));
+    return frame;
+  }
+  size_t GetFrameCount() override {
+    note("GetFrameCount()");
+    return frameCount;
+  }
+  void GetFrameIdentifiers(std::vector<int64>& ids) override {
+    note(QString("GetFrameIdentifiers(%1 before)").arg(ids.size()));
+    ids.push_back(5);
+    ids.push_back(0x100000006LL);
+  }
+  void GetFrameNames(std::vector<CefString>& names) override {
+    note(QString("GetFrameNames(%1 before)").arg(names.size()));
+    names.push_back("a");
+    names.push_back("b");
+  }
+  bool BrowserExtension1(const CefString& value) override {
+    return asked(QString("BrowserExtension1(%1)").arg(text(value)));
+  }
+  bool BrowserExtension2(const CefString& a, const CefString& b, const CefString& c, const CefString& flagText,
+                         const std::vector<CefString>& list1, const std::vector<CefString>& list2) override {
+    return asked(QString("BrowserExtension2(%1, %2, %3, %4, [%5], [%6])")
+                     .arg(text(a), text(b), text(c), text(flagText), joined(list1), joined(list2)));
+  }
+  bool BrowserExtension3(const CefString& value) override {
+    return asked(QString("BrowserExtension3(%1)").arg(text(value)));
+  }
+  void BrowserExtension4() override { note("BrowserExtension4()"); }
+
+  QStringList calls;
+  bool flag = false;
+  int identifier = 41;
+  size_t frameCount = 3;
+  CefRefPtr<CefFrame> frame;
+  CefRefPtr<CefBrowserHost> host;
+
+ private:
+  void note(const QString& call) { calls << call; }
+  bool asked(const QString& call) {
+    note(call);
+    return flag;
+  }
+  static QString joined(const std::vector<CefString>& list) {
+    QStringList texts;
+    for (const CefString& item : list) texts << text(item);
+    return texts.join(',');
+  }
+  IMPLEMENT_REFCOUNTING(RecordingCefBrowser);
+};
+
+// A browser host that answers its window handle only.
+class WindowedCefHost : public TestCefBrowserHost {
+ public:
+  explicit WindowedCefHost(HWND window) : window_(window) {}
+  CefWindowHandle GetWindowHandle() override { return window_; }
+
+ private:
+  const HWND window_;
+};
+
+// The identifier of a frame or browser written to an out-pointer, "untouched", or "null".
+template <class I>
+QString outIdentifier(I* out) {
+  if (out == untouched<I>()) return "untouched";
+  if (!out) return "null";
+  const QString id = QString::number(out->GetIdentifier());
+  out->Release();
+  return id;
 }
 
 TEST_F(BrowserWrapperTest, AnswersWhatItsBrowserAnswers) {
@@ -357,6 +548,112 @@ TEST_F(BrowserWrapperTest, TheFirstAddedMethodIsCalledOnTheCallersThread) {
   }
 }
 
+// Every method of the browser wrapper against a recording CEF browser, on CEF's UI thread (so the
+// calls of the UI-thread rule are made at once): what reached CEF, and what the host got back, once
+// with CEF answering true and once false.
+TEST_F(BrowserWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers) {
+  ASSERT_TRUE(CefCurrentlyOn(TID_UI));
+  CefRefPtr<RecordingCefBrowser> cef = new RecordingCefBrowser;
+  cef->frame = new NumberedCefFrame(77);
+  const HWND window = reinterpret_cast<HWND>(uintptr_t(0x4242));
+  cef->host = new WindowedCefHost(window);
+  XJSComPtr<IJSApiCefBrowser> browser = wrapped(CefRefPtr<CefBrowser>(cef.get()));
+  XJSComPtr<IJSApiCefBrowser> other = wrapped(CefRefPtr<CefBrowser>(new NumberedCefBrowser(9)));
+  TestHostBrowser hostBrowser;
+  const auto frameBy = [](std::function<HRESULT(IJSApiCefBrowser&, IJSApiCefFrame**)> get) {
+    return [get](IJSApiCefBrowser& b) {
+      IJSApiCefFrame* found = untouched<IJSApiCefFrame>();
+      const HRESULT result = get(b, &found);
+      return answered(result) + " " + outIdentifier(found);
+    };
+  };
+
+  for (bool flag : {true, false}) {
+    SCOPED_TRACE(flag ? "CEF answers true" : "CEF answers false");
+    cef->flag = flag;
+    const std::vector<Forward<IJSApiCefBrowser>> forwards = {
+        {"GetHost",
+         [&](IJSApiCefBrowser& b) {
+           XJSComPtr<IJSApiCefBrowserHost> host;
+           const HRESULT result = b.GetHost(host.put());
+           return answered(result) + " " + (host && host->GetWindowHandle() == window ? "the host" : "no host");
+         },
+         {"GetHost()"}, "0 the host"},
+        {"CanGoBack", [](IJSApiCefBrowser& b) { return said(b.CanGoBack()); }, {"CanGoBack()"}, said(flag)},
+        {"GoBack", [](IJSApiCefBrowser& b) { return answered(b.GoBack()); }, {"GoBack()"}, "0"},
+        {"CanGoForward", [](IJSApiCefBrowser& b) { return said(b.CanGoForward()); }, {"CanGoForward()"}, said(flag)},
+        {"GoForward", [](IJSApiCefBrowser& b) { return answered(b.GoForward()); }, {"GoForward()"}, "0"},
+        {"IsLoading", [](IJSApiCefBrowser& b) { return said(b.IsLoading()); }, {"IsLoading()"}, said(flag)},
+        {"Reload", [](IJSApiCefBrowser& b) { return answered(b.Reload()); }, {"Reload()"}, "0"},
+        {"ReloadIgnoreCache", [](IJSApiCefBrowser& b) { return answered(b.ReloadIgnoreCache()); },
+         {"ReloadIgnoreCache()"}, "0"},
+        {"StopLoad", [](IJSApiCefBrowser& b) { return answered(b.StopLoad()); }, {"StopLoad()"}, "0"},
+        {"GetIdentifier", [](IJSApiCefBrowser& b) { return QString::number(b.GetIdentifier()); },
+         {"GetIdentifier()"}, "41"},
+        {"IsSame", [&](IJSApiCefBrowser& b) { return said(b.IsSame(other.get())); }, {"IsSame(9)"}, said(flag)},
+        {"IsSame with the host's own browser", [&](IJSApiCefBrowser& b) { return said(b.IsSame(&hostBrowser)); },
+         {}, "false"},
+        {"IsPopup", [](IJSApiCefBrowser& b) { return said(b.IsPopup()); }, {"IsPopup()"}, said(flag)},
+        {"HasDocument", [](IJSApiCefBrowser& b) { return said(b.HasDocument()); }, {"HasDocument()"}, said(flag)},
+        {"GetMainFrame", frameBy([](IJSApiCefBrowser& b, IJSApiCefFrame** f) { return b.GetMainFrame(f); }),
+         {"GetMainFrame()"}, "0 77"},
+        {"GetFocusedFrame", frameBy([](IJSApiCefBrowser& b, IJSApiCefFrame** f) { return b.GetFocusedFrame(f); }),
+         {"GetFocusedFrame()"}, "0 77"},
+        {"GetFrame by name",
+         frameBy([](IJSApiCefBrowser& b, IJSApiCefFrame** f) { return b.GetFrame(QString("child"), f); }),
+         {"GetFrame('child')"}, "0 77"},
+        {"GetFrame by identifier",
+         frameBy([](IJSApiCefBrowser& b, IJSApiCefFrame** f) { return b.GetFrame(int64_t(0x200000001LL), f); }),
+         {QString("GetFrame(%1)").arg(0x200000001LL)}, "0 77"},
+        {"GetFrameCount", [](IJSApiCefBrowser& b) { return QString::number(b.GetFrameCount()); },
+         {"GetFrameCount()"}, "3"},
+        {"GetFrameIdentifiers",
+         [](IJSApiCefBrowser& b) {
+           std::vector<int64_t> ids = {-7};
+           const HRESULT result = b.GetFrameIdentifiers(ids);
+           QStringList texts;
+           for (int64_t id : ids) texts << QString::number(id);
+           return answered(result) + " " + texts.join(',');
+         },
+         {"GetFrameIdentifiers(1 before)"}, QString("0 -7,5,%1").arg(0x100000006LL)},
+        {"GetFrameNames",
+         [](IJSApiCefBrowser& b) {
+           std::vector<QString> names = {"x", "y"};
+           const HRESULT result = b.GetFrameNames(names);
+           return answered(result) + " " + QStringList(names.begin(), names.end()).join(',');
+         },
+         {"GetFrameNames(0 before)"}, "0 x,y,a,b"},
+        {"BrowserExtension1", [](IJSApiCefBrowser& b) { return said(b.BrowserExtension1("one")); },
+         {"BrowserExtension1(one)"}, said(flag)},
+        {"BrowserExtension2",
+         [](IJSApiCefBrowser& b) { return said(b.BrowserExtension2("a", "b", "c", false, {"x", "y"}, {"z"})); },
+         {"BrowserExtension2(a, b, c, false, [x,y], [z])"}, said(flag)},
+        {"BrowserExtension2 with the flag set",
+         [](IJSApiCefBrowser& b) { return said(b.BrowserExtension2("a", "", "top", true, {}, {})); },
+         {"BrowserExtension2(a, , top, true, [], [])"}, said(flag)},
+        {"BrowserExtension3", [](IJSApiCefBrowser& b) { return said(b.BrowserExtension3("three")); },
+         {"BrowserExtension3(three)"}, said(flag)},
+        {"BrowserExtension4", [](IJSApiCefBrowser& b) { return answered(b.BrowserExtension4()); },
+         {"BrowserExtension4()"}, "0"},
+        {"GetWindowHandle",
+         [&](IJSApiCefBrowser& b) { return said(b.GetWindowHandle() == window); }, {"GetHost()"}, "true"},
+    };
+    expectForwards(*browser.get(), &cef->calls, forwards);
+  }
+
+  // What CEF does not give leaves the out-pointers alone, and a browser without a host has no window.
+  cef->frame = nullptr;
+  cef->host = nullptr;
+  IJSApiCefFrame* frame = untouched<IJSApiCefFrame>();
+  EXPECT_EQ(browser->GetMainFrame(&frame), S_OK);
+  EXPECT_EQ(frame, untouched<IJSApiCefFrame>());
+  IJSApiCefBrowserHost* host = untouched<IJSApiCefBrowserHost>();
+  EXPECT_EQ(browser->GetHost(&host), S_OK);
+  EXPECT_EQ(host, untouched<IJSApiCefBrowserHost>());
+  EXPECT_EQ(browser->GetWindowHandle(), nullptr);
+  EXPECT_EQ(hostBrowser.refs(), 1u);
+}
+
 class FrameWrapperTest : public BrowserWrapperTest {};
 
 TEST_F(FrameWrapperTest, AnswersWhatItsFrameAnswers) {
@@ -409,26 +706,6 @@ TEST_F(FrameWrapperTest, TwoWrappersOfOneFrameReportOneIdentifier) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.get(), second.get());
   EXPECT_EQ(first->GetIdentifier(), second->GetIdentifier());
-}
-
-TEST_F(FrameWrapperTest, EditingCommandsReachTheFrame) {
-  CefRefPtr<CefBrowser> browser = open(kStart);
-  ASSERT_TRUE(browser);
-  XJSComPtr<IJSApiCefFrame> frame = wrapped(browser->GetMainFrame());
-  struct Case {
-    const char* name;
-    HRESULT (IJSApiCefFrame::*command)();
-  };
-  const Case cases[] = {
-      {"Undo", &IJSApiCefFrame::Undo},   {"Redo", &IJSApiCefFrame::Redo},
-      {"Cut", &IJSApiCefFrame::Cut},     {"Copy", &IJSApiCefFrame::Copy},
-      {"Paste", &IJSApiCefFrame::Paste}, {"Delete", &IJSApiCefFrame::Delete},
-      {"SelectAll", &IJSApiCefFrame::SelectAll}, {"ViewSource", &IJSApiCefFrame::ViewSource},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(((*frame.get()).*c.command)(), S_OK);
-  }
 }
 
 TEST_F(FrameWrapperTest, AFrameKeptAfterItsBrowserClosedIsDetached) {
@@ -548,6 +825,120 @@ TEST_F(FrameWrapperTest, SourceAndTextGoToTheHostsVisitor) {
     EXPECT_EQ(((*frame.get()).*c.get)(nullptr), S_OK);
     pump();
   }
+}
+
+// Off until the string visitor's adapter is built (the README's list of what is not built yet): until
+// then CEF's text never reaches the host's visitor.
+TEST_F(FrameWrapperTest, DISABLED_TheSourceAndTheTextReachTheHostsVisitor) {
+  Page page;
+  page.source = "<html>source</html>";
+  page.text = "text";
+  CefRefPtr<CefBrowser> browser = open(kStart, page);
+  ASSERT_TRUE(browser);
+  XJSComPtr<IJSApiCefFrame> frame = wrapped(browser->GetMainFrame());
+  struct Case {
+    const char* name;
+    HRESULT (IJSApiCefFrame::*get)(IJSApiCefStringVisitor*);
+    QString visited;
+  };
+  for (const Case& c : {Case{"GetSource", &IJSApiCefFrame::GetSource, "<html>source</html>"},
+                        Case{"GetText", &IJSApiCefFrame::GetText, "text"}}) {
+    SCOPED_TRACE(c.name);
+    HostStringVisitor visitor;
+    EXPECT_EQ(((*frame.get()).*c.get)(&visitor), S_OK);
+    pump();
+    EXPECT_EQ(visitor.texts, std::vector<QString>{c.visited});
+  }
+}
+
+// Every method of the frame wrapper against a recording CEF frame: what reached CEF, and what the
+// host got back, once with CEF answering true and once false.
+TEST_F(FrameWrapperTest, EachMethodReachesItsCefMethodAndAnswersWhatCefAnswers) {
+  CefRefPtr<RecordingCefFrame> cef = new RecordingCefFrame;
+  XJSComPtr<IJSApiCefFrame> frame = wrapped(CefRefPtr<CefFrame>(cef.get()));
+  HostStringVisitor visitor;
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://requested.test/");
+  XJSComPtr<IJSApiCefRequest> requestWrapper = wrapped(request);
+  TestHostRequest hostRequest;
+  XJSComPtr<IJSApiCefProcessMessage> message = wrapped(CefProcessMessage::Create("ping"));
+  TestHostProcessMessage hostMessage;
+
+  for (bool flag : {true, false}) {
+    SCOPED_TRACE(flag ? "CEF answers true" : "CEF answers false");
+    cef->flag = flag;
+    cef->parent = new NumberedCefFrame(77);
+    cef->browser = new NumberedCefBrowser(88);
+    const std::vector<Forward<IJSApiCefFrame>> forwards = {
+        {"IsValid", [](IJSApiCefFrame& f) { return said(f.IsValid()); }, {"IsValid()"}, said(flag)},
+        {"Undo", [&](IJSApiCefFrame& f) { return answered(f.Undo()); }, {"Undo()"}, "0"},
+        {"Redo", [&](IJSApiCefFrame& f) { return answered(f.Redo()); }, {"Redo()"}, "0"},
+        {"Cut", [&](IJSApiCefFrame& f) { return answered(f.Cut()); }, {"Cut()"}, "0"},
+        {"Copy", [&](IJSApiCefFrame& f) { return answered(f.Copy()); }, {"Copy()"}, "0"},
+        {"Paste", [&](IJSApiCefFrame& f) { return answered(f.Paste()); }, {"Paste()"}, "0"},
+        {"Delete", [&](IJSApiCefFrame& f) { return answered(f.Delete()); }, {"Delete()"}, "0"},
+        {"SelectAll", [&](IJSApiCefFrame& f) { return answered(f.SelectAll()); }, {"SelectAll()"}, "0"},
+        {"ViewSource", [&](IJSApiCefFrame& f) { return answered(f.ViewSource()); }, {"ViewSource()"}, "0"},
+        {"GetSource", [&](IJSApiCefFrame& f) { return answered(f.GetSource(&visitor)); }, {"GetSource(@)"}, "0"},
+        {"GetSource without a visitor", [&](IJSApiCefFrame& f) { return answered(f.GetSource(nullptr)); },
+         {"GetSource(null)"}, "0"},
+        {"GetText", [&](IJSApiCefFrame& f) { return answered(f.GetText(&visitor)); }, {"GetText(@)"}, "0"},
+        {"GetText without a visitor", [&](IJSApiCefFrame& f) { return answered(f.GetText(nullptr)); }, {"GetText(null)"},
+         "0"},
+        {"LoadRequest", [&](IJSApiCefFrame& f) { return answered(f.LoadRequest(requestWrapper.get())); },
+         {"LoadRequest(http://requested.test/)"}, "0"},
+        {"LoadRequest of the host's own request", [&](IJSApiCefFrame& f) { return answered(f.LoadRequest(&hostRequest)); },
+         {"LoadRequest(null)"}, "0"},
+        {"LoadURL", [&](IJSApiCefFrame& f) { return answered(f.LoadURL("file:///C:/a#b/page.html")); },
+         {"LoadURL(file:///C:/a%23b/page.html)"}, "0"},
+        {"ExecuteJavaScript",
+         [&](IJSApiCefFrame& f) { return answered(f.ExecuteJavaScript("run();", "http://script.test/s.js", -12)); },
+         {"ExecuteJavaScript(run();, http://script.test/s.js, -12)"}, "0"},
+        {"IsMain", [](IJSApiCefFrame& f) { return said(f.IsMain()); }, {"IsMain()"}, said(flag)},
+        {"IsFocused", [](IJSApiCefFrame& f) { return said(f.IsFocused()); }, {"IsFocused()"}, said(flag)},
+        {"GetName", [](IJSApiCefFrame& f) { return f.GetName(); }, {"GetName()"}, "child"},
+        {"GetIdentifier", [](IJSApiCefFrame& f) { return QString::number(f.GetIdentifier()); }, {"GetIdentifier()"},
+         QString::number(0x123456789LL)},
+        {"GetParent",
+         [](IJSApiCefFrame& f) {
+           IJSApiCefFrame* parent = untouched<IJSApiCefFrame>();
+           const HRESULT result = f.GetParent(&parent);
+           return answered(result) + " " + outIdentifier(parent);
+         },
+         {"GetParent()"}, "0 77"},
+        {"GetURL", [](IJSApiCefFrame& f) { return f.GetURL(); }, {"GetURL()"}, "http://frame.test/page"},
+        {"GetBrowser",
+         [&](IJSApiCefFrame& f) {
+           IJSApiCefBrowser* owner = untouched<IJSApiCefBrowser>();
+           const HRESULT result = f.GetBrowser(&owner);
+           return answered(result) + " " + outIdentifier(owner);
+         },
+         {"GetBrowser()"}, "0 88"},
+        {"SendProcessMessage to the render process",
+         [&](IJSApiCefFrame& f) { return answered(f.SendProcessMessage(PID_RENDERER, message.get())); },
+         {QString("SendProcessMessage(%1, ping)").arg(PID_RENDERER)}, "0"},
+        {"SendProcessMessage to the browser process",
+         [&](IJSApiCefFrame& f) { return answered(f.SendProcessMessage(PID_BROWSER, message.get())); },
+         {QString("SendProcessMessage(%1, ping)").arg(PID_BROWSER)}, "0"},
+        {"SendProcessMessage of the host's own message",
+         [&](IJSApiCefFrame& f) { return answered(f.SendProcessMessage(PID_RENDERER, &hostMessage)); },
+         {QString("SendProcessMessage(%1, null)").arg(PID_RENDERER)}, "0"},
+    };
+    expectForwards(*frame.get(), &cef->calls, forwards);
+  }
+
+  // What CEF does not give leaves the out-pointers alone.
+  cef->parent = nullptr;
+  cef->browser = nullptr;
+  IJSApiCefFrame* parent = untouched<IJSApiCefFrame>();
+  EXPECT_EQ(frame->GetParent(&parent), S_OK);
+  EXPECT_EQ(parent, untouched<IJSApiCefFrame>());
+  IJSApiCefBrowser* owner = untouched<IJSApiCefBrowser>();
+  EXPECT_EQ(frame->GetBrowser(&owner), S_OK);
+  EXPECT_EQ(owner, untouched<IJSApiCefBrowser>());
+  EXPECT_EQ(countOf(requestWrapper.get()), 1u) << "the request stays borrowed";
+  EXPECT_EQ(hostRequest.refs(), 1u);
+  EXPECT_EQ(hostMessage.refs(), 1u);
 }
 
 TEST_F(FrameWrapperTest, SendProcessMessageSendsTheMessageBehindTheWrapper) {

@@ -174,6 +174,29 @@ class TestCefFrame : public CefFrame {
   IMPLEMENT_REFCOUNTING(TestCefFrame);
 };
 
+// A browser that answers its identifier, and is the same as any browser of that identifier.
+class NumberedCefBrowser : public TestCefBrowser {
+ public:
+  explicit NumberedCefBrowser(int id) : id_(id) {}
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
+
+ private:
+  const int id_;
+};
+
+// A frame that answers its identifier and whether it is the main frame.
+class NumberedCefFrame : public TestCefFrame {
+ public:
+  explicit NumberedCefFrame(int64 id, bool main = false) : id_(id), main_(main) {}
+  int64 GetIdentifier() override { return id_; }
+  bool IsMain() override { return main_; }
+
+ private:
+  const int64 id_;
+  const bool main_;
+};
+
 class TestCefNavigationEntry : public CefNavigationEntry {
  public:
   bool IsValid() override { return {}; }

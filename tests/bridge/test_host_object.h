@@ -1,34 +1,9 @@
-// The IUnknown part of a test's host object: it answers IUnknown only (a host's own object knows no
-// internal identifier of the library) and counts its references without deleting itself, so a test
-// can read the count at any time. It starts at 1, the test's own reference.
+// The test's host class of each host interface (TestHostOf, filled in by test_host_objects.h), over the
+// counting IUnknown of support/host_object.h.
 #pragma once
 
-#include <atomic>
+#include "../support/host_object.h"
 
-#include <windows.h>
-
-template <class Interface>
-class TestHostObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
-
-  ULONG refs() const { return refs_; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-// The test's host class of an interface (test_host_objects.h).
 template <class Interface>
 struct TestHostOf;
 

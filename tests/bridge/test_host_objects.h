@@ -162,7 +162,10 @@ struct TestHostOf<IJSApiCefResourceHandler> {
   using type = TestHostResourceHandler;
 };
 
-class TestHostReadHandler : public TestHostObject<IJSApiCefReadHandler> {
+// The read handler and the stream reader have the same five methods, and so do the write handler
+// and the stream writer.
+template <class Reader>
+class TestHostReading : public TestHostObject<Reader> {
  public:
   uint32_t Read(void* ptr, uint32_t size, uint32_t n) override { return {}; }
   int32_t Seek(int64_t offset, int32_t whence) override { return {}; }
@@ -170,12 +173,8 @@ class TestHostReadHandler : public TestHostObject<IJSApiCefReadHandler> {
   int32_t Eof() override { return {}; }
   bool MayBlock() override { return {}; }
 };
-template <>
-struct TestHostOf<IJSApiCefReadHandler> {
-  using type = TestHostReadHandler;
-};
-
-class TestHostWriteHandler : public TestHostObject<IJSApiCefWriteHandler> {
+template <class Writer>
+class TestHostWriting : public TestHostObject<Writer> {
  public:
   uint32_t Write(const void* ptr, uint32_t size, uint32_t n) override { return {}; }
   int32_t Seek(int64_t offset, int32_t whence) override { return {}; }
@@ -183,6 +182,14 @@ class TestHostWriteHandler : public TestHostObject<IJSApiCefWriteHandler> {
   int32_t Flush() override { return {}; }
   bool MayBlock() override { return {}; }
 };
+
+class TestHostReadHandler : public TestHostReading<IJSApiCefReadHandler> {};
+template <>
+struct TestHostOf<IJSApiCefReadHandler> {
+  using type = TestHostReadHandler;
+};
+
+class TestHostWriteHandler : public TestHostWriting<IJSApiCefWriteHandler> {};
 template <>
 struct TestHostOf<IJSApiCefWriteHandler> {
   using type = TestHostWriteHandler;
@@ -647,27 +654,13 @@ struct TestHostOf<IJSApiCefCallback> {
   using type = TestHostCallback;
 };
 
-class TestHostStreamReader : public TestHostObject<IJSApiCefStreamReader> {
- public:
-  uint32_t Read(void* ptr, uint32_t size, uint32_t n) override { return {}; }
-  int32_t Seek(int64_t offset, int32_t whence) override { return {}; }
-  int64_t Tell() override { return {}; }
-  int32_t Eof() override { return {}; }
-  bool MayBlock() override { return {}; }
-};
+class TestHostStreamReader : public TestHostReading<IJSApiCefStreamReader> {};
 template <>
 struct TestHostOf<IJSApiCefStreamReader> {
   using type = TestHostStreamReader;
 };
 
-class TestHostStreamWriter : public TestHostObject<IJSApiCefStreamWriter> {
- public:
-  uint32_t Write(const void* ptr, uint32_t size, uint32_t n) override { return {}; }
-  int32_t Seek(int64_t offset, int32_t whence) override { return {}; }
-  int64_t Tell() override { return {}; }
-  int32_t Flush() override { return {}; }
-  bool MayBlock() override { return {}; }
-};
+class TestHostStreamWriter : public TestHostWriting<IJSApiCefStreamWriter> {};
 template <>
 struct TestHostOf<IJSApiCefStreamWriter> {
   using type = TestHostStreamWriter;

@@ -12,13 +12,7 @@
 
 namespace {
 
-// A new wrapper made by the value's wrap factory, held by the test.
-template <class Host, class Cef>
-XJSComPtr<Host> wrappedBy(HRESULT (*factory)(CefRefPtr<Cef>, Host**), CefRefPtr<Cef> value) {
-  XJSComPtr<Host> wrapper;
-  EXPECT_EQ(factory(value, wrapper.put()), S_OK);
-  return wrapper;
-}
+// The values' wrappers, made by their wrap factories (browser_process.h's wrappedBy).
 XJSComPtr<IJSApiCefBinaryValue> wrapped(CefRefPtr<CefBinaryValue> v) { return wrappedBy(&wrapCefBinaryValue, v); }
 XJSComPtr<IJSApiCefDictionaryValue> wrapped(CefRefPtr<CefDictionaryValue> v) {
   return wrappedBy(&wrapCefDictionaryValue, v);

@@ -7,12 +7,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <windows.h>
 
 #include "bridge/values.h"
 #include "bridge/wrapper_factories.h"
 #include "core/XCefClient.h"
 #include "core/XFrameport.h"
+#include "host_application.h"
 #include "include/cef_browser.h"
 #include "include/cef_values.h"
 #include "recording_host_client.h"
@@ -21,6 +25,7 @@
 #include "suite_install.h"
 #include "tests/bridge/test_cef_objects.h"
 #include "tests/cef/cef_fixture.h"
+#include "tests/urlblock/urlblock_test_support.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
 // Readable QStrings in the test's messages.
@@ -28,16 +33,19 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// A client that also writes down every performance event it sends, as "event {params}".
+// A client that also writes down every performance event it sends, as "event {params}"; with a
+// sequence, also among that host client's calls as "perf event {params}", where it came between them.
 class PerfRecordingClient : public XCefClient {
  public:
   using XCefClient::XCefClient;
   void UpdateCefPerfTiming(IJSApiCefBrowser* browser, int event, const QVariantMap& params) override {
     const QString json = QString::fromUtf8(QJsonDocument::fromVariant(params).toJson(QJsonDocument::Compact));
     events.push_back(QString::number(event) + (browser ? "" : " nobrowser") + " " + json);
+    if (sequence) sequence->note("perf " + events.back());
     XCefClient::UpdateCefPerfTiming(browser, event, params);
   }
   QStringList events;
+  RecordingHostClient* sequence = nullptr;
 };
 
 class MainFrame : public TestCefFrame {
@@ -184,13 +192,50 @@ TEST_F(ClientEvents, EachEventSendsItsPerformanceEvent) {
   }
 }
 
+// One record of the host's calls and the performance events: the load events and a navigation call
+// the host first, the page-life events and a crash send their performance event first, and a new
+// browser's questions come before its event, the host's notice after it.
 TEST_F(ClientEvents, TheOrderOfHostCallAndPerformanceEvent) {
   CefRefPtr<CefBrowser> browser = new BrowserWithMainFrame;
-  // The questions of a new browser come before its performance event, the host's notice after it.
-  client_->OnAfterCreated(browser);
-  EXPECT_EQ(host_.calls(), (QStringList{"GetAppId(*'')", "GetTraceId(*'')", "GetContainerInfo(*'', *false, *false, *false)",
-                                        "OnAfterCreated(@)"}));
-  EXPECT_EQ(client_->events.size(), 1);
+  CefRefPtr<CefFrame> main = new MainFrame;
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://next/");
+  const std::vector<PerfCase> cases = {
+      {"loading", [&](XCefClient& c) { c.OnLoadingStateChange(browser, true, false, false); },
+       {"OnLoadingStateChange(@, true, false, false)", "perf 4 {}"}},
+      {"loaded", [&](XCefClient& c) { c.OnLoadingStateChange(browser, false, true, false); },
+       {"OnLoadingStateChange(@, false, true, false)", R"(perf 12 {"url":"http://main/"})"}},
+      {"load start", [&](XCefClient& c) { c.OnLoadStart(browser, main, TT_LINK); },
+       {"OnLoadStart(@, @, 0)", "perf 6 {}"}},
+      {"load end", [&](XCefClient& c) { c.OnLoadEnd(browser, main, 204); },
+       {"OnLoadEnd(@, @, 204)", R"(perf 7 {"httpCode":204})"}},
+      {"load error", [&](XCefClient& c) { c.OnLoadError(browser, main, ERR_FAILED, "x", "http://f/"); },
+       {"OnLoadError(@, @, -2, 'x', 'http://f/')", R"(perf 8 {"errorCode":-2})"}},
+      {"main-frame navigation", [&](XCefClient& c) { c.OnBeforeBrowse(browser, main, request, true, false); },
+       {"GetUrlBlockLevel(*0)", "GetAppId(*'')", "OnBeforeBrowse(@, @, @, true, false, *false)", "GetTraceId(*'')",
+        "GetContainerInfo(*'', *false, *false, *false)",
+        R"(perf 5 {"appId":"","browserId":0,"containerName":"","isCreatedByJSApi":false,"isForbidden":false,)"
+        R"("isOsr":false,"isUseJSApi":false,"traceId":"","url":"http://next/"})"}},
+      {"render view ready", [&](XCefClient& c) { c.OnRenderViewReady(browser); },
+       {"perf 9 {}", "OnRenderViewReady(@)"}},
+      {"document available", [&](XCefClient& c) { c.OnDocumentAvailableInMainFrame(browser); },
+       {"perf 10 {}", "OnDocumentAvailableInMainFrame(@)"}},
+      {"render process gone", [&](XCefClient& c) { c.OnRenderProcessTerminated(browser, TS_PROCESS_CRASHED); },
+       {"perf 13 {}", QString("OnRenderProcessTerminated(@, %1)").arg(int(TS_PROCESS_CRASHED))}},
+      {"created", [&](XCefClient& c) { c.OnAfterCreated(browser); },
+       {"GetAppId(*'')", "GetTraceId(*'')", "GetContainerInfo(*'', *false, *false, *false)",
+        R"(perf 3 {"appId":"","browserId":0,"containerName":"","isCreatedByJSApi":false,"isOsr":false,)"
+        R"("isUseJSApi":false,"traceId":""})",
+        "OnAfterCreated(@)"}},
+  };
+  client_->sequence = &host_;
+  for (const PerfCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    host_.clearCalls();
+    test.event(*client_);
+    EXPECT_EQ(host_.calls(), test.expected);
+  }
+  client_->sequence = nullptr;
 }
 
 TEST_F(ClientEvents, APerformanceEventReachesTheClientsRecord) {
@@ -265,31 +310,148 @@ TEST_F(ClientEvents, APopupGetsANewClientAndTheHostsOutValues) {
   hostDictionary->Release();
 }
 
-// A browser and frame of given identifiers.
-class NumberedBrowser : public TestCefBrowser {
+// The popup's record starts at the decision only when the host lets the popup open from the opener's
+// main frame; the opener's own record hears nothing of it.
+TEST_F(ClientEvents, OnlyAPopupOpenedFromTheMainFrameStartsItsRecordAtTheDecision) {
+  CefRefPtr<CefBrowser> browser = new BrowserWithMainFrame;
+  struct Case {
+    const char* opener;
+    CefRefPtr<CefFrame> frame;
+    bool cancelled;
+    bool started;
+  };
+  const Case cases[] = {
+      {"the main frame", new MainFrame, false, true},
+      {"a sub-frame", new TestCefFrame, false, false},
+      {"no frame", nullptr, false, false},
+      {"the main frame, cancelled by the host", new MainFrame, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opener);
+    host_.answers.flag = c.cancelled;
+    CefPopupFeatures features;
+    CefWindowInfo windowInfo;
+    CefBrowserSettings settings;
+    CefRefPtr<CefClient> client;
+    CefRefPtr<CefDictionaryValue> extraInfo;
+    bool noJavascriptAccess = false;
+    EXPECT_EQ(client_->OnBeforePopup(browser, c.frame, "http://popup/", "", WOD_NEW_POPUP, true, features,
+                                     windowInfo, client, settings, extraInfo, &noJavascriptAccess),
+              c.cancelled);
+    auto* popupClient = dynamic_cast<XCefClient*>(client.get());
+    ASSERT_NE(popupClient, nullptr);
+    ASSERT_NE(popupClient->perfManager(), nullptr);
+    EXPECT_EQ(popupClient->perfManager()->current().before_popup > 0, c.started);
+    EXPECT_TRUE(client_->events.isEmpty());
+    client = nullptr;
+    host_.releaseKept();
+  }
+}
+
+// A browser whose host has a window of the stand-in's.
+class WindowedHost : public TestCefBrowserHost {
  public:
-  explicit NumberedBrowser(int id) : id_(id) {}
-  int GetIdentifier() override { return id_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == id_; }
+  explicit WindowedHost(HWND window) : window_(window) {}
+  CefWindowHandle GetWindowHandle() override { return window_; }
 
  private:
-  int id_;
+  const HWND window_;
 };
-class NumberedFrame : public TestCefFrame {
+class BrowserInWindow : public TestCefBrowser {
  public:
-  NumberedFrame(int64 id, bool main) : id_(id), main_(main) {}
-  int64 GetIdentifier() override { return id_; }
-  bool IsMain() override { return main_; }
+  explicit BrowserInWindow(HWND window) : host_(new WindowedHost(window)) {}
+  CefRefPtr<CefBrowserHost> GetHost() override { return host_; }
 
  private:
-  int64 id_;
-  bool main_;
+  const CefRefPtr<CefBrowserHost> host_;
 };
+
+// A window of the calling thread's.
+HWND newWindow() {
+  return CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A host client that answers DoClose with the two answers it is given.
+class ClosingHost : public RecordingHostClient {
+ public:
+  HRESULT DoClose(IJSApiCefBrowser* browser, bool* destroyWindow, bool* result) override {
+    RecordingHostClient::DoClose(browser, destroyWindow, result);
+    *destroyWindow = destroy;
+    *result = closes;
+    return S_OK;
+  }
+  bool destroy = false;  // the browser's window is to go at once
+  bool closes = false;   // the host takes care of the close
+};
+
+// On CEF's UI thread (the test's), a window the host wants gone goes at once, and CEF then hears that
+// the close is taken care of, whatever the host's own answer.
+TEST_F(ClientEvents, DoCloseDestroysTheWindowAtOnceWhenTheHostAsksAndThenTellsCefTheCloseIsTakenCareOf) {
+  ASSERT_TRUE(CefCurrentlyOn(TID_UI));
+  struct Case {
+    const char* host;
+    bool destroy;
+    bool closes;
+    bool cefHears;
+  };
+  const Case cases[] = {
+      {"leaves the close to CEF", false, false, false},
+      {"closes the browser itself", false, true, true},
+      {"wants the window gone", true, false, true},
+      {"wants the window gone and closes itself", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    ClosingHost host;
+    host.destroy = c.destroy;
+    host.closes = c.closes;
+    CefRefPtr<XCefClient> client = new XCefClient(&host, nullptr);
+    const HWND window = newWindow();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(client->DoClose(new BrowserInWindow(window)), c.cefHears);
+    EXPECT_EQ(IsWindow(window) == FALSE, c.destroy);
+    EXPECT_EQ(host.calls(), QStringList{"DoClose(@, *false, *false)"});
+    if (IsWindow(window)) DestroyWindow(window);
+    client = nullptr;
+    host.releaseKept();
+    EXPECT_EQ(host.refs(), 1u);
+  }
+}
+
+// A window belongs to the thread that made it, CEF's UI thread: asked from another thread, the client
+// posts the destruction there, and the task holds the client until it has run.
+TEST_F(ClientEvents, AWindowToDestroyOffTheUiThreadGoesThereInATaskThatHoldsTheClient) {
+  ClosingHost host;
+  host.destroy = true;
+  CefRefPtr<XCefClient> client = new XCefClient(&host, nullptr);
+  const HWND window = newWindow();
+  ASSERT_TRUE(IsWindow(window));
+  CefRefPtr<CefBrowser> browser = new BrowserInWindow(window);
+  bool answer = false;
+  std::thread other([&] {
+    EXPECT_FALSE(CefCurrentlyOn(TID_UI));
+    answer = client->DoClose(browser);
+  });
+  other.join();
+  EXPECT_TRUE(answer);
+  EXPECT_TRUE(IsWindow(window)) << "TID_UI, the test's thread, has run nothing since";
+  client = nullptr;
+  host.releaseKept();
+  EXPECT_EQ(host.refs(), 3u) << "the posted task holds the client, which holds its two references";
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_FALSE(IsWindow(window)) << "destroyed when TID_UI ran the task";
+  EXPECT_EQ(host.refs(), 1u) << "the client went with the task";
+  if (IsWindow(window)) DestroyWindow(window);
+}
 
 // The process's service, for the parts of the client that reach its registry and URL block manager.
+// Hosts that no rule names go to the online check, which answers "unknown" at once: the network
+// module is installed without a check service, in a process with the host's Qt application.
 class ClientWithService : public ClientEvents {
  protected:
   void SetUp() override {
+    hostApplication();
+    urlblock_test::installNetworkModule(install_);
     ClientEvents::SetUp();
     service_ = new XJCXS_RefCountWarp<XFrameport>;
     xframeport_detail::setServiceInstance(service_);
@@ -303,7 +465,7 @@ class ClientWithService : public ClientEvents {
   XJSCefUrlBlockManager& keepADecision(int browserId, int64 frameId) {
     XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
     IJSApiCefFrame* frame = nullptr;
-    wrapCefFrame(new NumberedFrame(frameId, true), &frame);
+    wrapCefFrame(new NumberedCefFrame(frameId, true), &frame);
     EXPECT_EQ(manager.CheckUrl(2, "https://first.unknown.test/", browserId, frame, true, QString()), 3);
     EXPECT_EQ(manager.CheckUrl(2, "https://second.unknown.test/", browserId, frame, true, QString()), 3);
     frame->Release();
@@ -315,8 +477,8 @@ class ClientWithService : public ClientEvents {
 };
 
 TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndACancelDoesNot) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(41);
-  CefRefPtr<CefFrame> frame = new NumberedFrame(7, true);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(41);
+  CefRefPtr<CefFrame> frame = new NumberedCefFrame(7, true);
   XJSCefUrlBlockManager& manager = keepADecision(41, 7);
   client_->OnLoadStart(browser, frame, TT_LINK);
   EXPECT_EQ(manager.keptDecisionCount(), 0u);
@@ -331,7 +493,7 @@ TEST_F(ClientWithService, ACommitOrAnErrorPageEndsTheKeptDecisionOfTheFrameAndAC
 
 TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestrictedFrameKeepsItsCode) {
   XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(45);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(45);
   struct Case {
     int level;
     int64 frameId;
@@ -345,14 +507,14 @@ TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestricted
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     IJSApiCefFrame* frame = nullptr;
-    wrapCefFrame(new NumberedFrame(c.frameId, true), &frame);
+    wrapCefFrame(new NumberedCefFrame(c.frameId, true), &frame);
     EXPECT_EQ(manager.CheckUrl(c.level, c.url, 45, frame, true, QString()), c.reason);
     frame->Release();
     host_.clearCalls();
     client_->events.clear();
     // The cancelled navigation's error, with the host in another letter case than the decision's.
     QString failed = QString::fromUtf8(c.url).toUpper().replace("HTTPS", "https");
-    client_->OnLoadError(browser, new NumberedFrame(c.frameId, true), ERR_ABORTED, "aborted", failed.toStdString());
+    client_->OnLoadError(browser, new NumberedCefFrame(c.frameId, true), ERR_ABORTED, "aborted", failed.toStdString());
     EXPECT_EQ(host_.callsOf("OnLoadError"),
               QStringList{QString("OnLoadError(@, @, %1, 'aborted', '%2')").arg(c.reported).arg(failed)});
     EXPECT_EQ(client_->events, QStringList{QString(R"(8 {"errorCode":%1})").arg(c.reported)});
@@ -361,8 +523,8 @@ TEST_F(ClientWithService, ALoadErrorOfADeniedFrameIsAccessDeniedAndOfARestricted
 }
 
 TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOnlyWhenItLeavesTheRegistry) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(42);
-  CefRefPtr<CefBrowser> sameBrowser = new NumberedBrowser(42);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(42);
+  CefRefPtr<CefBrowser> sameBrowser = new NumberedCefBrowser(42);
   client_->OnAfterCreated(browser);
   client_->OnAfterCreated(sameBrowser);
   EXPECT_EQ(service_->GetBrowserManager()->Get(42), sameBrowser);
@@ -374,12 +536,53 @@ TEST_F(ClientWithService, ACreatedBrowserIsRegisteredAndTheHostHearsOfItsCloseOn
   EXPECT_EQ(host_.callsOf("OnBeforeClose").size(), 1) << "a browser no longer registered is not closed twice";
 }
 
+// A browser object that is the same as itself only, so that two of one identifier can be registered.
+class DistinctBrowser : public NumberedCefBrowser {
+ public:
+  using NumberedCefBrowser::NumberedCefBrowser;
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
+};
+
+// The close of a browser object drops every decision of the browser's identifier, kept ones too, even
+// while the registry still holds another object of it and the host is not told yet.
+TEST_F(ClientWithService, ClosingABrowserDropsTheDecisionsOfItsFramesWhetherOrNotTheHostIsTold) {
+  XJSCefUrlBlockManager& manager = *service_->GetUrlBlockManager();
+  const auto deny = [&](int browserId, int64 frameId) {
+    IJSApiCefFrame* frame = nullptr;
+    wrapCefFrame(new NumberedCefFrame(frameId, true), &frame);
+    EXPECT_EQ(manager.CheckUrl(0, "https://denied.unknown.test/", browserId, frame, true, QString()),
+              URL_BLOCK_REASON_DENIED);
+    frame->Release();
+  };
+  deny(46, 13);
+  deny(47, 14);
+  keepADecision(46, 15);
+  CefRefPtr<CefBrowser> first = new DistinctBrowser(46);
+  CefRefPtr<CefBrowser> second = new DistinctBrowser(46);
+  client_->OnAfterCreated(first);
+  client_->OnAfterCreated(second);
+  host_.clearCalls();
+
+  client_->OnBeforeClose(first);
+  EXPECT_TRUE(host_.callsOf("OnBeforeClose").isEmpty()) << "the registry still holds the second object";
+  EXPECT_EQ(manager.GetFrameBlockReason(46, 13), URL_BLOCK_REASON_NONE);
+  EXPECT_EQ(manager.GetFrameBlockReason(46, 15), URL_BLOCK_REASON_NONE);
+  EXPECT_EQ(manager.keptDecisionCount(), 0u);
+  EXPECT_EQ(manager.GetFrameBlockReason(47, 14), URL_BLOCK_REASON_DENIED) << "another browser's stay";
+
+  deny(46, 13);
+  client_->OnBeforeClose(second);
+  EXPECT_EQ(host_.callsOf("OnBeforeClose"), QStringList{"OnBeforeClose(@)"});
+  EXPECT_EQ(manager.GetFrameBlockReason(46, 13), URL_BLOCK_REASON_NONE);
+  manager.RemoveBrowser(47);
+}
+
 TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
   EXPECT_FALSE(wrapHostLoadHandler(nullptr));
   CefRefPtr<CefLoadHandler> handler = wrapHostLoadHandler(&host_);
   EXPECT_EQ(host_.refs(), 4u);
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(43);
-  CefRefPtr<CefFrame> frame = new NumberedFrame(9, true);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(43);
+  CefRefPtr<CefFrame> frame = new NumberedCefFrame(9, true);
   handler->OnLoadingStateChange(browser, true, true, false);
   handler->OnLoadStart(browser, frame, TT_FORM_SUBMIT);
   handler->OnLoadEnd(browser, frame, 500);
@@ -405,13 +608,13 @@ TEST_F(ClientEvents, AStandaloneLoadHandlerForwardsAndLogsAndFeedsNoRecord) {
 }
 
 TEST_F(ClientEvents, TheClientsOwnLogLines) {
-  CefRefPtr<CefBrowser> browser = new NumberedBrowser(44);
+  CefRefPtr<CefBrowser> browser = new NumberedCefBrowser(44);
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->SetURL("http://res.test/a.js");
   bool disableDefault = false;
   client_->OnAfterCreated(browser);
   client_->OnRenderViewReady(browser);
-  EXPECT_FALSE(client_->GetResourceRequestHandler(browser, new NumberedFrame(3, true), request, false, false, "",
+  EXPECT_FALSE(client_->GetResourceRequestHandler(browser, new NumberedCefFrame(3, true), request, false, false, "",
                                                   disableDefault));
   client_->OnDocumentAvailableInMainFrame(browser);
   QStringList lines;

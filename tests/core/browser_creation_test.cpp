@@ -25,6 +25,7 @@
 #include "recording_host_client.h"
 #include "suite_install.h"
 #include "testing/cef_test_driver.h"
+#include "tests/bridge/test_host_objects.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -305,46 +306,9 @@ TEST_F(BrowserCreation, ALibraryRequestContextReachesCefAndAForeignOneDoesNot) {
 }
 
 // A request context of the host's own: only its cache path says anything.
-class HostRequestContext : public IJSApiCefRequestContext {
+class HostRequestContext : public TestHostRequestContext {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IJSApiCefRequestContext) {
-      *ppv = static_cast<IJSApiCefRequestContext*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  bool IsSame(IJSApiCefRequestContext*) override { return false; }
-  bool IsSharingWith(IJSApiCefRequestContext*) override { return false; }
-  bool IsGlobal() override { return false; }
-  HRESULT GetHandler(IJSApiCefRequestContextHandler**) override { return S_OK; }
   QString GetCachePath() override { return QStringLiteral("/host/cache"); }
-  HRESULT GetCookieManager(IJSApiCefCompletionCallback*, IJSApiCefCookieManager**) override { return S_OK; }
-  bool RegisterSchemeHandlerFactory(const QString&, const QString&, IJSApiCefSchemeHandlerFactory*) override {
-    return false;
-  }
-  bool ClearSchemeHandlerFactories() override { return false; }
-  HRESULT PurgePluginListCache(bool) override { return S_OK; }
-  bool HasPreference(const QString&) override { return false; }
-  HRESULT GetPreference(const QString&, IJSApiCefValue**) override { return S_OK; }
-  HRESULT GetAllPreferences(bool, IJSApiCefDictionaryValue**) override { return S_OK; }
-  bool CanSetPreference(const QString&) override { return false; }
-  bool SetPreference(const QString&, IJSApiCefValue*, QString&) override { return false; }
-  HRESULT ClearCertificateExceptions(IJSApiCefCompletionCallback*) override { return S_OK; }
-  HRESULT CloseAllConnections(IJSApiCefCompletionCallback*) override { return S_OK; }
-  HRESULT ResolveHost(const QString&, IJSApiCefResolveCallback*) override { return S_OK; }
-  int32_t ResolveHostCached(const QString&, std::vector<QString>&) override { return -2; }
-  HRESULT LoadExtension(const QString&, IJSApiCefDictionaryValue*, IUnknown*) override { return S_OK; }
-  bool DidLoadExtension(const QString&) override { return false; }
-  bool HasExtension(const QString&) override { return false; }
-  bool GetExtensions(std::vector<QString>&) override { return false; }
-  HRESULT GetExtension(const QString&, IUnknown**) override { return S_OK; }
-
-  ULONG refs = 1;
 };
 
 TEST_F(BrowserCreation, AForeignRequestContextNamesItsCacheInTheLogAndReachesCefAsNone) {
@@ -354,7 +318,7 @@ TEST_F(BrowserCreation, AForeignRequestContextNamesItsCacheInTheLogAndReachesCef
   ASSERT_TRUE(service_->CreateBrowser(&window_, &host_, "http://a.test/", &browserSettings_, nullptr, &context));
   EXPECT_TRUE(cef_test_driver::RunUntilIdle());
   EXPECT_EQ(logOf("XFrameport::CreateBrowser"), QStringList{"url: http://a.test/, cachePath: /host/cache"});
-  EXPECT_EQ(context.refs, 1u) << "the host's context is borrowed";
+  EXPECT_EQ(context.refs(), 1u) << "the host's context is borrowed";
   IJSApiCefBrowser* browser = createdBrowser();
   ASSERT_NE(browser, nullptr);
   const int id = browser->GetIdentifier();

@@ -33,6 +33,7 @@
 #include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
+#include "thread_probe.h"
 
 namespace {
 
@@ -209,16 +210,7 @@ struct Probe {
   char data[4] = {1, 2, 3, 4};
 };
 
-// Runs a function as a CEF task.
-class FunctionTask : public CefTask {
- public:
-  explicit FunctionTask(std::function<void()> run) : run_(std::move(run)) {}
-  void Execute() override { run_(); }
-
- private:
-  std::function<void()> run_;
-  IMPLEMENT_REFCOUNTING(FunctionTask);
-};
+using thread_probe::FunctionTask;
 
 enum class Gate {
   kChecked,  // answers `notReady` until CEF is ready

@@ -15,7 +15,9 @@
 #include "core/XFrameport.h"
 #include "core/XFrameportEx.h"
 #include "core/frameport_entry.h"
+#include "host_application.h"
 #include "suite_install.h"
+#include "tests/urlblock/urlblock_test_support.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
 
 namespace {
@@ -112,6 +114,9 @@ TEST_F(Service, GettersWorkBeforeReadyAndHandOutBorrowedPointers) {
 TEST_F(Service, AddsWebExtensionUrlsToTheProcesssUrlBlockManager) {
   fpsuite::SuiteInstall install;
   ASSERT_TRUE(install.isValid());
+  // A web-extension host that no rule names goes on to the online check, which answers at once.
+  hostApplication();
+  urlblock_test::installNetworkModule(install);
   // A web-shape container shows only web-extension hosts (reason 5 for any other).
   const auto reasonInContainer = [this](const QString& url) {
     return service_->GetUrlBlockManager()->CheckUrl(1, url, 1, nullptr, true, "xwebshapecefhandler");

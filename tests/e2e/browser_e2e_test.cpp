@@ -1,17 +1,13 @@
 // A browser's life through the shared library, as a host sees it: the library loaded by path, CEF
 // initialised through the service, a browser around the host's client, navigations of the CEF
 // runtime's pages, popups, and the close, with the exact host calls, the registry and every reference.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include "cef_test_host_driver.h"
 #include "core/interfaces/jsapi_host.h"
-#include "e2e_host_client.h"
-#include "e2e_service.h"
-#include "suite_install.h"
+#include "e2e_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -19,26 +15,10 @@ namespace driver = cef_test_host_driver;
 
 namespace {
 
-class BrowserE2E : public ::testing::Test {
+class BrowserE2E : public E2EHostTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    // These pages are not what the URL block policy would let load; its decisions are the navigation tests'.
-    ASSERT_NO_FATAL_FAILURE(loadService(install_, true, &library_, &service_));
-    ASSERT_NO_FATAL_FAILURE(initialiseCef(service_));
-    driver::ClearPages();
-    driver::ClearRecords();
-    liveAtStart_ = driver::LiveObjects();
-  }
-  void TearDown() override {
-    if (!service_) return;
-    host_.releaseKept();
-    if (window_) DestroyWindow(window_);
-    if (service_->IsReady() == S_OK) EXPECT_EQ(service_->Shutdown(), S_OK);
-    EXPECT_EQ(service_->Release(), 0u);
-    host_.releaseKept();
-    EXPECT_EQ(host_.refs(), 1u);
-  }
+  // These pages are not what the URL block policy would let load; its decisions are the navigation tests'.
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(startHost(true)); }
 
   // Creates a browser around host_ and lets CEF finish; its identifier (0 when none was reported).
   int open(const QString& url) {
@@ -97,12 +77,6 @@ class BrowserE2E : public ::testing::Test {
     return since;
   }
 
-  fpsuite::SuiteInstall install_;
-  void* library_ = nullptr;
-  IJSApiCefService* service_ = nullptr;
-  E2EHostClient host_;
-  HWND window_ = nullptr;  // the host's window around its browser
-  driver::ObjectCounts liveAtStart_;
   int mark_ = 0;
 };
 

@@ -5,8 +5,6 @@
 // with Qt. Every reason code in a main frame and in a sub-frame, with the host's calls, what CEF did
 // with the navigation, the data-collection event, the log line and the message to the render process;
 // a crash storm; the page-timing message of the render side.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -20,9 +18,7 @@
 #include "cef_test_host_driver.h"
 #include "core/interfaces/jsapi_host.h"
 #include "desktop_url_recorder.h"
-#include "e2e_host_client.h"
-#include "e2e_service.h"
-#include "suite_install.h"
+#include "e2e_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -52,7 +48,7 @@ bool signRules(const QString& plain, const QString& out) {
   return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-class NavigationE2E : public ::testing::Test {
+class NavigationE2E : public E2EHostTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
@@ -63,20 +59,12 @@ class NavigationE2E : public ::testing::Test {
     // The suite has its data-collection module loaded before the library's first event.
     dataCollection_ = LoadLibraryW(install_.dataCollectionModulePath().toStdWString().c_str());
     ASSERT_NE(dataCollection_, nullptr);
-    ASSERT_NO_FATAL_FAILURE(loadService(install_, false, &library_, &service_));
-    ASSERT_NO_FATAL_FAILURE(initialiseCef(service_));
-    driver::ClearPages();
-    driver::ClearRecords();
+    ASSERT_NO_FATAL_FAILURE(startHost(false));
     driver::DefinePage("https://trusted.e2e/", driver::Page());
   }
   void TearDown() override {
-    if (!service_) return;
-    if (browserId_) close();
-    host_.releaseKept();
-    if (service_->IsReady() == S_OK) EXPECT_EQ(service_->Shutdown(), S_OK);
-    EXPECT_EQ(service_->Release(), 0u);
-    host_.releaseKept();
-    EXPECT_EQ(host_.refs(), 1u);
+    if (service_ && browserId_) close();
+    E2EHostTest::TearDown();
   }
 
   // A browser around host_ on the trusted start page; its identifier.
@@ -176,11 +164,7 @@ class NavigationE2E : public ::testing::Test {
     return messages;
   }
 
-  fpsuite::SuiteInstall install_;
   HMODULE dataCollection_ = nullptr;
-  void* library_ = nullptr;
-  IJSApiCefService* service_ = nullptr;
-  E2EHostClient host_;
   DesktopUrlRecorder desktop_;
   int browserId_ = 0;
   int64_t mainFrameId_ = 0;

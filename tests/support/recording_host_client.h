@@ -10,7 +10,6 @@
 // records into records it is given to fill, and the answer objects into out-parameters.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,8 +20,10 @@
 #include <QStringList>
 
 #include "core/interfaces/jsapi_host.h"
+#include "host_object.h"
 
-class RecordingHostClient : public IJSApiCefClient {
+// Its count is TestHostObject's: only observed; the test owns the object.
+class RecordingHostClient : public TestHostObject<IJSApiCefClient> {
  public:
   struct Answers {
     bool flag = false;
@@ -68,7 +69,11 @@ class RecordingHostClient : public IJSApiCefClient {
   void releaseKept() {
     for (IUnknown* object : takeKept()) object->Release();
   }
-  ULONG refs() const { return refs_; }
+  // Writes entry among the calls, where it happened between them (what the test saw besides the host).
+  void note(const QString& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_ << entry;
+  }
 
  protected:
   // How an object argument is written (never null): "@", unless a subclass tells objects apart.
@@ -78,20 +83,6 @@ class RecordingHostClient : public IJSApiCefClient {
   }
 
  public:
-
-  // IUnknown: the count is only observed; the test owns the object.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
-
   HRESULT OnLoadingStateChange(IJSApiCefBrowser* browser, bool isLoading, bool canGoBack,
                                bool canGoForward) override {
     return record("OnLoadingStateChange", browser, isLoading, canGoBack, canGoForward);
@@ -429,5 +420,4 @@ class RecordingHostClient : public IJSApiCefClient {
   mutable std::mutex mutex_;
   QStringList calls_;
   std::vector<IUnknown*> kept_;
-  std::atomic<ULONG> refs_{1};
 };

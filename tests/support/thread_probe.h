@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +15,7 @@
 #include <windows.h>
 
 #include "core/interfaces/jsapi_task.h"
+#include "host_object.h"
 #include "include/cef_task.h"
 
 namespace thread_probe {
@@ -75,36 +75,22 @@ class Log {
 // A host object of interface I that deletes itself with its last reference, which it logs as
 // "name released on N". The count starts at 1, the test's.
 template <class I>
-class Counted : public I {
+class Counted : public TestHostObject<I> {
  public:
   Counted(Log* log, std::string name) : log_(log), name_(std::move(name)) {}
   virtual ~Counted() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
+    const ULONG left = TestHostObject<I>::Release();
     if (left == 0) {
       log_->add("released", name_);
       delete this;
     }
     return left;
   }
-  ULONG refs() const { return refs_; }
 
  protected:
   Log* log_;
   const std::string name_;
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 // A host task that runs onRun, then logs "name ran on N"; what onRun wrote is there for whoever
