@@ -27,7 +27,8 @@ bool PerfCefV8Handle::Execute(const CefString& name, CefRefPtr<CefV8Value> /*obj
 
 void installPerfV8Function(CefRefPtr<CefV8Context> context) {
   // The function belongs to the realm of the context it is installed in, whichever context is current.
-  if (!context || !context->Enter()) return;
+  // A context that is no longer valid takes no other call, Enter included.
+  if (!context || !context->IsValid() || !context->Enter()) return;
   CefRefPtr<CefV8Value> global = context->GetGlobal();
   CefRefPtr<CefV8Value> function = CefV8Value::CreateFunction(kCefPagePerfFunction, new PerfCefV8Handle);
   if (global && function) {

@@ -16,6 +16,7 @@
 #include "suite_install.h"
 #include "test_host_objects.h"
 #include "testing/cef_test_driver.h"
+#include "v8_context_fixture.h"
 
 namespace {
 
@@ -39,15 +40,19 @@ class ServiceV8Test : public ::testing::Test {
     ASSERT_TRUE(context_->Enter());
   }
   void TearDown() override {
-    // Each handle answers for its own Enters only.
-    if (context_) {
-      while (context_->Exit()) {
-      }
-      EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
-    }
-    cef_test_driver::CollectV8Garbage();
+    if (context_) endContext();
     if (ready_) service_->Shutdown();
     if (service_) service_->Release();
+    expectNoInvalidV8Calls(invalidCalls_);
+  }
+
+  // Each handle answers for its own Enters only.
+  void endContext() {
+    while (context_->Exit()) {
+    }
+    EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
+    context_ = nullptr;
+    cef_test_driver::CollectV8Garbage();
   }
 
   void makeReady() {
@@ -76,6 +81,7 @@ class ServiceV8Test : public ::testing::Test {
   IJSApiCefService* service_ = nullptr;
   CefRefPtr<CefV8Context> context_;
   bool ready_ = false;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;
 };
 
 TEST_F(ServiceV8Test, BeforeReadinessTheGatedSlotsMakeNothingEvenInsideAContext) {
@@ -103,6 +109,7 @@ struct Made {
 TEST_F(ServiceV8Test, OnceReadyEachFactoryMakesAValueThatScriptSees) {
   ASSERT_NO_FATAL_FAILURE(makeReady());
   static char bytes[] = {1, 2, 3};
+  TestHostV8ArrayBufferReleaseCallback release;
   const JSApiCefTime date{2021, 3, 0, 4, 5, 6, 7, 8};
   const Made made[] = {
       {"undefined", [](IJSApiCefService* s, IJSApiCefV8Value** out) { return s->CreateV8Undefined(out); },
@@ -125,8 +132,8 @@ TEST_F(ServiceV8Test, OnceReadyEachFactoryMakesAValueThatScriptSees) {
       {"array", [](IJSApiCefService* s, IJSApiCefV8Value** out) { return s->CreateV8Array(3, out); },
        "Array.isArray(made) && made.length === 3"},
       {"array buffer",
-       [](IJSApiCefService* s, IJSApiCefV8Value** out) {
-         return s->CreateV8ArrayBuffer(bytes, sizeof bytes, nullptr, out);
+       [&](IJSApiCefService* s, IJSApiCefV8Value** out) {
+         return s->CreateV8ArrayBuffer(bytes, sizeof bytes, &release, out);
        },
        "made.byteLength === 3 && new Uint8Array(made)[1] === 2"},
   };
@@ -137,6 +144,14 @@ TEST_F(ServiceV8Test, OnceReadyEachFactoryMakesAValueThatScriptSees) {
     ASSERT_TRUE(value);
     EXPECT_TRUE(scriptSees(value.get(), m.probe));
   }
+  EXPECT_EQ(release.refs(), 2u) << "the array buffer holds its release callback";
+  // CEF makes no array buffer without a release callback: its parameter is not optional.
+  static char unshared[] = {4, 5};
+  IJSApiCefV8Value* none = unwritten<IJSApiCefV8Value>();
+  EXPECT_EQ(service_->CreateV8ArrayBuffer(unshared, sizeof unshared, nullptr, &none), S_OK);
+  EXPECT_EQ(none, unwritten<IJSApiCefV8Value>());
+  endContext();
+  EXPECT_EQ(release.refs(), 1u) << "given back once the engine freed the buffer";
 }
 
 TEST_F(ServiceV8Test, OnceReadyACefStringIsTakenOverAndFreedThroughItsOwnDestructor) {

@@ -119,6 +119,41 @@ TEST_F(V8AdapterTest, ExceptionsCrossBothWays) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.script), c.expected) << c.script;
 }
 
+TEST_F(V8AdapterTest, AHostThatDeclinesTheCallAnswersCefFalseAndThePageGetsUndefined) {
+  TestHostV8Value own;
+  int calls = 0;
+  installFunction("hostFn", [&](const QString&, IJSApiCefV8Value*, const std::vector<IJSApiCefV8Value*>&,
+                                IJSApiCefV8Value** result, QString* exception) {
+    ++calls;
+    store(CefV8Value::CreateString("not taken"), result);
+    *exception = QStringLiteral("not thrown");
+    return false;
+  });
+  // CEF takes neither result nor exception of a call its handler did not handle.
+  EXPECT_EQ(eval("try { String(hostFn(1)); } catch (e) { 'threw ' + e.message; }"), "undefined");
+  EXPECT_EQ(calls, 1);
+
+  // What the adapter hands CEF: false, with the host's result and text as CEF's out-values.
+  CefRefPtr<CefV8Handler> adapter = wrapHostV8Handler(&fn_);
+  CefRefPtr<CefV8Value> retval;
+  CefString exception;
+  EXPECT_FALSE(adapter->Execute("hostFn", nullptr, {CefV8Value::CreateInt(1)}, retval, exception));
+  ASSERT_TRUE(retval);
+  EXPECT_EQ(retval->GetStringValue().ToString(), "not taken");
+  EXPECT_EQ(exception.ToString(), "not thrown");
+  retval = nullptr;
+
+  // The declined call's result of the host's own making is given back all the same.
+  fn_.body = [&](const QString&, IJSApiCefV8Value*, const std::vector<IJSApiCefV8Value*>&, IJSApiCefV8Value** result,
+                 QString*) {
+    own.AddRef();
+    *result = &own;
+    return false;
+  };
+  EXPECT_EQ(eval("String(hostFn())"), "undefined");
+  EXPECT_EQ(own.refs(), 1u);
+}
+
 TEST_F(V8AdapterTest, EveryWrapperOfACallIsReleasedOnceWhenTheCallEnds) {
   // The host keeps a reference of its own to everything it got and handed back: after the call, each
   // is its last, so the adapter gave back exactly one of each.

@@ -1,5 +1,7 @@
 // A test that runs inside one V8 context the driver makes in this process, entered for the test's
 // whole length; the context is released at the end, and the engine with it lets go of what it held.
+// The test fails when a V8 method was called on an invalid object (CEF: "Do not call any other
+// methods if this method returns false") and the test did not say so.
 #pragma once
 
 #include <string>
@@ -8,6 +10,11 @@
 
 #include "include/cef_v8.h"
 #include "testing/cef_test_driver.h"
+
+// In a fixture's TearDown: no call on an invalid V8 object since the last look.
+inline void expectNoInvalidV8Calls(cef_test_driver::InvalidV8CallCount& count) {
+  EXPECT_EQ(count.since(), 0) << "a V8 method was called on an object whose IsValid answers false";
+}
 
 class InV8Context : public ::testing::Test {
  protected:
@@ -18,6 +25,7 @@ class InV8Context : public ::testing::Test {
   }
   void TearDown() override {
     if (context_) endContext();
+    expectNoInvalidV8Calls(invalidCalls_);
   }
 
   // Ends the context now (it must be the one entered last).
@@ -38,4 +46,5 @@ class InV8Context : public ::testing::Test {
   }
 
   CefRefPtr<CefV8Context> context_;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;  // since() takes those a test makes on purpose
 };

@@ -17,6 +17,7 @@
 #include "test_host_object.h"
 #include "test_v8_objects.h"
 #include "testing/cef_test_driver.h"
+#include "v8_context_fixture.h"
 
 // Readable failures.
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -48,6 +49,7 @@ class V8WrapperTest : public ::testing::Test {
     EXPECT_TRUE(cef_test_driver::ReleaseV8Context(cefContext_));
     cefContext_ = nullptr;
     cef_test_driver::CollectV8Garbage();
+    expectNoInvalidV8Calls(invalidCalls_);
   }
 
   // The completion value of code, through the context wrapper; fails the test when it throws.
@@ -80,6 +82,7 @@ class V8WrapperTest : public ::testing::Test {
 
   CefRefPtr<CefV8Context> cefContext_;
   XJSComPtr<IJSApiCefV8Context> context_;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;  // since() takes those a test makes on purpose
 };
 
 struct KindCase {
@@ -195,13 +198,15 @@ TEST_F(V8WrapperTest, PropertyAttributesAreEnforcedByTheEngine) {
                          " delete o.p; return [w, e, !('p' in o)].join(); })()"),
               c.seen);
   }
-  // The host's own writes meet the same attributes.
+  // The host's own writes meet the same attributes; CEF answers true for a read-only property
+  // ("even though assignment failed"), whichever attributes the host asks for.
   Value object = eval("globalThis.r = {}; r");
-  ASSERT_TRUE(object->SetValue("fixed", eval("1").get(), 1));
-  EXPECT_FALSE(object->SetValue("fixed", eval("2").get(), 0)) << "a read-only property refuses the host too";
+  ASSERT_TRUE(object->SetValue("fixed", eval("1").get(), 7));
+  EXPECT_TRUE(object->SetValue("fixed", eval("2").get(), 0));
+  EXPECT_TRUE(object->SetValue("fixed", eval("3").get(), 1));
   Value read;
   ASSERT_EQ(object->GetValue(QString("fixed"), read.put()), S_OK);
-  EXPECT_EQ(read->GetIntValue(), 1);
+  EXPECT_EQ(read->GetIntValue(), 1) << "the property kept its value";
 }
 
 TEST_F(V8WrapperTest, PropertiesAreReadWrittenAndListedByKeyAndIndex) {
@@ -377,10 +382,12 @@ TEST_F(V8WrapperTest, EnterAndExitFollowCefsCurrentAndEnteredContexts) {
   EXPECT_TRUE(otherWrapper->IsValid());
   EXPECT_TRUE(cef_test_driver::ReleaseV8Context(other));
   EXPECT_FALSE(otherWrapper->IsValid());
+  // A host that calls on all the same reaches CEF, which answers empty (the driver counts the calls).
   EXPECT_FALSE(otherWrapper->Enter());
-  Value global;
-  EXPECT_EQ(otherWrapper->GetGlobal(global.put()), S_OK);
-  if (global) EXPECT_FALSE(global->IsValid());
+  IJSApiCefV8Value* global = unwritten<IJSApiCefV8Value>();
+  EXPECT_EQ(otherWrapper->GetGlobal(&global), S_OK);
+  EXPECT_EQ(global, unwritten<IJSApiCefV8Value>());
+  EXPECT_EQ(invalidCalls_.since(), 2);
 }
 
 TEST_F(V8WrapperTest, DriverContextsHaveNoBrowserFrameOrRunnerToWrap) {
@@ -563,6 +570,7 @@ TEST_F(V8WrapperTest, CallsOffTheEngineThreadAreRefusedAsCefRefusesThem) {
   EXPECT_FALSE(seen.entered);
   EXPECT_FALSE(seen.evaluated);
   EXPECT_FALSE(seen.wroteResult);
+  EXPECT_EQ(invalidCalls_.since(), 5) << "after IsValid false, each call reached CEF";
   // On its own thread the same objects still work.
   EXPECT_TRUE(object->HasValue("k"));
 }

@@ -31,6 +31,16 @@ class CefProcessTest : public ::testing::Test {
   int undeleted_ = 0;
 };
 
+// Asked of a browser's render process in a TearDown, before the browser closes: no V8 method was
+// called there on an object whose IsValid answers false, except those a test made on purpose
+// (nothing to ask when it has none running).
+inline void expectNoInvalidV8CallsInRenderProcess(int browser_id, int on_purpose = 0) {
+  cef_test_driver::ObjectCounts counts;
+  if (cef_test_driver::RenderLiveObjects(browser_id, &counts, 30000))
+    EXPECT_EQ(cef_test_driver::InvalidV8Calls(counts), on_purpose)
+        << "a V8 method was called on an invalid object in the render process of browser " << browser_id;
+}
+
 // A task made from a function.
 class LambdaTask : public CefTask {
  public:

@@ -114,7 +114,10 @@ class TestRenderApp : public CefApp, public CefRenderProcessHandler, public CefL
     const bool own = context->GetFrame() && context->GetFrame()->GetIdentifier() == f->GetIdentifier() &&
                      context->GetBrowser() && context->GetBrowser()->GetIdentifier() == b->GetIdentifier() &&
                      f->GetV8Context() && f->GetV8Context()->IsSame(context);
-    record("context created " + where(b, f) + (own ? "" : " (not the frame's)"));
+    // CEF calls it inside the context, entered: its global is there without an Enter.
+    const bool entered = CefV8Context::GetEnteredContext() && CefV8Context::GetEnteredContext()->IsSame(context) &&
+                         context->GetGlobal();
+    record("context created " + where(b, f) + (own ? "" : " (not the frame's)") + (entered ? "" : " (not entered)"));
     // Installed with the context entered, as handlers do; read-only and not deletable for page script.
     if (ours() && context->Enter()) {
       context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
@@ -340,6 +343,8 @@ class RenderProcessTest : public CefProcessTest {
     cef_test_driver::DefinePage("http://a.test/framed", framed);
   }
   void TearDown() override {
+    for (CefRefPtr<CefBrowser> b : client_->browsers)
+      expectNoInvalidV8CallsInRenderProcess(b->GetIdentifier(), invalidV8CallsOnPurpose_);
     client_->browsers.clear();
     client_->received.clear();
     CefProcessTest::TearDown();
@@ -379,6 +384,7 @@ class RenderProcessTest : public CefProcessTest {
 
   CefRefPtr<LaunchingApp> launching_;
   CefRefPtr<RenderClient> client_;
+  int invalidV8CallsOnPurpose_ = 0;  // in the render process of each browser the test opened
 };
 
 TEST_F(RenderProcessTest, EachBrowserGetsAChildProcessLaunchedWithTheHandlersCommandLine) {
@@ -858,6 +864,8 @@ TEST_F(RenderEventsTest, V8OffTheRenderThreadIsRefused) {
   b->GetMainFrame()->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("v8-elsewhere"));
   ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
   EXPECT_EQ(client_->received.front().message->GetArgumentList()->GetString(0), "no value not entered not evaluated");
+  // Off its thread the context answers IsValid false: Enter and Eval were calls CEF forbids, counted.
+  invalidV8CallsOnPurpose_ = 2;
 }
 
 }  // namespace

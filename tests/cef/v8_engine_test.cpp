@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "include/cef_frame.h"
 #include "include/cef_v8.h"
 #include "testing/cef_test_driver.h"
 
@@ -23,10 +24,15 @@ class V8Test : public ::testing::Test {
     ASSERT_TRUE(context_->Enter());
   }
   void TearDown() override {
-    if (!context_) return;
-    EXPECT_TRUE(context_->Exit());
-    EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
+    if (context_) {
+      EXPECT_TRUE(context_->Exit());
+      EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
+    }
+    EXPECT_EQ(invalidCallsSince(), 0) << "calls on invalid V8 objects the test did not expect";
   }
+
+  // Calls on invalid V8 objects since the last look (the test made them on purpose).
+  int invalidCallsSince() { return invalidCalls_.since(); }
 
   // The completion value of code; fails the test when it throws.
   CefRefPtr<CefV8Value> eval(const std::string& code) {
@@ -45,6 +51,7 @@ class V8Test : public ::testing::Test {
   }
 
   CefRefPtr<CefV8Context> context_;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;
 };
 
 // A handler made of a function.
@@ -176,10 +183,52 @@ TEST_F(V8Test, AttributesAreEnforcedByTheEngine) {
       {"o.hidden = 5; String(o.hidden)", "5"},
   };
   for (const Probe& p : probes) EXPECT_EQ(evalString(p.script), p.expected) << p.script;
-  // The host is held to the same rules.
-  EXPECT_FALSE(o->SetValue("ro", CefV8Value::CreateInt(7), V8_PROPERTY_ATTRIBUTE_NONE));
-  EXPECT_FALSE(o->DeleteValue("fixed"));
   EXPECT_EQ(o->GetValue("ro")->GetIntValue(), 1);
+}
+
+// CEF's SetValue: "For read-only values this method will return true even though assignment failed";
+// its DeleteValue: "For read-only and don't-delete values this method will return true even though
+// deletion failed". The engine still keeps the property as it was; other failures answer false.
+TEST_F(V8Test, ReadOnlyAndDontDeletePropertiesAnswerTheHostTrueAndStayAsTheyWere) {
+  CefRefPtr<CefV8Value> o = eval(
+      "globalThis.o = {}; Object.defineProperty(o, 'ro', {value: 1, writable: false, configurable: true});"
+      "Object.defineProperty(o, 'fixed', {value: 3, writable: true, configurable: false});"
+      "Object.defineProperty(o, 'getter', {get() { return 'got'; }, configurable: false});"
+      "Object.defineProperty(o, 'throwing', {set(v) { throw new Error('no ' + v); }});"
+      "Object.defineProperty(o, 0, {value: 'zero', writable: false}); o");
+  CefRefPtr<CefV8Value> inherits = eval("Object.create(o)");
+  CefRefPtr<CefV8Value> seven = CefV8Value::CreateInt(7);
+  auto assign = [&](CefRefPtr<CefV8Value> target, const char* key) {
+    return target->SetValue(key, seven, V8_PROPERTY_ATTRIBUTE_NONE);
+  };
+  auto define = [&](const char* key) { return o->SetValue(key, seven, V8_PROPERTY_ATTRIBUTE_READONLY); };
+  struct Case {
+    const char* what;
+    std::function<bool()> call;
+    bool answer;
+    const char* after;  // script that must answer "ok" afterwards
+  } cases[] = {
+      {"assign a read-only property", [&] { return assign(o, "ro"); }, true, "o.ro === 1"},
+      {"assign a read-only element", [&] { return o->SetValue(0, seven); }, true, "o[0] === 'zero'"},
+      {"assign a getter-only property", [&] { return assign(o, "getter"); }, true, "o.getter === 'got'"},
+      {"assign a read-only property inherited", [&] { return assign(inherits, "ro"); }, true, "o.ro === 1"},
+      {"redefine a fixed read-only property", [&] { return define("getter"); }, true, "o.getter === 'got'"},
+      {"delete a don't-delete property", [&] { return o->DeleteValue("fixed"); }, true, "o.fixed === 3"},
+      {"delete a read-only element", [&] { return o->DeleteValue(0); }, true, "o[0] === 'zero'"},
+      {"delete a read-only property that may be deleted", [&] { return o->DeleteValue("ro"); }, true, "!('ro' in o)"},
+      // Not read-only: the define itself is refused (the property cannot be reconfigured).
+      {"redefine a fixed writable property", [&] { return define("fixed"); }, false, "o.fixed === 3"},
+      {"assign through a setter that throws", [&] { return assign(o, "throwing"); }, false, "true"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.call(), c.answer) << c.what;
+    EXPECT_EQ(evalString(std::string("(") + c.after + ") ? 'ok' : 'no'"), "ok") << c.what;
+  }
+  ASSERT_TRUE(o->HasException()) << "the setter's exception";
+  EXPECT_EQ(o->GetException()->GetMessage().ToString(), "Uncaught Error: no 7");
+  // A proxy that refuses a delete refuses it: nothing says the property is a don't-delete one.
+  CefRefPtr<CefV8Value> refusing = eval("new Proxy({p: 1}, {deleteProperty() { return false; }})");
+  EXPECT_FALSE(refusing->DeleteValue("p"));
 }
 
 TEST_F(V8Test, HandlerCallsFromScriptCarryArgumentsResultAndExceptionsBothWays) {
@@ -381,6 +430,9 @@ TEST_F(V8Test, ArrayBufferMemoryReturnsThroughItsCallbackWhenTheEngineFreesIt) {
   };
   CefRefPtr<Releaser> release = new Releaser;
   std::vector<unsigned char> memory = {1, 2, 3, 4};
+  // Neither the buffer nor its release callback is optional in CEF's declaration.
+  EXPECT_FALSE(CefV8Value::CreateArrayBuffer(memory.data(), memory.size(), nullptr));
+  EXPECT_FALSE(CefV8Value::CreateArrayBuffer(nullptr, 4, release));
   {
     CefRefPtr<CefV8Value> buffer = CefV8Value::CreateArrayBuffer(memory.data(), memory.size(), release);
     ASSERT_TRUE(buffer);
@@ -438,8 +490,12 @@ class UncaughtRecorder : public CefRenderProcessHandler {
     this->context = context;
     this->exception = exception;
     this->stack = stack;
+    // CEF reports it while the context that threw is current.
+    CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
+    inContext = current && current->IsSame(context) && context->GetGlobal();
   }
   int calls = 0;
+  bool inContext = false;
   CefRefPtr<CefV8Context> context;
   CefRefPtr<CefV8Exception> exception;
   CefRefPtr<CefV8StackTrace> stack;
@@ -454,9 +510,13 @@ TEST_F(V8Test, UncaughtExceptionReachesTheHandlerWithTheEnginesStack) {
       "}\n"
       "function outer() { return inner({}); }\n"
       "outer();\n";
+  // As a page's script runs: with no context entered around it.
+  ASSERT_TRUE(context_->Exit());
   EXPECT_FALSE(cef_test_driver::RunV8Script(context_, page, "https://page.example/app.js", 10, recorder));
+  ASSERT_TRUE(context_->Enter());
   ASSERT_EQ(recorder->calls, 1);
   EXPECT_TRUE(recorder->context->IsSame(context_));
+  EXPECT_TRUE(recorder->inContext);
   CefRefPtr<CefV8Exception> e = recorder->exception;
   EXPECT_EQ(e->GetScriptResourceName().ToString(), "https://page.example/app.js");
   EXPECT_EQ(e->GetLineNumber(), 11);
@@ -539,19 +599,129 @@ TEST_F(V8Test, ContextsEnterExitAndStayApart) {
   EXPECT_FALSE(context_->Exit()) << "not the innermost";
   EXPECT_FALSE(cef_test_driver::ReleaseV8Context(other)) << "still entered";
   // Values belong to the context current when they were made.
-  CefRefPtr<CefV8Value> kept = other->GetGlobal()->GetValue("mark");
+  CefRefPtr<CefV8Value> otherGlobal = other->GetGlobal();
+  ASSERT_TRUE(otherGlobal);
+  CefRefPtr<CefV8Value> kept = otherGlobal->GetValue("mark");
   ASSERT_TRUE(kept && kept->IsValid());
   ASSERT_TRUE(other->Exit());
   EXPECT_FALSE(other->Exit()) << "no Enter left to match";
-  CefRefPtr<CefV8Value> survivor = other->GetGlobal()->GetValue("mark");
+  CefRefPtr<CefV8Value> survivor = otherGlobal->GetValue("mark");
   ASSERT_TRUE(survivor);
+  otherGlobal = nullptr;
   ASSERT_TRUE(cef_test_driver::ReleaseV8Context(other));
   EXPECT_FALSE(other->IsValid());
   EXPECT_FALSE(kept->IsValid());
-  EXPECT_FALSE(kept->IsString());
   EXPECT_EQ(survivor->GetStringValue().ToString(), "other") << "a value of this context outlives the other one";
-  EXPECT_FALSE(other->Eval("1", "o.js", 1, r, e));
   EXPECT_FALSE(cef_test_driver::ReleaseV8Context(other));
+}
+
+// CEF's CefV8Context::GetGlobal: "The context must be entered before calling this method." Entered by
+// Enter, or by the script or native call running in it, at any depth.
+TEST_F(V8Test, TheGlobalIsReachedOnlyWhileItsContextIsEntered) {
+  CefRefPtr<CefV8Context> other = cef_test_driver::CreateV8Context();
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(other->GetGlobal()) << "never entered";
+  ASSERT_TRUE(other->Enter());
+  ASSERT_TRUE(other->GetGlobal());
+  EXPECT_TRUE(other->GetGlobal()->IsSame(other->GetGlobal()));
+  EXPECT_TRUE(context_->GetGlobal()) << "entered below the innermost";
+  EXPECT_FALSE(context_->GetGlobal()->IsSame(other->GetGlobal()));
+  ASSERT_TRUE(other->Exit());
+  EXPECT_FALSE(other->GetGlobal()) << "exited";
+
+  // Inside a native function of the other context: its own context is entered while it runs.
+  std::vector<std::string> seen;
+  ASSERT_TRUE(other->Enter());
+  CefRefPtr<Handler> looksAround = new Handler([&](const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&,
+                                                    CefRefPtr<CefV8Value>&, CefString&) {
+    CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
+    seen.push_back(current && current->IsSame(other) && current->GetGlobal() ? "global" : "none");
+    return true;
+  });
+  ASSERT_TRUE(other->GetGlobal()->SetValue("probe", CefV8Value::CreateFunction("probe", looksAround),
+                                           V8_PROPERTY_ATTRIBUTE_NONE));
+  CefRefPtr<CefV8Value> probe = other->GetGlobal()->GetValue("probe");
+  ASSERT_TRUE(other->Exit());
+  ASSERT_TRUE(probe->ExecuteFunctionWithContext(other, nullptr, {}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"global"}));
+  EXPECT_FALSE(other->GetGlobal()) << "the call is over";
+  probe = nullptr;
+  EXPECT_TRUE(cef_test_driver::ReleaseV8Context(other));
+  EXPECT_EQ(invalidCallsSince(), 0) << "refusing an unentered context is not a call on an invalid one";
+}
+
+// CEF's IsValid: "Do not call any other methods if this method returns false." The runtime answers
+// every such call empty and counts it for the driver; IsValid and IsSame are not counted, nor a
+// context's GetTaskRunner ("can be called on any render process thread").
+TEST_F(V8Test, EveryCallOnAnInvalidObjectIsAnsweredEmptyAndCounted) {
+  CefRefPtr<CefV8Context> other = cef_test_driver::CreateV8Context();
+  ASSERT_TRUE(other && other->Enter());
+  CefRefPtr<CefV8Value> r;
+  CefRefPtr<CefV8Exception> e;
+  ASSERT_TRUE(other->Eval("({n: 1, f: function () {}, s: 'text', p: Promise.resolve(1), b: new ArrayBuffer(2)})",
+                          "o.js", 1, r, e));
+  CefRefPtr<CefV8Value> object = r;
+  CefRefPtr<CefV8Value> text = object->GetValue("s");
+  CefRefPtr<CefV8Value> function = object->GetValue("f");
+  CefRefPtr<CefV8Value> promise = object->GetValue("p");
+  CefRefPtr<CefV8Value> buffer = object->GetValue("b");
+  ASSERT_TRUE(other->Exit());
+  ASSERT_TRUE(cef_test_driver::ReleaseV8Context(other));
+  for (CefRefPtr<CefV8Value> v : {object, text, function, promise, buffer}) ASSERT_FALSE(v->IsValid());
+  EXPECT_EQ(invalidCallsSince(), 0) << "IsValid is not counted";
+
+  std::vector<CefString> keys;
+  CefRefPtr<CefV8Value> one = CefV8Value::CreateInt(1);
+  const struct {
+    const char* call;
+    std::function<bool()> answeredEmpty;
+  } calls[] = {
+      {"IsUndefined", [&] { return !object->IsUndefined(); }},
+      {"IsObject", [&] { return !object->IsObject(); }},
+      {"IsString", [&] { return !text->IsString(); }},
+      {"IsFunction", [&] { return !function->IsFunction(); }},
+      {"IsPromise", [&] { return !promise->IsPromise(); }},
+      {"IsArrayBuffer", [&] { return !buffer->IsArrayBuffer(); }},
+      {"GetStringValue", [&] { return text->GetStringValue().empty(); }},
+      {"GetIntValue", [&] { return object->GetIntValue() == 0; }},
+      {"GetBoolValue", [&] { return !object->GetBoolValue(); }},
+      {"GetDateValue", [&] { return object->GetDateValue().GetTimeT() == 0; }},
+      {"IsUserCreated", [&] { return !object->IsUserCreated(); }},
+      {"HasException", [&] { return !object->HasException(); }},
+      {"ClearException", [&] { return !object->ClearException(); }},
+      {"SetRethrowExceptions", [&] { return !object->SetRethrowExceptions(true); }},
+      {"HasValue", [&] { return !object->HasValue("n"); }},
+      {"HasValue(index)", [&] { return !object->HasValue(-1); }},
+      {"GetValue", [&] { return !object->GetValue("n"); }},
+      {"SetValue", [&] { return !object->SetValue("n", one, V8_PROPERTY_ATTRIBUTE_NONE); }},
+      {"DeleteValue", [&] { return !object->DeleteValue("n"); }},
+      {"GetKeys", [&] { return !object->GetKeys(keys) && keys.empty(); }},
+      {"GetUserData", [&] { return !object->GetUserData(); }},
+      {"GetArrayLength", [&] { return object->GetArrayLength() == 0; }},
+      {"GetArrayBufferReleaseCallback", [&] { return !buffer->GetArrayBufferReleaseCallback(); }},
+      {"NeuterArrayBuffer", [&] { return !buffer->NeuterArrayBuffer(); }},
+      {"GetFunctionName", [&] { return function->GetFunctionName().empty(); }},
+      {"ExecuteFunction", [&] { return !function->ExecuteFunction(nullptr, {}); }},
+      {"ExecuteFunctionWithContext", [&] { return !function->ExecuteFunctionWithContext(context_, nullptr, {}); }},
+      {"ResolvePromise", [&] { return !promise->ResolvePromise(one); }},
+      {"V8ValueExtension3", [&] { return object->V8ValueExtension3() == 0; }},
+      {"context GetFrame", [&] { return !other->GetFrame(); }},
+      {"context GetGlobal", [&] { return !other->GetGlobal(); }},
+      {"context Enter", [&] { return !other->Enter(); }},
+      {"context Eval", [&] { return !other->Eval("1", "x.js", 1, r, e) && !r && !e; }},
+  };
+  for (const auto& c : calls) {
+    EXPECT_TRUE(c.answeredEmpty()) << c.call;
+    EXPECT_EQ(invalidCallsSince(), 1) << c.call;
+  }
+  // Identity questions, and the context's task runner, answer without being counted.
+  EXPECT_FALSE(object->IsSame(object));
+  EXPECT_FALSE(other->IsSame(other));
+  other->GetTaskRunner();
+  EXPECT_EQ(invalidCallsSince(), 0);
+  // A value passed to a valid one is refused the way CEF refuses it; it is not itself called.
+  EXPECT_FALSE(context_->GetGlobal()->SetValue("x", object, V8_PROPERTY_ATTRIBUTE_NONE));
+  EXPECT_EQ(invalidCallsSince(), 0);
 }
 
 TEST_F(V8Test, OutsideAContextValuesAreRefused) {
@@ -598,6 +768,8 @@ TEST_F(V8Test, CallsOffTheEnginesThreadAreRefused) {
   });
   other.join();
   EXPECT_TRUE(accepted.empty()) << accepted.front();
+  // Off its thread every object answers IsValid false: the calls after it were counted.
+  EXPECT_EQ(invalidCallsSince(), 6) << "context Enter, Eval and GetGlobal; IsObject, GetValue, ExecuteFunction";
   EXPECT_EQ(o->GetValue("x")->GetIntValue(), 1);
   EXPECT_EQ(f->ExecuteFunction(nullptr, {})->GetIntValue(), 1);
 }

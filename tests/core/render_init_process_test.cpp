@@ -26,6 +26,7 @@
 #include "suite_install.h"
 #include "testing/cef_test_driver.h"
 #include "tests/bridge/test_render_process_handler.h"
+#include "tests/cef/cef_fixture.h"
 #include "tests/cef/render_main.h"
 
 namespace {
@@ -93,6 +94,7 @@ class RenderInitProcess : public HostClientServiceTest<RecordingHostClient> {
     std::string json;
     const bool ran = cef_test_driver::EvaluateInFrame(browser->GetIdentifier(), 0, "initData", &json, kWaitMs);
     const int id = browser->GetIdentifier();
+    expectNoInvalidV8CallsInRenderProcess(id);
     browser.reset();
     host_.releaseKept();
     CefRefPtr<CefBrowser> cef = static_cast<XFrameport*>(service_)->GetBrowserManager()->Get(id);

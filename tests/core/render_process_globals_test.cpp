@@ -92,7 +92,10 @@ class RenderProcessGlobals : public CefProcessTest {
     cef_test_driver::DefinePage("http://perf.test/plain", plain);
   }
   void TearDown() override {
-    for (CefRefPtr<CefBrowser> browser : client_->browsers) browser->GetHost()->CloseBrowser(true);
+    for (CefRefPtr<CefBrowser> browser : client_->browsers) {
+      expectNoInvalidV8CallsInRenderProcess(browser->GetIdentifier());
+      browser->GetHost()->CloseBrowser(true);
+    }
     EXPECT_TRUE(runUntil([&] { return client_->browsers.empty(); }));
     client_ = nullptr;
     CefProcessTest::TearDown();

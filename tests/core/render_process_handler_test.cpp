@@ -22,6 +22,7 @@
 #include "tests/bridge/test_cef_objects.h"
 #include "tests/bridge/test_host_object.h"
 #include "tests/bridge/test_v8_objects.h"
+#include "tests/bridge/v8_context_fixture.h"
 
 namespace {
 
@@ -319,6 +320,7 @@ class RenderProcessHandlerContexts : public RenderProcessHandler {
       EXPECT_TRUE(cef_test_driver::ReleaseV8Context(*it));
     }
     RenderProcessHandler::TearDown();
+    expectNoInvalidV8Calls(invalidCalls_);
   }
   CefRefPtr<CefV8Context> newContext() {
     CefRefPtr<CefV8Context> context = cef_test_driver::CreateV8Context();
@@ -340,6 +342,7 @@ class RenderProcessHandlerContexts : public RenderProcessHandler {
     return all;
   }
   std::vector<CefRefPtr<CefV8Context>> contexts_;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;
 };
 
 TEST_F(RenderProcessHandlerContexts, GlobalsComeAfterTheHostsOnContextCreatedInEveryContext) {

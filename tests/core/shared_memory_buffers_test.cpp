@@ -11,6 +11,7 @@
 #include "core/PhotoCefV8Handle.h"
 #include "include/cef_v8.h"
 #include "testing/cef_test_driver.h"
+#include "tests/bridge/v8_context_fixture.h"
 #include "tests/platform/probe_process.h"
 
 namespace {
@@ -30,9 +31,11 @@ class SharedMemoryBuffersTest : public ::testing::Test {
       EXPECT_TRUE(UnmapViewOfFile(view_));
     }
     if (section_) CloseHandle(section_);
-    if (!context_) return;
-    EXPECT_TRUE(context_->Exit());
-    EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
+    if (context_) {
+      EXPECT_TRUE(context_->Exit());
+      EXPECT_TRUE(cef_test_driver::ReleaseV8Context(context_));
+    }
+    expectNoInvalidV8Calls(invalidCalls_);
   }
 
   // A section of kBlock bytes with the test's own view of it.
@@ -78,6 +81,7 @@ class SharedMemoryBuffersTest : public ::testing::Test {
   }
 
   CefRefPtr<CefV8Context> context_;
+  cef_test_driver::InvalidV8CallCount invalidCalls_;
   HANDLE section_ = nullptr;
   char* view_ = nullptr;
 };

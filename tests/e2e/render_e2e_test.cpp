@@ -115,6 +115,9 @@ class RenderE2E : public ::testing::Test {
     EXPECT_EQ(service_->Release(), 0u);
     host_.releaseKept();
     EXPECT_EQ(host_.refs(), 1u);
+    // What the render processes that have ended reported: no V8 call on an invalid object there.
+    for (const QString& report : reports(0))
+      EXPECT_FALSE(report.contains(QLatin1String(driver::kInvalidV8Calls))) << report.toStdString();
     qunsetenv(kReportDirVariable);
   }
   static driver::Page page_without_frames() {

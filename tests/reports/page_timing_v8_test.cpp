@@ -15,6 +15,24 @@
 
 namespace {
 
+// A frame of the render process that keeps what it sends; one that is gone answers IsValid false.
+class SendingFrame : public TestCefFrame {
+ public:
+  explicit SendingFrame(bool valid = true) : valid_(valid) {}
+  bool IsValid() override { return valid_; }
+  void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override {
+    sent.push_back({target, message});
+  }
+  struct Sent {
+    CefProcessId target;
+    CefRefPtr<CefProcessMessage> message;
+  };
+  std::vector<Sent> sent;
+
+ private:
+  const bool valid_;
+};
+
 class PageTimingV8Test : public InV8Context {
  protected:
   void TearDown() override {
@@ -58,6 +76,34 @@ TEST_F(PageTimingV8Test, EachContextGetsItsOwnFunctionWhicheverIsEntered) {
   installPerfV8Function(other_);
   EXPECT_EQ(eval("typeof cefPagePerf", other_), "function");
   installPerfV8Function(nullptr);  // nothing to install into
+}
+
+TEST_F(PageTimingV8Test, AContextNoLongerValidGetsNothingAndIsNotCalled) {
+  CefRefPtr<CefV8Context> gone = cef_test_driver::CreateV8Context();
+  ASSERT_TRUE(gone);
+  ASSERT_TRUE(cef_test_driver::ReleaseV8Context(gone));
+  ASSERT_FALSE(gone->IsValid());
+  installPerfV8Function(gone);
+  EXPECT_EQ(invalidCalls_.since(), 0) << "CEF: do not call any other methods if IsValid returns false";
+  EXPECT_EQ(eval("typeof cefPagePerf"), "undefined");
+}
+
+// The context of a frame's document: the call sends from that frame, unless the frame is gone.
+TEST_F(PageTimingV8Test, ACallSendsTheTextFromTheContextsFrameAndNothingFromAFrameThatIsGone) {
+  installPerfV8Function(context_);
+  CefRefPtr<SendingFrame> frame = new SendingFrame;
+  ASSERT_TRUE(cef_test_driver::AttachV8Document(context_, nullptr, frame));
+  EXPECT_EQ(eval("String(cefPagePerf('{\"timing\":{}}'))"), "undefined");
+  ASSERT_EQ(frame->sent.size(), 1u);
+  EXPECT_EQ(frame->sent[0].target, PID_BROWSER);
+  EXPECT_EQ(frame->sent[0].message->GetName().ToString(), kCefPagePerfMessage);
+  EXPECT_EQ(frame->sent[0].message->GetArgumentList()->GetString(0).ToString(), "{\"timing\":{}}");
+
+  CefRefPtr<SendingFrame> gone = new SendingFrame(false);
+  ASSERT_TRUE(cef_test_driver::AttachV8Document(context_, nullptr, gone));
+  EXPECT_EQ(eval("try { cefPagePerf('{}'); 'no throw'; } catch (e) { e.message; }"), "Invalid frame");
+  EXPECT_TRUE(gone->sent.empty()) << "nothing is sent from a frame that is gone";
+  EXPECT_EQ(frame->sent.size(), 1u);
 }
 
 TEST_F(PageTimingV8Test, WrongUseThrowsIntoThePage) {
@@ -113,20 +159,6 @@ TEST_F(PageTimingV8Test, TimingScriptCallsTheFunctionOnlyWhenThePageHasTimings) 
     eval("delete window.performance");
   }
 }
-
-// A frame of the render process that keeps what it sends.
-class SendingFrame : public TestCefFrame {
- public:
-  bool IsValid() override { return true; }
-  void SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override {
-    sent.push_back({target, message});
-  }
-  struct Sent {
-    CefProcessId target;
-    CefRefPtr<CefProcessMessage> message;
-  };
-  std::vector<Sent> sent;
-};
 
 TEST(PageTimingMessage, CarriesTheTextUnchangedToTheBrowserProcess) {
   const std::string texts[] = {"{\"timing\":{\"navigationStart\":1}}", "", "t\xc3\xa9xt \xf0\x9f\x98\x80"};

@@ -1,7 +1,8 @@
 // V8 of the render process: contexts, values, native functions, accessors, interceptors,
 // exceptions and stack traces. Every method works only on the thread that owns the engine (the
 // render main thread); creating values and reaching into objects also needs an entered context.
-// Called wrongly, a method answers null, false, 0 or empty, as CEF does.
+// Called wrongly, a method answers null, false, 0 or empty, as CEF does. Where IsValid answers false,
+// no other method may be called (CEF's rule): the runtime answers empty and counts the call.
 #pragma once
 
 #include <vector>
@@ -48,10 +49,11 @@ class CefV8Context : public virtual CefBaseRefCounted {
   static bool InContext();
 
   virtual CefRefPtr<CefTaskRunner> GetTaskRunner() = 0;
-  // False once the context is released, and on any thread but the engine's.
+  // False once the context is released, and on any thread but the engine's; then call nothing else.
   virtual bool IsValid() = 0;
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
   virtual CefRefPtr<CefFrame> GetFrame() = 0;
+  // Only while the context is entered (null otherwise).
   virtual CefRefPtr<CefV8Value> GetGlobal() = 0;
   // Each Enter is matched by one Exit; Exit without an Enter answers false.
   virtual bool Enter() = 0;
@@ -148,13 +150,15 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateObject(CefRefPtr<CefV8Accessor> accessor,
                                             CefRefPtr<CefV8Interceptor> interceptor);
   static CefRefPtr<CefV8Value> CreateArray(int length);
-  // buffer stays the caller's until release_callback (which may be null) gets it back.
+  // buffer stays the caller's until release_callback gets it back; null for a null buffer or
+  // release_callback (neither is optional).
   static CefRefPtr<CefV8Value> CreateArrayBuffer(void* buffer, size_t length,
                                                  CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback);
   static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
   static CefRefPtr<CefV8Value> CreatePromise();
 
-  // False once the value's context is released, and on any thread but the engine's.
+  // False once the value's context is released, and on any thread but the engine's; then call
+  // nothing else.
   virtual bool IsValid() = 0;
   virtual bool IsUndefined() = 0;
   virtual bool IsNull() = 0;
@@ -188,10 +192,12 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual bool SetRethrowExceptions(bool rethrow) = 0;
   virtual bool HasValue(const CefString& key) = 0;
   virtual bool HasValue(int index) = 0;
+  // True also where a read-only or don't-delete property stays, as CEF answers.
   virtual bool DeleteValue(const CefString& key) = 0;
   virtual bool DeleteValue(int index) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(const CefString& key) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(int index) = 0;
+  // True also where a read-only property keeps its value, as CEF answers.
   virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value, PropertyAttribute attribute) = 0;
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
   // An accessor property served by the object's CefV8Accessor; false when it has none.

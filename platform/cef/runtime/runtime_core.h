@@ -36,6 +36,7 @@ enum class LiveKind {
   kDragData,
   kCookieManager,
   kStream,
+  kInvalidV8Call,  // not an object: calls made on invalid V8 objects since the process started
   kCount
 };
 void CountLive(LiveKind kind, int delta);

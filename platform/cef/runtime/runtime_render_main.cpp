@@ -475,7 +475,11 @@ class RenderLoop {
     if (!context) return;
     v8::AttachDocument(context, b.get(), f.get());
     f->setContext(context);
-    if (handler_) handler_->OnContextCreated(b.get(), f.get(), context);
+    // CEF calls it inside the new context, which it has entered.
+    if (handler_ && context->Enter()) {
+      handler_->OnContextCreated(b.get(), f.get(), context);
+      context->Exit();
+    }
     if (!script.empty()) fpcef_driver_run_v8_script(context, script.ToString(), f->GetURL().ToString(), 1, handler_);
   }
   // The frame's document goes: OnContextReleased, then its context is released in the engine.

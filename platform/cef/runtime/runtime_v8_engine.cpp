@@ -153,14 +153,17 @@ class StackFrameImpl : public CefV8StackFrame {
  public:
   StackFrameImpl(FrameData data, std::thread::id owner) : data_(std::move(data)), owner_(owner) {}
   bool IsValid() override { return std::this_thread::get_id() == owner_; }
-  CefString GetScriptName() override { return IsValid() ? CefString(data_.script) : CefString(); }
+  CefString GetScriptName() override { return Refused(IsValid()) ? CefString() : CefString(data_.script); }
   CefString GetScriptNameOrSourceURL() override { return GetScriptName(); }
-  CefString GetFunctionName() override { return IsValid() ? CefString(data_.function) : CefString(); }
-  int GetLineNumber() override { return IsValid() ? data_.line : 0; }
-  int GetColumn() override { return IsValid() ? data_.column : 0; }
+  CefString GetFunctionName() override { return Refused(IsValid()) ? CefString() : CefString(data_.function); }
+  int GetLineNumber() override { return Refused(IsValid()) ? 0 : data_.line; }
+  int GetColumn() override { return Refused(IsValid()) ? 0 : data_.column; }
   // Code run by eval carries its caller's name with " > eval" appended.
-  bool IsEval() override { return IsValid() && data_.script.find(" > eval") != std::string::npos; }
-  bool IsConstructor() override { return false; }  // the engine's saved frames do not say
+  bool IsEval() override { return !Refused(IsValid()) && data_.script.find(" > eval") != std::string::npos; }
+  bool IsConstructor() override {
+    Refused(IsValid());
+    return false;  // the engine's saved frames do not say
+  }
 
  private:
   const FrameData data_;
@@ -172,9 +175,9 @@ class StackTraceImpl : public CefV8StackTrace {
  public:
   StackTraceImpl(std::vector<FrameData> frames, std::thread::id owner) : frames_(std::move(frames)), owner_(owner) {}
   bool IsValid() override { return std::this_thread::get_id() == owner_; }
-  int GetFrameCount() override { return IsValid() ? static_cast<int>(frames_.size()) : 0; }
+  int GetFrameCount() override { return Refused(IsValid()) ? 0 : static_cast<int>(frames_.size()); }
   CefRefPtr<CefV8StackFrame> GetFrame(int index) override {
-    if (!IsValid() || index < 0 || index >= static_cast<int>(frames_.size())) return nullptr;
+    if (Refused(IsValid()) || index < 0 || index >= static_cast<int>(frames_.size())) return nullptr;
     return new StackFrameImpl(frames_[index], owner_);
   }
 
@@ -200,15 +203,18 @@ class ContextImpl : public CefV8Context {
  public:
   explicit ContextImpl(std::shared_ptr<ContextState> state) : state_(std::move(state)) {}
 
-  // The render process's main thread; none for the driver's in-process contexts.
+  // The render process's main thread; none for the driver's in-process contexts. CEF: "This method
+  // can be called on any render process thread".
   CefRefPtr<CefTaskRunner> GetTaskRunner() override { return TaskRunnerForThread(TID_RENDERER); }
   bool IsValid() override { return OwnEngine() && state_->alive(); }
-  // A render process's document contexts have their frame; the driver's in-process ones none.
-  CefRefPtr<CefBrowser> GetBrowser() override { return IsValid() ? state_->browser() : nullptr; }
-  CefRefPtr<CefFrame> GetFrame() override { return IsValid() ? state_->frame() : nullptr; }
+  // A render process's document contexts have their frame; the driver's in-process ones none, unless
+  // the driver gave them one.
+  CefRefPtr<CefBrowser> GetBrowser() override { return Refused(IsValid()) ? nullptr : state_->browser(); }
+  CefRefPtr<CefFrame> GetFrame() override { return Refused(IsValid()) ? nullptr : state_->frame(); }
+  // CEF: "The context must be entered before calling this method."
   CefRefPtr<CefV8Value> GetGlobal() override {
+    if (Refused(IsValid()) || !IsEntered(state_)) return nullptr;
     JSContext* cx = EngineOnThisThread();
-    if (!cx || !state_->alive()) return nullptr;
     JS::RootedObject global(cx, state_->global());
     JSAutoRealm realm(cx, global);
     JS::RootedValue value(cx, JS::ObjectValue(*global));
@@ -218,13 +224,13 @@ class ContextImpl : public CefV8Context {
     return result;
   }
   bool Enter() override {
-    if (!IsValid()) return false;
+    if (Refused(IsValid())) return false;
     PushEntered(state_);
     ++enter_count_;
     return true;
   }
   bool Exit() override {
-    if (!IsValid() || enter_count_ <= 0) return false;
+    if (Refused(IsValid()) || enter_count_ <= 0) return false;
     Engine* e = OwnEngine();
     if (e->entered.empty() || e->entered.back() != state_) return false;  // exits in reverse order only
     --enter_count_;
@@ -239,8 +245,9 @@ class ContextImpl : public CefV8Context {
             CefRefPtr<CefV8Exception>& exception) override {
     retval = nullptr;
     exception = nullptr;
+    if (Refused(IsValid())) return false;
     JSContext* cx = EngineOnThisThread();
-    if (!cx || !state_->alive() || code.empty()) return false;
+    if (code.empty()) return false;
     JS::RootedValue result(cx);
     TakenException taken;
     PushEntered(state_);  // the result is a value of this context
@@ -392,6 +399,23 @@ void PopEntered() {
 }
 
 bool InAnyContext() { return CurrentContext() != nullptr; }
+
+bool IsEntered(const std::shared_ptr<ContextState>& context) {
+  Engine* e = OwnEngine();
+  return e && context && context->alive() &&
+         std::find(e->current.begin(), e->current.end(), context) != e->current.end();
+}
+
+std::shared_ptr<ContextState> StateOf(const CefRefPtr<CefV8Context>& context) {
+  ContextImpl* impl = context ? dynamic_cast<ContextImpl*>(context.get()) : nullptr;
+  return impl ? impl->state() : nullptr;
+}
+
+bool Refused(bool valid) {
+  if (valid) return false;
+  CountLive(LiveKind::kInvalidV8Call, 1);
+  return true;
+}
 
 NativeScope::NativeScope() {
   Engine* e = OwnEngine();
@@ -639,9 +663,13 @@ FP_CEF_ENTRY bool fpcef_driver_run_v8_script(CefRefPtr<CefV8Context> context, co
   JS::RootedValue ignored(cx);
   TakenException taken;
   if (impl->Run(code, url, line, &ignored, &taken)) return true;
-  // Uncaught: reported to the render-process handler with the stack the exception carries.
-  if (handler && taken.exception)
+  // Uncaught: reported to the render-process handler with the stack the exception carries, inside the
+  // context that threw, as CEF reports it while that context is current.
+  if (handler && taken.exception) {
+    PushEntered(impl->state());
     handler->OnUncaughtException(impl->GetBrowser(), impl->GetFrame(), context, taken.exception, taken.stack);
+    PopEntered();
+  }
   return false;
 }
 
@@ -655,6 +683,11 @@ bool AttachDocument(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> brows
 }
 }  // namespace v8
 }  // namespace fpcef
+
+FP_CEF_ENTRY bool fpcef_driver_attach_v8_document(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> browser,
+                                                  CefRefPtr<CefFrame> frame) {
+  return AttachDocument(context, browser, frame);
+}
 
 FP_CEF_ENTRY bool fpcef_driver_collect_v8_garbage() {
   Engine* e = OwnEngine();

@@ -71,6 +71,10 @@ class ContextState {
 
 // The engine context when called on its thread; null otherwise (no engine, or another thread).
 JSContext* EngineOnThisThread();
+// CEF's rule for its V8 objects: "Do not call any other methods if this method [IsValid] returns
+// false". Such a call is counted for the test driver (LiveObjects, "invalid V8 call") and answered
+// with the empty value; Refused() is true (and counts) when valid is false.
+bool Refused(bool valid);
 // The V8 context the code running now belongs to (the realm's global), else the last entered one.
 std::shared_ptr<ContextState> CurrentContext();
 // The context of a global (null when the global is not one of ours).
@@ -79,6 +83,11 @@ std::shared_ptr<ContextState> ContextOfGlobal(JSObject* global);
 void PushEntered(const std::shared_ptr<ContextState>& context);
 void PopEntered();
 bool InAnyContext();
+// Whether context is entered on this thread: by Enter, by script running in it, or by a native call
+// of its realm.
+bool IsEntered(const std::shared_ptr<ContextState>& context);
+// The state behind a context made here; null for any other object.
+std::shared_ptr<ContextState> StateOf(const CefRefPtr<CefV8Context>& context);
 // Native calls in progress (a handler, accessor or interceptor running under script).
 struct NativeScope {
   NativeScope();

@@ -4,9 +4,11 @@
 #include <js/ArrayBuffer.h>
 #include <js/CallAndConstruct.h>
 #include <js/Date.h>
+#include <js/friend/ErrorMessages.h>
 #include <js/Object.h>
 #include <js/Promise.h>
 #include <js/PropertyAndElement.h>
+#include <js/Proxy.h>
 #include <js/String.h>
 
 #include <cmath>
@@ -36,6 +38,26 @@ unsigned AttributesToFlags(cef_v8_propertyattribute_t attribute) {
 bool KeyToId(JSContext* cx, const CefString& key, JS::MutableHandleId id) {
   std::u16string name = key.ToString16();
   return JS_CharsToId(cx, JS::TwoByteChars(name.data(), name.size()), id);
+}
+
+// The own property that a refused define or delete met: of an object made with an interceptor, the
+// one its target holds (its traps are not asked again); none behind any other proxy.
+bool OwnProperty(JSContext* cx, JS::HandleObject o, JS::HandleId id,
+                 JS::MutableHandle<mozilla::Maybe<JS::PropertyDescriptor>> desc) {
+  JS::RootedObject holder(cx, o);
+  if (js::IsProxy(o)) {
+    if (!DataOf(o)) return false;
+    holder = js::GetProxyTargetObject(o);
+  }
+  if (JS_GetOwnPropertyDescriptorById(cx, holder, id, desc)) return desc.isSome();
+  JS_ClearPendingException(cx);
+  return false;
+}
+
+// CEF answers true for read-only values although the assignment failed: a data property that is not
+// writable, or an accessor without a setter.
+bool IsReadOnly(const JS::PropertyDescriptor& desc) {
+  return desc.isAccessorDescriptor() ? !desc.hasSetter() || !desc.setter() : !desc.writable();
 }
 
 class ValueImpl : public CefV8Value {
@@ -92,53 +114,58 @@ class ValueImpl : public CefV8Value {
   }
 
   bool GetBoolValue() override {
+    if (Refused(IsValid())) return false;
     JS::PersistentRootedValue* root = root_.get();
-    return root && root->get().isBoolean() && root->get().toBoolean();
+    return root->get().isBoolean() && root->get().toBoolean();
   }
   int32 GetIntValue() override {
+    if (Refused(IsValid())) return 0;
     JS::PersistentRootedValue* root = root_.get();
-    if (!root || !root->get().isNumber()) return 0;
+    if (!root->get().isNumber()) return 0;
     double d = root->get().toNumber();
     return IsUInt32Number(d) ? static_cast<int32>(static_cast<uint32>(d)) : static_cast<int32>(JS::ToInt32(d));
   }
   uint32 GetUIntValue() override {
+    if (Refused(IsValid())) return 0;
     JS::PersistentRootedValue* root = root_.get();
-    return root && root->get().isNumber() ? JS::ToUint32(root->get().toNumber()) : 0;
+    return root->get().isNumber() ? JS::ToUint32(root->get().toNumber()) : 0;
   }
   double GetDoubleValue() override {
+    if (Refused(IsValid())) return 0;
     JS::PersistentRootedValue* root = root_.get();
-    return root && root->get().isNumber() ? root->get().toNumber() : 0;
+    return root->get().isNumber() ? root->get().toNumber() : 0;
   }
   CefTime GetDateValue() override {
     CefTime time;
+    if (!IsDate()) return time;
     JSContext* cx = EngineOnThisThread();
-    if (!cx || !IsDate()) return time;
     JS::RootedObject o(cx, &root_.get()->get().toObject());
     double ms = 0;
     if (js::DateGetMsecSinceEpoch(cx, o, &ms) && std::isfinite(ms)) cef_time_from_doublet(ms / 1000.0, &time);
     return time;
   }
   CefString GetStringValue() override {
-    JSContext* cx = EngineOnThisThread();
+    if (Refused(IsValid())) return CefString();
     JS::PersistentRootedValue* root = root_.get();
-    if (!cx || !root || !root->get().isString()) return CefString();
-    return FromJSString(cx, root->get().toString());
+    if (!root->get().isString()) return CefString();
+    return FromJSString(EngineOnThisThread(), root->get().toString());
   }
 
   bool IsUserCreated() override {
+    if (Refused(IsValid())) return false;
     JS::RootedObject o(EngineOnThisThread());
     return Object(&o) && DataOf(o) != nullptr;
   }
-  bool HasException() override { return root_.get() && exception_; }
-  CefRefPtr<CefV8Exception> GetException() override { return root_.get() ? exception_ : nullptr; }
+  bool HasException() override { return !Refused(IsValid()) && exception_; }
+  CefRefPtr<CefV8Exception> GetException() override { return Refused(IsValid()) ? nullptr : exception_; }
   bool ClearException() override {
-    if (!root_.get()) return false;
+    if (Refused(IsValid())) return false;
     exception_ = nullptr;
     return true;
   }
-  bool WillRethrowExceptions() override { return root_.get() && rethrow_; }
+  bool WillRethrowExceptions() override { return !Refused(IsValid()) && rethrow_; }
   bool SetRethrowExceptions(bool rethrow) override {
-    if (!root_.get()) return false;
+    if (Refused(IsValid())) return false;
     rethrow_ = rethrow;
     return true;
   }
@@ -176,7 +203,8 @@ class ValueImpl : public CefV8Value {
       JS::RootedValue v(cx);
       if (!UnwrapValue(cx, value, &v)) return false;
       if (attribute == V8_PROPERTY_ATTRIBUTE_NONE) return Set(cx, o, id, v);
-      return JS_DefinePropertyById(cx, o, id, v, AttributesToFlags(attribute)) || Caught(cx);
+      JS::Rooted<JS::PropertyDescriptor> desc(cx, JS::PropertyDescriptor::Data(v, AttributesToFlags(attribute)));
+      return Define(cx, o, id, desc);
     });
   }
   bool SetValue(int index, CefRefPtr<CefV8Value> value) override {
@@ -186,10 +214,11 @@ class ValueImpl : public CefV8Value {
     });
   }
   bool SetValue(const CefString& key, AccessControl /*settings*/, PropertyAttribute attribute) override {
-    return WithKey(key, [&](JSContext* cx, JS::HandleObject o, JS::HandleId) {
+    return WithKey(key, [&](JSContext* cx, JS::HandleObject o, JS::HandleId id) {
       ObjectData* data = DataOf(o);
       if (!data || !data->accessor) return false;
-      return DefineAccessorProperty(cx, o, key, AttributesToFlags(attribute)) || Caught(cx);
+      if (DefineAccessorProperty(cx, o, key, AttributesToFlags(attribute))) return true;
+      return !Caught(cx) && MetReadOnly(cx, o, id);
     });
   }
   bool GetKeys(std::vector<CefString>& keys) override {
@@ -296,17 +325,13 @@ class ValueImpl : public CefV8Value {
     return handler;
   }
   CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) override {
+    if (Refused(IsValid())) return nullptr;
     return Execute(CurrentContext(), object, arguments);
   }
   CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Value> object,
                                                    const CefV8ValueList& arguments) override {
-    if (!context || !context->IsValid()) return nullptr;
-    // The context's own state: its global names it.
-    CefRefPtr<CefV8Value> global = context->GetGlobal();
-    JSContext* cx = EngineOnThisThread();
-    JS::RootedValue g(cx);
-    if (!global || !UnwrapValue(cx, global, &g)) return nullptr;
-    return Execute(ContextOfGlobal(&g.toObject()), object, arguments);
+    if (Refused(IsValid())) return nullptr;
+    return Execute(StateOf(context), object, arguments);
   }
 
   bool ResolvePromise(CefRefPtr<CefV8Value> arg) override {
@@ -327,23 +352,28 @@ class ValueImpl : public CefV8Value {
   }
 
   // The suite build's additions do nothing in this runtime: false and 0, as on a runtime without them.
-  bool V8ValueExtension1() override { return false; }
-  bool V8ValueExtension2() override { return false; }
-  int32 V8ValueExtension3() override { return 0; }
-  int32 V8ValueExtension4() override { return 0; }
-  int32 V8ValueExtension5() override { return 0; }
-  int32 V8ValueExtension6() override { return 0; }
-  int32 V8ValueExtension7() override { return 0; }
-  int32 V8ValueExtension8() override { return 0; }
+  bool V8ValueExtension1() override { return NotBuilt<bool>(); }
+  bool V8ValueExtension2() override { return NotBuilt<bool>(); }
+  int32 V8ValueExtension3() override { return NotBuilt<int32>(); }
+  int32 V8ValueExtension4() override { return NotBuilt<int32>(); }
+  int32 V8ValueExtension5() override { return NotBuilt<int32>(); }
+  int32 V8ValueExtension6() override { return NotBuilt<int32>(); }
+  int32 V8ValueExtension7() override { return NotBuilt<int32>(); }
+  int32 V8ValueExtension8() override { return NotBuilt<int32>(); }
 
   const ValueRoot& root() const { return root_; }
 
  private:
+  template <typename T>
+  T NotBuilt() {
+    Refused(IsValid());
+    return T();
+  }
+
   template <typename F>
   bool Is(F test) {
-    JSContext* cx = EngineOnThisThread();
-    JS::PersistentRootedValue* root = root_.get();
-    return cx && root && test(cx, *root);
+    if (Refused(IsValid())) return false;
+    return test(EngineOnThisThread(), *root_.get());
   }
 
   bool Object(JS::MutableHandleObject out) {
@@ -356,8 +386,9 @@ class ValueImpl : public CefV8Value {
   // Reaching into an object needs an entered context, as in CEF.
   template <typename F>
   bool WithObject(F f) {
+    if (Refused(IsValid())) return false;
     JSContext* cx = EngineOnThisThread();
-    if (!cx || !InAnyContext()) return false;
+    if (!InAnyContext()) return false;
     JS::RootedObject o(cx);
     if (!Object(&o)) return false;
     JSAutoRealm realm(cx, o);
@@ -372,7 +403,7 @@ class ValueImpl : public CefV8Value {
   }
   template <typename F>
   bool WithIndex(int index, F f) {
-    if (index < 0) return false;
+    if (Refused(IsValid()) || index < 0) return false;
     return WithObject([&](JSContext* cx, JS::HandleObject o) {
       JS::RootedId id(cx);
       return (JS_IndexToId(cx, static_cast<uint32_t>(index), &id) || Caught(cx)) && f(cx, o, id);
@@ -393,10 +424,24 @@ class ValueImpl : public CefV8Value {
     return false;
   }
 
+  // CEF: "For read-only and don't-delete values this method will return true even though deletion
+  // failed."
   bool Delete(JSContext* cx, JS::HandleObject o, JS::HandleId id) {
     JS::ObjectOpResult result;
     if (!JS_DeletePropertyById(cx, o, id, result)) return Caught(cx);
-    return result.ok();
+    if (result.ok()) return true;
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+    return OwnProperty(cx, o, id, &desc) && (!desc->configurable() || IsReadOnly(*desc));
+  }
+  // A define that an existing read-only property refuses answers true, as CEF's SetValue does.
+  bool Define(JSContext* cx, JS::HandleObject o, JS::HandleId id, JS::Handle<JS::PropertyDescriptor> desc) {
+    JS::ObjectOpResult result;
+    if (!JS_DefinePropertyById(cx, o, id, desc, result)) return Caught(cx);
+    return result.ok() || MetReadOnly(cx, o, id);
+  }
+  bool MetReadOnly(JSContext* cx, JS::HandleObject o, JS::HandleId id) {
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> desc(cx);
+    return OwnProperty(cx, o, id, &desc) && IsReadOnly(*desc);
   }
   bool Get(JSContext* cx, JS::HandleObject o, JS::HandleId id, CefRefPtr<CefV8Value>* out) {
     JS::RootedValue v(cx);
@@ -408,7 +453,8 @@ class ValueImpl : public CefV8Value {
     JS::ObjectOpResult result;
     JS::RootedValue receiver(cx, JS::ObjectValue(*o));
     if (!JS_ForwardSetPropertyTo(cx, o, id, v, receiver, result)) return Caught(cx);
-    return result.ok();  // a read-only property refuses, as in strict code
+    // CEF: "For read-only values this method will return true even though assignment failed."
+    return result.ok() || result.failureCode() == JSMSG_READ_ONLY || result.failureCode() == JSMSG_GETTER_ONLY;
   }
 
   CefRefPtr<CefV8Value> Execute(std::shared_ptr<ContextState> context, CefRefPtr<CefV8Value> object,
@@ -546,7 +592,8 @@ FP_CEF_ENTRY CefRefPtr<CefV8Value> fpcef_v8value_create_array(int length) {
 }
 FP_CEF_ENTRY CefRefPtr<CefV8Value> fpcef_v8value_create_array_buffer(
     void* buffer, size_t length, CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback) {
-  if (!buffer) return nullptr;
+  // Neither is optional in CEF's declaration: without one CEF makes no value.
+  if (!buffer || !release_callback) return nullptr;
   return Create([&](JSContext* cx, JS::MutableHandleValue v) {
     JSObject* o = NewExternalArrayBuffer(cx, buffer, length, release_callback);
     if (o) v.setObject(*o);

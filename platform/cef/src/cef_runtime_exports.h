@@ -203,6 +203,8 @@
     (CefRefPtr<CefV8Context> c, const std::string& s, const std::string& u, int n,                            \
      CefRefPtr<CefRenderProcessHandler> h),                                                                    \
     (c, s, u, n, h))                                                                                           \
+  X(bool, fpcef_driver_attach_v8_document,                                                                     \
+    (CefRefPtr<CefV8Context> c, CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f), (c, b, f))                   \
   X(bool, fpcef_driver_collect_v8_garbage, (), ())
 
 #define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)

@@ -59,5 +59,8 @@ bool RunV8Script(CefRefPtr<CefV8Context> c, const std::string& s, const std::str
                  CefRefPtr<CefRenderProcessHandler> h) {
   return fpcef_driver_run_v8_script(c, s, u, n, h);
 }
+bool AttachV8Document(CefRefPtr<CefV8Context> c, CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
+  return fpcef_driver_attach_v8_document(c, b, f);
+}
 bool CollectV8Garbage() { return fpcef_driver_collect_v8_garbage(); }
 }  // namespace cef_test_driver

@@ -114,10 +114,31 @@ CefRefPtr<CefV8Context> CreateV8Context();
 // for a context released already, entered still, or reached from another thread.
 bool ReleaseV8Context(CefRefPtr<CefV8Context> context);
 // Runs script as a page does: what it throws and nothing catches goes to handler's
-// OnUncaughtException (browser and frame null) with the exception's stack. False when it threw.
+// OnUncaughtException (inside the context, with its browser and frame: null unless attached) with the
+// exception's stack. False when it threw.
 bool RunV8Script(CefRefPtr<CefV8Context> context, const std::string& code, const std::string& url, int line,
                  CefRefPtr<CefRenderProcessHandler> handler = nullptr);
+// Gives an in-process context the browser and frame of a document's context (GetBrowser and
+// GetFrame answer them until the context is released). False for a context released already.
+bool AttachV8Document(CefRefPtr<CefV8Context> context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
 // A full collection, then what it freed is released (array buffers' release callbacks run).
 bool CollectV8Garbage();
+
+// Calls on invalid V8 objects in this process (see kInvalidV8Calls), and from an object's making on.
+inline int InvalidV8Calls() { return InvalidV8Calls(LiveObjects()); }
+class InvalidV8CallCount {
+ public:
+  InvalidV8CallCount() : seen_(InvalidV8Calls()) {}
+  // Those since the last look.
+  int since() {
+    const int now = InvalidV8Calls();
+    const int calls = now - seen_;
+    seen_ = now;
+    return calls;
+  }
+
+ private:
+  int seen_;
+};
 
 }  // namespace cef_test_driver

@@ -12,6 +12,8 @@
 
 namespace cef_test_host_driver {
 
+using cef_test_driver::InvalidV8Calls;
+using cef_test_driver::kInvalidV8Calls;
 using cef_test_driver::ObjectCounts;
 using cef_test_driver::Page;
 

@@ -30,4 +30,14 @@ struct Page {
 // Live objects by kind (see LiveObjects).
 typedef std::map<std::string, int> ObjectCounts;
 
+// CEF's V8 objects (contexts, values, stack traces and frames) say: "Do not call any other methods if
+// this method [IsValid] returns false". The runtime answers such a call with the empty value and
+// counts it, since its process started, among the live objects as this kind (IsValid and IsSame are
+// not counted, nor a context's GetTaskRunner, which CEF allows on any thread).
+inline constexpr char kInvalidV8Calls[] = "invalid V8 call";
+inline int InvalidV8Calls(const ObjectCounts& counts) {
+  auto found = counts.find(kInvalidV8Calls);
+  return found == counts.end() ? 0 : found->second;
+}
+
 }  // namespace cef_test_driver
