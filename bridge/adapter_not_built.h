@@ -39,9 +39,6 @@
   VAL(bool, InitFilter, ())                                \
   VAL(FilterStatus, Filter, (void*, size_t, size_t&, void*, size_t, size_t&))
 #define XJS_ADAPTER_NOT_BUILT_CefCookieVisitor(NONE, VAL) VAL(bool, Visit, (const CefCookie&, int, int, bool&))
-#define XJS_ADAPTER_NOT_BUILT_CefStringVisitor(NONE, VAL) NONE(Visit, (const CefString&))
-#define XJS_ADAPTER_NOT_BUILT_CefNavigationEntryVisitor(NONE, VAL) \
-  VAL(bool, Visit, (CefRefPtr<CefNavigationEntry>, bool, int, int))
 #define XJS_ADAPTER_NOT_BUILT_CefV8ArrayBufferReleaseCallback(NONE, VAL) NONE(ReleaseBuffer, (void*))
 // No pure methods in CEF's declarations as the library sees them today.
 #define XJS_ADAPTER_NOT_BUILT_CefResourceRequestHandler(NONE, VAL)

@@ -13,9 +13,27 @@
 #include "include/cef_navigation_entry.h"
 #include "include/cef_string_visitor.h"
 
+// A download's state, read during CEF's download events; a wrapper kept after its event answers what
+// CEF's detached item answers.
 class XJSCefDownloadItem : public XJSCefWrapper<CefDownloadItem, IJSApiCefDownloadItem> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefDownloadItem)
+  bool IsValid() override;
+  bool IsInProgress() override;
+  bool IsComplete() override;
+  bool IsCanceled() override;
+  int64_t GetCurrentSpeed() override;
+  int32_t GetPercentComplete() override;
+  int64_t GetTotalBytes() override;
+  int64_t GetReceivedBytes() override;
+  JSApiCefTime GetStartTime() override;
+  JSApiCefTime GetEndTime() override;
+  QString GetFullPath() override;
+  uint32_t GetId() override;
+  QString GetURL() override;
+  QString GetOriginalUrl() override;
+  QString GetSuggestedFileName() override;
+  QString GetContentDisposition() override;
+  QString GetMimeType() override;
 };
 
 // Reload, ReloadIgnoreCache and BrowserExtension2 to 4 run on CEF's UI thread: called elsewhere they
@@ -156,9 +174,20 @@ class XJSCefFrame : public XJSCefWrapper<CefFrame, IJSApiCefFrame> {
   HRESULT SendProcessMessage(int32_t targetProcess, IJSApiCefProcessMessage* message) override;
 };
 
+// One entry of a browser's history, handed out during a visit or by GetVisibleNavigationEntry; a
+// wrapper kept after its visit answers what CEF's detached entry answers.
 class XJSNavigationEntry : public XJSCefWrapper<CefNavigationEntry, IJSApiCefNavigationEntry> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefNavigationEntry)
+  bool IsValid() override;
+  QString GetURL() override;
+  QString GetDisplayURL() override;
+  QString GetOriginalURL() override;
+  QString GetTitle() override;
+  int32_t GetTransitionType() override;
+  bool HasPostData() override;
+  JSApiCefTime GetCompletionTime() override;
+  int32_t GetHttpStatusCode() override;
+  HRESULT GetSSLStatus(IJSApiCefSSLStatus** out) override;
 };
 
 class XJSCefDownloadImageCallback : public XJSCefAdapter<CefDownloadImageCallback, IJSApiCefDownloadImageCallback> {
@@ -179,16 +208,19 @@ class XJSCefRunFileDialogCallback : public XJSCefAdapter<CefRunFileDialogCallbac
   XJS_ADAPTER_NOT_BUILT_METHODS(CefRunFileDialogCallback)
 };
 
+// A frame's source or text for the host, delivered by CEF when it has it, on CEF's thread.
 class XJSCefStringVisitor : public XJSCefAdapter<CefStringVisitor, IJSApiCefStringVisitor> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefStringVisitor)
+  void Visit(const CefString& string) override;
 };
 
+// The host's walk of a browser's history: each entry as a new wrapper for the call; the host's false
+// ends the walk.
 class XJSCefNavigationEntryVisitor : public XJSCefAdapter<CefNavigationEntryVisitor, IJSApiCefNavigationEntryVisitor> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefNavigationEntryVisitor)
+  bool Visit(CefRefPtr<CefNavigationEntry> entry, bool current, int index, int total) override;
 };
 
 // A browser's identifier as the library's log lines and events tell it: 0 for no browser (requests of

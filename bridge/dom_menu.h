@@ -11,24 +11,156 @@
 #include "include/cef_image.h"
 #include "include/cef_menu_model.h"
 
+// A node of a page's document in the render process. CEF's nodes are usable on the render main
+// thread while their document is current; a wrapper kept longer answers what CEF answers then.
 class XJSCefDOMNode : public XJSCefWrapper<CefDOMNode, IJSApiCefDOMNode> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefDOMNode)
+  int32_t GetType() override;
+  bool IsText() override;
+  bool IsElement() override;
+  bool IsEditable() override;
+  bool IsFormControlElement() override;
+  QString GetFormControlElementType() override;
+  bool IsSame(IJSApiCefDOMNode* other) override;
+  QString GetName() override;
+  QString GetValue() override;
+  bool SetValue(const QString& value) override;
+  QString GetAsMarkup() override;
+  HRESULT GetDocument(IUnknown** out) override;
+  HRESULT GetParent(IJSApiCefDOMNode** out) override;
+  HRESULT GetPreviousSibling(IJSApiCefDOMNode** out) override;
+  HRESULT GetNextSibling(IJSApiCefDOMNode** out) override;
+  bool HasChildren() override;
+  HRESULT GetFirstChild(IJSApiCefDOMNode** out) override;
+  HRESULT GetLastChild(IJSApiCefDOMNode** out) override;
+  QString GetElementTagName() override;
+  bool HasElementAttributes() override;
+  bool HasElementAttribute(const QString& name) override;
+  QString GetElementAttribute(const QString& name) override;
+  HRESULT GetElementAttributes(std::map<QString, QString>& attributes) override;
+  bool SetElementAttribute(const QString& name, const QString& value) override;
+  QString GetElementInnerText() override;
+  JSApiCefRect GetElementBounds() override;
 };
 
+// A context menu, edited by the host during CEF's context-menu events (CEF's UI thread).
 class XJSApiMenuModel : public XJSCefWrapper<CefMenuModel, IJSApiCefMenuModel> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefMenuModel)
+  bool IsSubMenu() override;
+  bool Clear() override;
+  int32_t GetCount() override;
+  bool AddSeparator() override;
+  bool AddItem(int32_t commandId, const QString& label) override;
+  bool AddCheckItem(int32_t commandId, const QString& label) override;
+  bool AddRadioItem(int32_t commandId, const QString& label, int32_t groupId) override;
+  HRESULT AddSubMenu(int32_t commandId, const QString& label, IJSApiCefMenuModel** out) override;
+  bool InsertSeparatorAt(int32_t index) override;
+  bool InsertItemAt(int32_t index, int32_t commandId, const QString& label) override;
+  bool InsertCheckItemAt(int32_t index, int32_t commandId, const QString& label) override;
+  bool InsertRadioItemAt(int32_t index, int32_t commandId, const QString& label, int32_t groupId) override;
+  HRESULT InsertSubMenuAt(int32_t index, int32_t commandId, const QString& label, IJSApiCefMenuModel** out) override;
+  bool Remove(int32_t commandId) override;
+  bool RemoveAt(int32_t index) override;
+  int32_t GetIndexOf(int32_t commandId) override;
+  int32_t GetCommandIdAt(int32_t index) override;
+  bool SetCommandIdAt(int32_t index, int32_t commandId) override;
+  QString GetLabel(int32_t commandId) override;
+  QString GetLabelAt(int32_t index) override;
+  bool SetLabel(int32_t commandId, const QString& label) override;
+  bool SetLabelAt(int32_t index, const QString& label) override;
+  int32_t GetType(int32_t commandId) override;
+  int32_t GetTypeAt(int32_t index) override;
+  int32_t GetGroupId(int32_t commandId) override;
+  int32_t GetGroupIdAt(int32_t index) override;
+  bool SetGroupId(int32_t commandId, int32_t groupId) override;
+  bool SetGroupIdAt(int32_t index, int32_t groupId) override;
+  HRESULT GetSubMenu(int32_t commandId, IJSApiCefMenuModel** out) override;
+  HRESULT GetSubMenuAt(int32_t index, IJSApiCefMenuModel** out) override;
+  bool IsVisible(int32_t commandId) override;
+  bool IsVisibleAt(int32_t index) override;
+  bool SetVisible(int32_t commandId, bool visible) override;
+  bool SetVisibleAt(int32_t index, bool visible) override;
+  bool IsEnabled(int32_t commandId) override;
+  bool IsEnabledAt(int32_t index) override;
+  bool SetEnabled(int32_t commandId, bool enabled) override;
+  bool SetEnabledAt(int32_t index, bool enabled) override;
+  bool IsChecked(int32_t commandId) override;
+  bool IsCheckedAt(int32_t index) override;
+  bool SetChecked(int32_t commandId, bool checked) override;
+  bool SetCheckedAt(int32_t index, bool checked) override;
+  bool HasAccelerator(int32_t commandId) override;
+  bool HasAcceleratorAt(int32_t index) override;
+  bool SetAccelerator(int32_t commandId, int32_t keyCode, bool shiftPressed, bool ctrlPressed,
+                      bool altPressed) override;
+  bool SetAcceleratorAt(int32_t index, int32_t keyCode, bool shiftPressed, bool ctrlPressed, bool altPressed) override;
+  bool RemoveAccelerator(int32_t commandId) override;
+  bool RemoveAcceleratorAt(int32_t index) override;
+  bool GetAccelerator(int32_t commandId, int32_t* keyCode, bool* shiftPressed, bool* ctrlPressed,
+                      bool* altPressed) override;
+  bool GetAcceleratorAt(int32_t index, int32_t* keyCode, bool* shiftPressed, bool* ctrlPressed,
+                        bool* altPressed) override;
+  bool SetColor(int32_t commandId, int32_t colorType, uint32_t color) override;
+  bool SetColorAt(int32_t index, int32_t colorType, uint32_t color) override;
+  bool GetColor(int32_t commandId, int32_t colorType, uint32_t* color) override;
+  bool GetColorAt(int32_t index, int32_t colorType, uint32_t* color) override;
+  bool SetFontList(int32_t commandId, const QString& fontList) override;
+  bool SetFontListAt(int32_t index, const QString& fontList) override;
 };
 
+// The parameters of one context-menu event: CEF's object for that event, read while it lasts.
 class XJSContextMenuParams : public XJSCefWrapper<CefContextMenuParams, IJSApiCefContextMenuParams> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefContextMenuParams)
+  int32_t GetXCoord() override;
+  int32_t GetYCoord() override;
+  int32_t GetTypeFlags() override;
+  QString GetLinkUrl() override;
+  QString GetUnfilteredLinkUrl() override;
+  QString GetSourceUrl() override;
+  bool HasImageContents() override;
+  QString GetTitleText() override;
+  QString GetPageUrl() override;
+  QString GetFrameUrl() override;
+  QString GetFrameCharset() override;
+  int32_t GetMediaType() override;
+  int32_t GetMediaStateFlags() override;
+  QString GetSelectionText() override;
+  QString GetMisspelledWord() override;
+  bool GetDictionarySuggestions(std::vector<QString>& suggestions) override;
+  bool IsEditable() override;
+  bool IsSpellCheckEnabled() override;
+  int32_t GetEditStateFlags() override;
+  bool IsCustomMenu() override;
+  bool IsPepperMenu() override;
 };
 
+// What is dragged: CEF's (read-only) in drag events, or writable from the service's CreateDragData.
 class XJSDragData : public XJSCefWrapper<CefDragData, IJSApiCefDragData> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefDragData)
+  HRESULT Clone(IJSApiCefDragData** out) override;
+  bool IsReadOnly() override;
+  bool IsLink() override;
+  bool IsFragment() override;
+  bool IsFile() override;
+  QString GetLinkURL() override;
+  QString GetLinkTitle() override;
+  QString GetLinkMetadata() override;
+  QString GetFragmentText() override;
+  QString GetFragmentHtml() override;
+  QString GetFragmentBaseURL() override;
+  QString GetFileName() override;
+  uint32_t GetFileContents(IJSApiCefStreamWriter* writer) override;
+  bool GetFileNames(std::vector<QString>& names) override;
+  HRESULT SetLinkURL(const QString& url) override;
+  HRESULT SetLinkTitle(const QString& title) override;
+  HRESULT SetLinkMetadata(const QString& data) override;
+  HRESULT SetFragmentText(const QString& text) override;
+  HRESULT SetFragmentHtml(const QString& html) override;
+  HRESULT SetFragmentBaseURL(const QString& baseUrl) override;
+  HRESULT ResetFileContents() override;
+  HRESULT AddFile(const QString& path, const QString& displayName) override;
+  HRESULT GetImage(IJSApiCefImage** out) override;
+  JSApiCefPoint GetImageHotspot() override;
+  bool HasImage() override;
 };
 
 class XJSImage : public XJSCefWrapper<CefImage, IJSApiCefImage> {

@@ -7,7 +7,6 @@ HRESULT XFrameport::GetGlobalCookieManager(IJSApiCefCompletionCallback*, IJSApiC
   XFRAMEPORT_PENDING();
 }
 HRESULT XFrameport::CreateAccountRenderHandler(IJSApiCefAccountHandler**) { XFRAMEPORT_PENDING(); }
-HRESULT XFrameport::CreateDragData(IJSApiCefDragData**) { XFRAMEPORT_PENDING(); }
 HRESULT XFrameport::CreateStreamResourceHandlerEx(int32_t, const QString&, const QString&,
                                                   const std::multimap<QString, QString>&, IJSApiCefStreamReader*,
                                                   IJSApiCefResourceHandler**) {

@@ -1,8 +1,9 @@
-// The service's factories of CEF's generic values and its JSON writer.
+// The service's factories of CEF's generic values and drag data, and its JSON writer.
 #include "bridge/wrapper_factories.h"
 #include "core/XFrameport.h"
 #include "core/cef_string_convert.h"
 #include "core/service_gate.h"
+#include "include/cef_drag_data.h"
 #include "include/cef_parser.h"
 #include "include/cef_values.h"
 
@@ -30,4 +31,9 @@ HRESULT XFrameport::CreateValue(IJSApiCefValue** out) {
 QString XFrameport::WriteJSON(IJSApiCefValue* value, int32_t options) {
   XFRAMEPORT_REQUIRE_READY();
   return fromCefString(CefWriteJSON(unwrapCefValue(value), static_cast<cef_json_writer_options_t>(options)));
+}
+
+HRESULT XFrameport::CreateDragData(IJSApiCefDragData** out) {
+  XFRAMEPORT_REQUIRE_READY();
+  return wrapCefDragData(CefDragData::Create(), out);
 }

@@ -382,6 +382,12 @@ int copyTimeFields(const From& from, To* to) {
 int copyCefTime(const JSApiCefTime& from, cef_time_t* to) { return copyTimeFields(from, to); }
 int copyCefTime(const cef_time_t& from, JSApiCefTime* to) { return copyTimeFields(from, to); }
 
+JSApiCefTime hostTimeOf(const cef_time_t& time) {
+  JSApiCefTime record{};
+  copyTimeFields(time, &record);
+  return record;
+}
+
 int toCefStringList(const std::vector<QString>& from, std::vector<CefString>* to) {
   to->reserve(to->size() + from.size());
   for (const QString& text : from) to->push_back(toCefString(text));

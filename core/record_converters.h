@@ -52,6 +52,8 @@ int toCefCompositionUnderlines(const std::vector<JSApiCefCompositionUnderline>& 
 // The eight values in order, either direction.
 int copyCefTime(const JSApiCefTime& from, cef_time_t* to);
 int copyCefTime(const cef_time_t& from, JSApiCefTime* to);
+// A time as the host reads it from CEF: zero-filled, then CEF's eight fields.
+JSApiCefTime hostTimeOf(const cef_time_t& time);
 
 // The host's collections: a string list, a string map, and a header map (equal keys in insertion order).
 // Strings from CEF end at their first NUL unit in these converters.

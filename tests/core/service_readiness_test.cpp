@@ -268,6 +268,11 @@ std::string describeNewCommandLine(IJSApiCefCommandLine* c) {
   return describeCommandLine(c) + (c->HasSwitches() || c->HasArguments() ? "" : " that is empty");
 }
 
+std::string describeDragData(IJSApiCefDragData* d) {
+  const bool empty = !d->IsLink() && !d->IsFragment() && !d->IsFile() && !d->HasImage();
+  return std::string(d->IsReadOnly() ? "read-only" : "writable") + " drag data" + (empty ? " that is empty" : "");
+}
+
 // The host object of the delete handle made once CEF is ready; it outlives the probes.
 Inert<IUnknown>& heldObject() {
   static Inert<IUnknown> object;
@@ -496,7 +501,11 @@ const std::vector<Slot>& slotTable() {
       {40, "CreateAccountRenderHandler", Gate::kChecked, kFail,
        [](S* s, P& p) { return of(s->CreateAccountRenderHandler(p.out<IJSApiCefAccountHandler>())); }},
       {41, "CreateDragData", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateDragData(p.out<IJSApiCefDragData>())); }},
+       [](S* s, P& p) {
+         IJSApiCefDragData** out = p.out<IJSApiCefDragData>();
+         return of(keepMade(s->CreateDragData(out), out, describeDragData));
+       },
+       nullptr, [] { return madeAs("writable drag data that is empty"); }},
       {42, "CreateStreamResourceHandlerEx", Gate::kChecked, kFail,
        [](S* s, P& p) {
          return of(s->CreateStreamResourceHandlerEx(200, "OK", "text/html", p.headers, p.host<IJSApiCefStreamReader>(),

@@ -1,0 +1,675 @@
+// The wrappers of the browser's periphery: download items, navigation entries and their visitor, the
+// text visitor, DOM nodes, menu models, context-menu parameters and drag data. Each forward is checked
+// for what reached CEF or what CEF's answer became for the host: scripted CEF objects answer a value of
+// their own per method, and the stand-in's menu model and drag data are read back on the CEF side.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bridge/host_call.h"
+#include "browser_process.h"
+#include "include/cef_drag_data.h"
+#include "include/cef_menu_model.h"
+#include "include/cef_stream.h"
+#include "test_cef_objects.h"
+
+namespace {
+
+// A new wrapper of a CEF object through its type's wrap factory, held.
+template <class Object>
+auto wrappedOf(CefRefPtr<Object> object) {
+  using Host = std::remove_pointer_t<decltype(XJSHostCall().wrap(object))>;
+  XJSComPtr<Host> wrapper;
+  EXPECT_EQ(XJSWrapOf<Object>::factory(object, wrapper.put()), S_OK);
+  return wrapper;
+}
+
+QString q(const CefString& text) { return QString::fromStdString(text.ToString()); }
+
+CefTime timeOf(int year, int month, int day, int hour, int minute, int second, int ms) {
+  CefTime time;
+  time.year = year;
+  time.month = month;
+  time.day_of_week = 0;
+  time.day_of_month = day;
+  time.hour = hour;
+  time.minute = minute;
+  time.second = second;
+  time.millisecond = ms;
+  return time;
+}
+
+std::vector<int> fieldsOf(const JSApiCefTime& t) {
+  return {t.year, t.month, t.day_of_week, t.day_of_month, t.hour, t.minute, t.second, t.millisecond};
+}
+
+class ScriptedDownloadItem : public TestCefDownloadItem {
+ public:
+  bool IsValid() override { return true; }
+  bool IsInProgress() override { return true; }
+  bool IsComplete() override { return false; }
+  bool IsCanceled() override { return true; }
+  int64 GetCurrentSpeed() override { return 5000000000LL; }
+  int GetPercentComplete() override { return -1; }
+  int64 GetTotalBytes() override { return 6000000000LL; }
+  int64 GetReceivedBytes() override { return 7000000000LL; }
+  CefTime GetStartTime() override { return timeOf(2026, 12, 31, 23, 59, 58, 999); }
+  CefTime GetEndTime() override { return CefTime(); }
+  CefString GetFullPath() override { return "/downloads/f\u00fcll.bin"; }
+  uint32 GetId() override { return 4000000000u; }
+  CefString GetURL() override { return "https://dl.test/file"; }
+  CefString GetOriginalUrl() override { return "https://dl.test/original"; }
+  CefString GetSuggestedFileName() override { return "suggested.bin"; }
+  CefString GetContentDisposition() override { return "attachment"; }
+  CefString GetMimeType() override { return "application/octet-stream"; }
+};
+
+TEST(DownloadItemWrapper, EachGetterGivesCefsAnswer) {
+  auto item = wrappedOf<CefDownloadItem>(new ScriptedDownloadItem);
+  EXPECT_TRUE(item->IsValid());
+  EXPECT_TRUE(item->IsInProgress());
+  EXPECT_FALSE(item->IsComplete());
+  EXPECT_TRUE(item->IsCanceled());
+  EXPECT_EQ(item->GetCurrentSpeed(), 5000000000LL);
+  EXPECT_EQ(item->GetPercentComplete(), -1) << "an unknown total";
+  EXPECT_EQ(item->GetTotalBytes(), 6000000000LL);
+  EXPECT_EQ(item->GetReceivedBytes(), 7000000000LL);
+  EXPECT_EQ(fieldsOf(item->GetStartTime()), (std::vector<int>{2026, 12, 0, 31, 23, 59, 58, 999}));
+  EXPECT_EQ(fieldsOf(item->GetEndTime()), std::vector<int>(8, 0)) << "a download in progress has no end";
+  EXPECT_EQ(item->GetFullPath(), QString::fromUtf8("/downloads/f\u00fcll.bin"));
+  EXPECT_EQ(item->GetId(), 4000000000u);
+  EXPECT_EQ(item->GetURL(), "https://dl.test/file");
+  EXPECT_EQ(item->GetOriginalUrl(), "https://dl.test/original");
+  EXPECT_EQ(item->GetSuggestedFileName(), "suggested.bin");
+  EXPECT_EQ(item->GetContentDisposition(), "attachment");
+  EXPECT_EQ(item->GetMimeType(), "application/octet-stream");
+}
+
+class ScriptedNavigationEntry : public TestCefNavigationEntry {
+ public:
+  explicit ScriptedNavigationEntry(CefRefPtr<CefSSLStatus> status = nullptr) : status_(std::move(status)) {}
+  bool IsValid() override { return true; }
+  CefString GetURL() override { return "https://page.test/now"; }
+  CefString GetDisplayURL() override { return "page.test/now"; }
+  CefString GetOriginalURL() override { return "https://page.test/first"; }
+  CefString GetTitle() override { return "T\u00eftle"; }
+  TransitionType GetTransitionType() override { return static_cast<TransitionType>(TT_LINK | TT_FORWARD_BACK_FLAG); }
+  bool HasPostData() override { return true; }
+  CefTime GetCompletionTime() override { return timeOf(2027, 1, 3, 4, 5, 6, 7); }
+  int GetHttpStatusCode() override { return 203; }
+  CefRefPtr<CefSSLStatus> GetSSLStatus() override { return status_; }
+
+ private:
+  CefRefPtr<CefSSLStatus> status_;
+};
+
+TEST(NavigationEntryWrapper, EachGetterGivesCefsAnswer) {
+  CefRefPtr<CefSSLStatus> status = new TestCefSSLStatus;
+  auto entry = wrappedOf<CefNavigationEntry>(new ScriptedNavigationEntry(status));
+  EXPECT_TRUE(entry->IsValid());
+  EXPECT_EQ(entry->GetURL(), "https://page.test/now");
+  EXPECT_EQ(entry->GetDisplayURL(), "page.test/now");
+  EXPECT_EQ(entry->GetOriginalURL(), "https://page.test/first");
+  EXPECT_EQ(entry->GetTitle(), QString::fromUtf8("T\u00eftle"));
+  EXPECT_EQ(entry->GetTransitionType(), TT_LINK | TT_FORWARD_BACK_FLAG);
+  EXPECT_TRUE(entry->HasPostData());
+  EXPECT_EQ(fieldsOf(entry->GetCompletionTime()), (std::vector<int>{2027, 1, 0, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(entry->GetHttpStatusCode(), 203);
+  XJSComPtr<IJSApiCefSSLStatus> wrappedStatus;
+  EXPECT_EQ(entry->GetSSLStatus(wrappedStatus.put()), S_OK);
+  EXPECT_EQ(unwrapCefWith<XJSCefSSLStatus>(wrappedStatus.get()), status) << "a wrapper of CEF's status";
+
+  auto plain = wrappedOf<CefNavigationEntry>(new ScriptedNavigationEntry);
+  IJSApiCefSSLStatus* none = untouched<IJSApiCefSSLStatus>();
+  EXPECT_EQ(plain->GetSSLStatus(&none), S_OK);
+  EXPECT_EQ(none, untouched<IJSApiCefSSLStatus>()) << "no SSL status writes nothing";
+}
+
+TEST(NavigationEntryWrapper, AnEmptyCompletionTimeIsAllZeros) {
+  class Empty : public TestCefNavigationEntry {};
+  auto entry = wrappedOf<CefNavigationEntry>(new Empty);
+  EXPECT_EQ(fieldsOf(entry->GetCompletionTime()), std::vector<int>(8, 0));
+}
+
+// A host visitor that writes down each visit and answers from a script.
+class RecordingEntryVisitor : public TestHostNavigationEntryVisitor {
+ public:
+  bool Visit(IJSApiCefNavigationEntry* entry, bool current, int32_t index, int32_t total) override {
+    visits.push_back({entry ? entry->GetURL() : QString("null"), current, index, total});
+    if (entry && keep) {
+      entry->AddRef();
+      kept.reset(entry);
+    }
+    return answers.empty() ? true : answers.at(visits.size() - 1);
+  }
+  struct Seen {
+    QString url;
+    bool current;
+    int32_t index, total;
+    bool operator==(const Seen& o) const {
+      return url == o.url && current == o.current && index == o.index && total == o.total;
+    }
+  };
+  std::vector<Seen> visits;
+  std::vector<bool> answers;
+  bool keep = false;
+  XJSComPtr<IJSApiCefNavigationEntry> kept;
+};
+
+TEST(NavigationEntryVisitor, EachVisitReachesTheHostAndItsAnswerReachesCef) {
+  RecordingEntryVisitor host;
+  host.answers = {true, false, true};
+  CefRefPtr<CefNavigationEntryVisitor> visitor = wrapHostNavigationEntryVisitor(&host);
+  CefRefPtr<CefNavigationEntry> first = new ScriptedNavigationEntry;
+  EXPECT_TRUE(visitor->Visit(first, false, 0, 3));
+  EXPECT_TRUE(first->HasOneRef()) << "an entry the host does not keep goes with the call";
+  EXPECT_FALSE(visitor->Visit(nullptr, true, 1, 3)) << "the host's false ends the walk";
+  EXPECT_EQ(host.visits, (std::vector<RecordingEntryVisitor::Seen>{{"https://page.test/now", false, 0, 3},
+                                                                   {"null", true, 1, 3}}));
+
+  host.keep = true;
+  CefRefPtr<CefNavigationEntry> kept = new ScriptedNavigationEntry;
+  visitor->Visit(kept, true, 2, 3);
+  EXPECT_FALSE(kept->HasOneRef()) << "the host's reference keeps its wrapper and the entry";
+  host.kept.reset();
+  EXPECT_TRUE(kept->HasOneRef());
+}
+
+class RecordingStringVisitor : public TestHostStringVisitor {
+ public:
+  HRESULT Visit(const QString& text) override {
+    texts.push_back(text);
+    return E_FAIL;  // not an answer CEF hears
+  }
+  std::vector<QString> texts;
+};
+
+TEST(StringVisitor, TheTextReachesTheHost) {
+  RecordingStringVisitor host;
+  CefRefPtr<CefStringVisitor> visitor = wrapHostStringVisitor(&host);
+  visitor->Visit(CefString("<p>s\u00f6urce \U0001F600</p>"));
+  visitor->Visit(CefString());
+  EXPECT_EQ(host.texts, (std::vector<QString>{QString::fromUtf8("<p>s\u00f6urce \U0001F600</p>"), QString()}));
+}
+
+// A DOM node whose answers are its own and whose setters write down what reached them. Its related
+// nodes are given; IsSame compares identities.
+class ScriptedDOMNode : public TestCefDOMNode {
+ public:
+  explicit ScriptedDOMNode(std::string name) : name_(std::move(name)) {}
+  Type GetType() override { return DOM_NODE_TYPE_ELEMENT; }
+  bool IsText() override { return false; }
+  bool IsElement() override { return true; }
+  bool IsEditable() override { return true; }
+  bool IsFormControlElement() override { return true; }
+  CefString GetFormControlElementType() override { return "text"; }
+  bool IsSame(CefRefPtr<CefDOMNode> that) override {
+    comparedWith = that.get();
+    return that.get() == this;
+  }
+  CefString GetName() override { return name_; }
+  CefString GetValue() override { return value; }
+  bool SetValue(const CefString& v) override {
+    value = v;
+    return true;
+  }
+  CefString GetAsMarkup() override { return "<input name=\"" + name_ + "\">"; }
+  CefRefPtr<CefDOMDocument> GetDocument() override {
+    documentAsked = true;
+    return nullptr;
+  }
+  CefRefPtr<CefDOMNode> GetParent() override { return parent; }
+  CefRefPtr<CefDOMNode> GetPreviousSibling() override { return previous; }
+  CefRefPtr<CefDOMNode> GetNextSibling() override { return next; }
+  bool HasChildren() override { return first != nullptr; }
+  CefRefPtr<CefDOMNode> GetFirstChild() override { return first; }
+  CefRefPtr<CefDOMNode> GetLastChild() override { return last; }
+  CefString GetElementTagName() override { return "INPUT"; }
+  bool HasElementAttributes() override { return !attributes.empty(); }
+  bool HasElementAttribute(const CefString& name) override { return attributes.count(name) > 0; }
+  CefString GetElementAttribute(const CefString& name) override {
+    auto it = attributes.find(name);
+    return it == attributes.end() ? CefString() : it->second;
+  }
+  void GetElementAttributes(AttributeMap& map) override {
+    for (const auto& entry : attributes) map[entry.first] = entry.second;
+  }
+  bool SetElementAttribute(const CefString& name, const CefString& v) override {
+    attributes[name] = v;
+    return true;
+  }
+  CefString GetElementInnerText() override { return "inner " + name_; }
+  CefRect GetElementBounds() override { return CefRect(11, 22, 33, 44); }
+
+  CefString value;
+  AttributeMap attributes;
+  CefRefPtr<CefDOMNode> parent, previous, next, first, last;
+  CefDOMNode* comparedWith = nullptr;
+  bool documentAsked = false;
+
+ private:
+  std::string name_;
+};
+
+TEST(DOMNodeWrapper, ReadsAndWritesReachCefsNode) {
+  CefRefPtr<ScriptedDOMNode> node = new ScriptedDOMNode("field");
+  node->attributes = {{"a", "2"}, {"b", "3"}};
+  auto wrapper = wrappedOf<CefDOMNode>(node);
+  EXPECT_EQ(wrapper->GetType(), DOM_NODE_TYPE_ELEMENT);
+  EXPECT_FALSE(wrapper->IsText());
+  EXPECT_TRUE(wrapper->IsElement());
+  EXPECT_TRUE(wrapper->IsEditable());
+  EXPECT_TRUE(wrapper->IsFormControlElement());
+  EXPECT_EQ(wrapper->GetFormControlElementType(), "text");
+  EXPECT_EQ(wrapper->GetName(), "field");
+  EXPECT_TRUE(wrapper->SetValue(QString::fromUtf8("v\u00e4lue")));
+  EXPECT_EQ(q(node->value), QString::fromUtf8("v\u00e4lue"));
+  EXPECT_EQ(wrapper->GetValue(), QString::fromUtf8("v\u00e4lue"));
+  EXPECT_EQ(wrapper->GetAsMarkup(), "<input name=\"field\">");
+  EXPECT_EQ(wrapper->GetElementTagName(), "INPUT");
+  EXPECT_TRUE(wrapper->HasElementAttributes());
+  EXPECT_TRUE(wrapper->HasElementAttribute("b"));
+  EXPECT_FALSE(wrapper->HasElementAttribute("c"));
+  EXPECT_EQ(wrapper->GetElementAttribute("a"), "2");
+  EXPECT_TRUE(wrapper->SetElementAttribute("c", "4"));
+  EXPECT_EQ(q(node->attributes["c"]), "4");
+  EXPECT_EQ(wrapper->GetElementInnerText(), "inner field");
+
+  std::map<QString, QString> attributes = {{"a", "1"}, {"z", "26"}};
+  EXPECT_EQ(wrapper->GetElementAttributes(attributes), S_OK);
+  EXPECT_EQ(attributes, (std::map<QString, QString>{{"a", "2"}, {"b", "3"}, {"c", "4"}, {"z", "26"}}))
+      << "each attribute inserted or replaced; the host's others stay";
+
+  const JSApiCefRect bounds = wrapper->GetElementBounds();
+  EXPECT_EQ((std::vector<int>{bounds.x, bounds.y, bounds.width, bounds.height}), (std::vector<int>{11, 22, 33, 44}));
+
+  IUnknown* document = untouched<IUnknown>();
+  EXPECT_EQ(wrapper->GetDocument(&document), S_OK);
+  EXPECT_EQ(document, untouched<IUnknown>()) << "the document is not offered";
+  EXPECT_FALSE(node->documentAsked);
+}
+
+TEST(DOMNodeWrapper, EachRelatedNodeIsANewWrapperOfCefsNode) {
+  CefRefPtr<ScriptedDOMNode> node = new ScriptedDOMNode("self");
+  const std::vector<std::pair<const char*, HRESULT (IJSApiCefDOMNode::*)(IJSApiCefDOMNode**)>> getters = {
+      {"parent", &IJSApiCefDOMNode::GetParent},
+      {"previous", &IJSApiCefDOMNode::GetPreviousSibling},
+      {"next", &IJSApiCefDOMNode::GetNextSibling},
+      {"first", &IJSApiCefDOMNode::GetFirstChild},
+      {"last", &IJSApiCefDOMNode::GetLastChild}};
+  auto wrapper = wrappedOf<CefDOMNode>(node);
+  for (const auto& getter : getters) {
+    SCOPED_TRACE(getter.first);
+    IJSApiCefDOMNode* none = untouched<IJSApiCefDOMNode>();
+    EXPECT_EQ(((*wrapper.get()).*getter.second)(&none), S_OK);
+    EXPECT_EQ(none, untouched<IJSApiCefDOMNode>()) << "no such node writes nothing";
+  }
+  EXPECT_FALSE(wrapper->HasChildren());
+  node->parent = new ScriptedDOMNode("parent");
+  node->previous = new ScriptedDOMNode("previous");
+  node->next = new ScriptedDOMNode("next");
+  node->first = new ScriptedDOMNode("first");
+  node->last = new ScriptedDOMNode("last");
+  EXPECT_TRUE(wrapper->HasChildren());
+  for (const auto& getter : getters) {
+    SCOPED_TRACE(getter.first);
+    XJSComPtr<IJSApiCefDOMNode> related;
+    EXPECT_EQ(((*wrapper.get()).*getter.second)(related.put()), S_OK);
+    ASSERT_TRUE(related);
+    EXPECT_EQ(related->GetName(), getter.first);
+  }
+}
+
+TEST(DOMNodeWrapper, IsSameAsksCefWithTheOtherWrappersNode) {
+  CefRefPtr<ScriptedDOMNode> node = new ScriptedDOMNode("n");
+  auto one = wrappedOf<CefDOMNode>(node);
+  auto two = wrappedOf<CefDOMNode>(node);
+  auto other = wrappedOf<CefDOMNode>(new ScriptedDOMNode("m"));
+  EXPECT_TRUE(one->IsSame(two.get())) << "two wrappers of one node";
+  EXPECT_EQ(node->comparedWith, node.get());
+  EXPECT_FALSE(one->IsSame(other.get()));
+  node->comparedWith = nullptr;
+  EXPECT_FALSE(one->IsSame(nullptr));
+  // The host hands over any object in the node's place: it is asked through IUnknown only.
+  TestHostUnknown hostOwn;
+  EXPECT_FALSE(one->IsSame(reinterpret_cast<IJSApiCefDOMNode*>(static_cast<IUnknown*>(&hostOwn))))
+      << "the host's own object is none of CEF's nodes";
+  EXPECT_EQ(node->comparedWith, nullptr) << "CEF is not asked about what is not a node of its own";
+}
+
+// The menu model and drag data wrappers against the stand-in's objects, on CEF's UI thread.
+class PeripheryWrappers : public BrowserProcess {};
+
+TEST_F(PeripheryWrappers, MenuModelEditsReachCefsMenu) {
+  CefRefPtr<CefMenuModel> menu = CefMenuModel::CreateMenuModel(new TestCefMenuModelDelegate);
+  auto wrapper = wrappedOf<CefMenuModel>(menu);
+  EXPECT_FALSE(wrapper->IsSubMenu());
+  EXPECT_TRUE(wrapper->AddItem(1, "one"));
+  EXPECT_TRUE(wrapper->AddCheckItem(2, "two"));
+  EXPECT_TRUE(wrapper->AddRadioItem(3, "three", 7));
+  EXPECT_TRUE(wrapper->AddSeparator());
+  EXPECT_TRUE(wrapper->InsertItemAt(0, 10, "ten"));
+  EXPECT_TRUE(wrapper->InsertCheckItemAt(1, 11, "eleven"));
+  EXPECT_TRUE(wrapper->InsertRadioItemAt(2, 12, "twelve", 8));
+  EXPECT_TRUE(wrapper->InsertSeparatorAt(3));
+  ASSERT_EQ(menu->GetCount(), 8u);
+  EXPECT_EQ(wrapper->GetCount(), 8);
+  const std::vector<int> ids = {10, 11, 12, -1, 1, 2, 3, -1};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(menu->GetCommandIdAt(i), ids[i]);
+    EXPECT_EQ(wrapper->GetCommandIdAt(static_cast<int32_t>(i)), ids[i]);
+    EXPECT_EQ(wrapper->GetTypeAt(static_cast<int32_t>(i)), menu->GetTypeAt(i));
+  }
+  EXPECT_EQ(menu->GetType(2), MENUITEMTYPE_CHECK);
+  EXPECT_EQ(wrapper->GetType(3), MENUITEMTYPE_RADIO);
+  EXPECT_EQ(wrapper->GetGroupId(3), 7);
+  EXPECT_EQ(wrapper->GetGroupIdAt(2), 8);
+  EXPECT_TRUE(wrapper->SetGroupId(3, 9));
+  EXPECT_EQ(menu->GetGroupId(3), 9);
+  EXPECT_TRUE(wrapper->SetGroupIdAt(2, 6));
+  EXPECT_EQ(menu->GetGroupIdAt(2), 6);
+  EXPECT_EQ(wrapper->GetIndexOf(1), 4);
+  EXPECT_TRUE(wrapper->SetCommandIdAt(4, 20));
+  EXPECT_EQ(menu->GetCommandIdAt(4), 20);
+
+  EXPECT_EQ(wrapper->GetLabel(20), "one");
+  EXPECT_EQ(wrapper->GetLabelAt(0), "ten");
+  EXPECT_EQ(wrapper->GetLabel(999), QString()) << "an unknown command has no label";
+  EXPECT_TRUE(wrapper->SetLabel(20, QString::fromUtf8("\u00fcne")));
+  EXPECT_EQ(q(menu->GetLabel(20)), QString::fromUtf8("\u00fcne"));
+  EXPECT_TRUE(wrapper->SetLabelAt(1, ""));
+  EXPECT_EQ(menu->GetLabelAt(1).ToString(), "") << "an empty label reaches CEF empty";
+
+  const struct {
+    const char* name;
+    std::function<bool(IJSApiCefMenuModel&, bool)> set;
+    std::function<bool(CefMenuModel&)> cef;
+    std::function<bool(IJSApiCefMenuModel&)> host;
+  } flags[] = {
+      {"visible", [](IJSApiCefMenuModel& m, bool v) { return m.SetVisible(2, v); },
+       [](CefMenuModel& m) { return m.IsVisible(2); }, [](IJSApiCefMenuModel& m) { return m.IsVisible(2); }},
+      {"visible at", [](IJSApiCefMenuModel& m, bool v) { return m.SetVisibleAt(0, v); },
+       [](CefMenuModel& m) { return m.IsVisibleAt(0); }, [](IJSApiCefMenuModel& m) { return m.IsVisibleAt(0); }},
+      {"enabled", [](IJSApiCefMenuModel& m, bool v) { return m.SetEnabled(2, v); },
+       [](CefMenuModel& m) { return m.IsEnabled(2); }, [](IJSApiCefMenuModel& m) { return m.IsEnabled(2); }},
+      {"enabled at", [](IJSApiCefMenuModel& m, bool v) { return m.SetEnabledAt(0, v); },
+       [](CefMenuModel& m) { return m.IsEnabledAt(0); }, [](IJSApiCefMenuModel& m) { return m.IsEnabledAt(0); }},
+      {"checked", [](IJSApiCefMenuModel& m, bool v) { return m.SetChecked(2, v); },
+       [](CefMenuModel& m) { return m.IsChecked(2); }, [](IJSApiCefMenuModel& m) { return m.IsChecked(2); }},
+      {"checked at", [](IJSApiCefMenuModel& m, bool v) { return m.SetCheckedAt(1, v); },
+       [](CefMenuModel& m) { return m.IsCheckedAt(1); }, [](IJSApiCefMenuModel& m) { return m.IsCheckedAt(1); }},
+  };
+  for (const auto& flag : flags) {
+    SCOPED_TRACE(flag.name);
+    for (bool value : {false, true}) {
+      EXPECT_TRUE(flag.set(*wrapper.get(), value));
+      EXPECT_EQ(flag.cef(*menu), value);
+      EXPECT_EQ(flag.host(*wrapper.get()), value);
+    }
+  }
+
+  EXPECT_TRUE(wrapper->Remove(12));
+  EXPECT_EQ(menu->GetIndexOf(12), -1);
+  EXPECT_TRUE(wrapper->RemoveAt(0));
+  EXPECT_EQ(menu->GetCommandIdAt(0), 11);
+  EXPECT_FALSE(wrapper->RemoveAt(-1)) << "a negative index is no item";
+  EXPECT_TRUE(wrapper->Clear());
+  EXPECT_EQ(menu->GetCount(), 0u);
+}
+
+TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
+  CefRefPtr<CefMenuModel> menu = CefMenuModel::CreateMenuModel(new TestCefMenuModelDelegate);
+  menu->AddItem(1, "one");
+  menu->AddItem(2, "two");
+  auto wrapper = wrappedOf<CefMenuModel>(menu);
+
+  int32_t key = 77;
+  bool shift = true, ctrl = true, alt = true;
+  EXPECT_FALSE(wrapper->HasAccelerator(1));
+  EXPECT_FALSE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt)) << "no accelerator";
+  EXPECT_TRUE(wrapper->SetAccelerator(1, 'A', true, false, true));
+  EXPECT_TRUE(menu->HasAccelerator(1));
+  EXPECT_TRUE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt));
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(int32_t('A'), true, false, true));
+  EXPECT_TRUE(wrapper->SetAcceleratorAt(1, 'B', false, true, false));
+  EXPECT_TRUE(wrapper->HasAcceleratorAt(1));
+  EXPECT_TRUE(wrapper->GetAcceleratorAt(1, &key, &shift, &ctrl, &alt));
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(int32_t('B'), false, true, false));
+  EXPECT_TRUE(wrapper->GetAccelerator(1, nullptr, nullptr, nullptr, nullptr)) << "a host without variables";
+  EXPECT_TRUE(wrapper->RemoveAccelerator(1));
+  EXPECT_FALSE(menu->HasAccelerator(1));
+  EXPECT_TRUE(wrapper->RemoveAcceleratorAt(1));
+  EXPECT_FALSE(menu->HasAcceleratorAt(1));
+
+  EXPECT_TRUE(wrapper->SetColor(1, CEF_MENU_COLOR_TEXT, 0xFF112233u));
+  cef_color_t cefColor = 0;
+  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT, cefColor));
+  EXPECT_EQ(cefColor, 0xFF112233u);
+  uint32_t color = 0;
+  EXPECT_TRUE(wrapper->GetColor(1, CEF_MENU_COLOR_TEXT, &color));
+  EXPECT_EQ(color, 0xFF112233u);
+  EXPECT_TRUE(wrapper->SetColorAt(1, CEF_MENU_COLOR_BACKGROUND, 0x80445566u));
+  EXPECT_TRUE(menu->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, cefColor));
+  EXPECT_EQ(cefColor, 0x80445566u);
+  EXPECT_TRUE(wrapper->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, &color));
+  EXPECT_EQ(color, 0x80445566u);
+  EXPECT_TRUE(wrapper->SetFontList(1, "Arial, 12px"));
+  EXPECT_TRUE(wrapper->SetFontListAt(1, "Mono, 10px"));
+}
+
+TEST_F(PeripheryWrappers, SubMenusComeBackAsNewWrappersOfCefsSubMenu) {
+  CefRefPtr<CefMenuModel> menu = CefMenuModel::CreateMenuModel(new TestCefMenuModelDelegate);
+  auto wrapper = wrappedOf<CefMenuModel>(menu);
+  XJSComPtr<IJSApiCefMenuModel> added;
+  EXPECT_EQ(wrapper->AddSubMenu(5, "sub", added.put()), S_OK);
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(added->IsSubMenu());
+  added->AddItem(51, "inside");
+  EXPECT_EQ(menu->GetSubMenu(5)->GetLabel(51).ToString(), "inside");
+  XJSComPtr<IJSApiCefMenuModel> inserted;
+  EXPECT_EQ(wrapper->InsertSubMenuAt(0, 6, "first sub", inserted.put()), S_OK);
+  ASSERT_TRUE(inserted);
+  inserted->AddItem(61, "in first");
+
+  XJSComPtr<IJSApiCefMenuModel> again;
+  EXPECT_EQ(wrapper->GetSubMenu(5, again.put()), S_OK);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), added.get()) << "another wrapper of the same sub-menu";
+  EXPECT_EQ(again->GetLabel(51), "inside");
+  XJSComPtr<IJSApiCefMenuModel> atZero;
+  EXPECT_EQ(wrapper->GetSubMenuAt(0, atZero.put()), S_OK);
+  ASSERT_TRUE(atZero);
+  EXPECT_EQ(atZero->GetLabel(61), "in first");
+
+  wrapper->AddItem(7, "plain");
+  IJSApiCefMenuModel* none = untouched<IJSApiCefMenuModel>();
+  EXPECT_EQ(wrapper->GetSubMenu(7, &none), S_OK);
+  EXPECT_EQ(none, untouched<IJSApiCefMenuModel>()) << "a plain item has no sub-menu";
+}
+
+class ScriptedContextMenuParams : public CefContextMenuParams {
+ public:
+  int GetXCoord() override { return 101; }
+  int GetYCoord() override { return 202; }
+  TypeFlags GetTypeFlags() override { return static_cast<TypeFlags>(CM_TYPEFLAG_LINK | CM_TYPEFLAG_EDITABLE); }
+  CefString GetLinkUrl() override { return "https://link.test/"; }
+  CefString GetUnfilteredLinkUrl() override { return "https://link.test/?raw"; }
+  CefString GetSourceUrl() override { return "https://img.test/a.png"; }
+  bool HasImageContents() override { return true; }
+  CefString GetTitleText() override { return "title"; }
+  CefString GetPageUrl() override { return "https://page.test/"; }
+  CefString GetFrameUrl() override { return "https://frame.test/"; }
+  CefString GetFrameCharset() override { return "utf-8"; }
+  MediaType GetMediaType() override { return CM_MEDIATYPE_IMAGE; }
+  MediaStateFlags GetMediaStateFlags() override {
+    return static_cast<MediaStateFlags>(CM_MEDIAFLAG_IN_ERROR | 0x40);
+  }
+  CefString GetSelectionText() override { return "selected"; }
+  CefString GetMisspelledWord() override { return "wrod"; }
+  bool GetDictionarySuggestions(std::vector<CefString>& suggestions) override {
+    suggestions.push_back("word");
+    suggestions.push_back("wood");
+    return true;
+  }
+  bool IsEditable() override { return true; }
+  bool IsSpellCheckEnabled() override { return false; }
+  EditStateFlags GetEditStateFlags() override { return static_cast<EditStateFlags>(CM_EDITFLAG_CAN_UNDO | 0x20); }
+  bool IsCustomMenu() override { return true; }
+  IMPLEMENT_REFCOUNTING(ScriptedContextMenuParams);
+};
+
+TEST(ContextMenuParamsWrapper, EachGetterGivesCefsAnswer) {
+  auto params = wrappedOf<CefContextMenuParams>(new ScriptedContextMenuParams);
+  EXPECT_EQ(params->GetXCoord(), 101);
+  EXPECT_EQ(params->GetYCoord(), 202);
+  EXPECT_EQ(params->GetTypeFlags(), CM_TYPEFLAG_LINK | CM_TYPEFLAG_EDITABLE);
+  EXPECT_EQ(params->GetLinkUrl(), "https://link.test/");
+  EXPECT_EQ(params->GetUnfilteredLinkUrl(), "https://link.test/?raw");
+  EXPECT_EQ(params->GetSourceUrl(), "https://img.test/a.png");
+  EXPECT_TRUE(params->HasImageContents());
+  EXPECT_EQ(params->GetTitleText(), "title");
+  EXPECT_EQ(params->GetPageUrl(), "https://page.test/");
+  EXPECT_EQ(params->GetFrameUrl(), "https://frame.test/");
+  EXPECT_EQ(params->GetFrameCharset(), "utf-8");
+  EXPECT_EQ(params->GetMediaType(), CM_MEDIATYPE_IMAGE);
+  EXPECT_EQ(params->GetMediaStateFlags(), CM_MEDIAFLAG_IN_ERROR | 0x40);
+  EXPECT_EQ(params->GetSelectionText(), "selected");
+  EXPECT_EQ(params->GetMisspelledWord(), "wrod");
+  EXPECT_TRUE(params->IsEditable());
+  EXPECT_FALSE(params->IsSpellCheckEnabled());
+  EXPECT_EQ(params->GetEditStateFlags(), CM_EDITFLAG_CAN_UNDO | 0x20);
+  EXPECT_TRUE(params->IsCustomMenu());
+  EXPECT_FALSE(params->IsPepperMenu()) << "an older release's method";
+
+  std::vector<QString> suggestions = {"kept"};
+  EXPECT_TRUE(params->GetDictionarySuggestions(suggestions));
+  EXPECT_EQ(suggestions, (std::vector<QString>{"kept", "word", "wood"})) << "CEF's suggestions after the host's";
+}
+
+TEST_F(PeripheryWrappers, DragDataWritesAndReadsReachCefsData) {
+  CefRefPtr<CefDragData> data = CefDragData::Create();
+  auto wrapper = wrappedOf<CefDragData>(data);
+  EXPECT_FALSE(wrapper->IsReadOnly());
+  const struct {
+    const char* field;
+    HRESULT (IJSApiCefDragData::*set)(const QString&);
+    CefString (CefDragData::*cef)();
+    QString (IJSApiCefDragData::*host)();
+  } fields[] = {
+      {"link URL", &IJSApiCefDragData::SetLinkURL, &CefDragData::GetLinkURL, &IJSApiCefDragData::GetLinkURL},
+      {"link title", &IJSApiCefDragData::SetLinkTitle, &CefDragData::GetLinkTitle, &IJSApiCefDragData::GetLinkTitle},
+      {"link metadata", &IJSApiCefDragData::SetLinkMetadata, &CefDragData::GetLinkMetadata,
+       &IJSApiCefDragData::GetLinkMetadata},
+      {"fragment text", &IJSApiCefDragData::SetFragmentText, &CefDragData::GetFragmentText,
+       &IJSApiCefDragData::GetFragmentText},
+      {"fragment HTML", &IJSApiCefDragData::SetFragmentHtml, &CefDragData::GetFragmentHtml,
+       &IJSApiCefDragData::GetFragmentHtml},
+      {"fragment base URL", &IJSApiCefDragData::SetFragmentBaseURL, &CefDragData::GetFragmentBaseURL,
+       &IJSApiCefDragData::GetFragmentBaseURL},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    const QString value = QString::fromUtf8("v\u00e4lue of ") + f.field;
+    EXPECT_EQ(((*wrapper.get()).*f.set)(value), S_OK);
+    EXPECT_EQ(q(((*data).*f.cef)()), value);
+    EXPECT_EQ(((*wrapper.get()).*f.host)(), value);
+  }
+  EXPECT_TRUE(wrapper->IsLink());
+  EXPECT_TRUE(wrapper->IsFragment());
+
+  EXPECT_EQ(wrapper->AddFile("/tmp/a.txt", "a.txt"), S_OK);
+  EXPECT_EQ(wrapper->AddFile("/tmp/b.txt", "b.txt"), S_OK);
+  std::vector<CefString> cefNames;
+  data->GetFileNames(cefNames);
+  ASSERT_EQ(cefNames.size(), 2u);
+  EXPECT_EQ(cefNames[1].ToString(), "b.txt");
+
+  XJSComPtr<IJSApiCefDragData> clone;
+  EXPECT_EQ(wrapper->Clone(clone.put()), S_OK);
+  ASSERT_TRUE(clone);
+  wrapper.reset();
+  EXPECT_EQ(clone->GetLinkURL(), QString::fromUtf8("v\u00e4lue of link URL")) << "the clone lives on its own";
+  EXPECT_EQ(clone->ResetFileContents(), S_OK);
+}
+
+// CEF's GetFileNames appends to the list it is given: the host's entries stay, followed by CEF's
+// names once each, whether or not there are any.
+TEST_F(PeripheryWrappers, FileNamesAreCefsAfterTheHostsOwnEntriesOnce) {
+  CefRefPtr<CefDragData> data = CefDragData::Create();
+  auto wrapper = wrappedOf<CefDragData>(data);
+  std::vector<QString> names = {"old"};
+  wrapper->GetFileNames(names);
+  EXPECT_EQ(names, std::vector<QString>{"old"}) << "no files";
+  data->AddFile("/f/one", "one");
+  data->AddFile("/f/two", "two");
+  names = {"old"};
+  EXPECT_TRUE(wrapper->GetFileNames(names));
+  EXPECT_EQ(names, (std::vector<QString>{"old", "one", "two"}));
+  names.clear();
+  EXPECT_TRUE(wrapper->GetFileNames(names));
+  EXPECT_EQ(names, (std::vector<QString>{"one", "two"})) << "an empty list gets exactly CEF's names";
+}
+
+// Drag data whose file contents have a size only a 64-bit count holds.
+class HugeFileDragData : public CefDragData {
+ public:
+  CefRefPtr<CefDragData> Clone() override { return nullptr; }
+  bool IsReadOnly() override { return true; }
+  bool IsLink() override { return false; }
+  bool IsFragment() override { return false; }
+  bool IsFile() override { return true; }
+  CefString GetLinkURL() override { return {}; }
+  CefString GetLinkTitle() override { return {}; }
+  CefString GetLinkMetadata() override { return {}; }
+  CefString GetFragmentText() override { return {}; }
+  CefString GetFragmentHtml() override { return {}; }
+  CefString GetFragmentBaseURL() override { return {}; }
+  CefString GetFileName() override { return "huge.bin"; }
+  size_t GetFileContents(CefRefPtr<CefStreamWriter> writer) override {
+    writerGiven = writer.get();
+    return size;
+  }
+  bool GetFileNames(std::vector<CefString>&) override { return false; }
+  void SetLinkURL(const CefString&) override {}
+  void SetLinkTitle(const CefString&) override {}
+  void SetLinkMetadata(const CefString&) override {}
+  void SetFragmentText(const CefString&) override {}
+  void SetFragmentHtml(const CefString&) override {}
+  void SetFragmentBaseURL(const CefString&) override {}
+  void ResetFileContents() override {}
+  void AddFile(const CefString&, const CefString&) override {}
+  CefRefPtr<CefImage> GetImage() override { return nullptr; }
+  CefPoint GetImageHotspot() override { return CefPoint(-3, 9); }
+  bool HasImage() override { return false; }
+
+  size_t size = 0;
+  CefStreamWriter* writerGiven = reinterpret_cast<CefStreamWriter*>(1);
+  IMPLEMENT_REFCOUNTING(HugeFileDragData);
+};
+
+TEST(DragDataWrapper, FileContentsAndHotspotAreCefs) {
+  CefRefPtr<HugeFileDragData> data = new HugeFileDragData;
+  auto wrapper = wrappedOf<CefDragData>(data);
+  data->size = 1234;
+  EXPECT_EQ(wrapper->GetFileContents(nullptr), 1234u) << "the size, asked with no writer";
+  EXPECT_EQ(data->writerGiven, nullptr);
+  if (sizeof(size_t) > 4) {
+    data->size = static_cast<size_t>(std::numeric_limits<uint32_t>::max()) + 5;
+    EXPECT_EQ(wrapper->GetFileContents(nullptr), std::numeric_limits<uint32_t>::max())
+        << "a size past the host's 32 bits is the largest it holds, not a small number";
+  }
+  IJSApiCefImage* none = untouched<IJSApiCefImage>();
+  EXPECT_EQ(wrapper->GetImage(&none), S_OK);
+  EXPECT_EQ(none, untouched<IJSApiCefImage>()) << "no image writes nothing";
+  const JSApiCefPoint hotspot = wrapper->GetImageHotspot();
+  EXPECT_EQ(std::make_pair(hotspot.x, hotspot.y), std::make_pair(-3, 9));
+  EXPECT_EQ(wrapper->GetFileName(), "huge.bin");
+  EXPECT_TRUE(wrapper->IsFile());
+  EXPECT_TRUE(wrapper->IsReadOnly());
+}
+
+}  // namespace
