@@ -827,9 +827,7 @@ TEST_F(FrameWrapperTest, SourceAndTextGoToTheHostsVisitor) {
   }
 }
 
-// Off until the string visitor's adapter is built (the README's list of what is not built yet): until
-// then CEF's text never reaches the host's visitor.
-TEST_F(FrameWrapperTest, DISABLED_TheSourceAndTheTextReachTheHostsVisitor) {
+TEST_F(FrameWrapperTest, TheSourceAndTheTextReachTheHostsVisitor) {
   Page page;
   page.source = "<html>source</html>";
   page.text = "text";
