@@ -161,24 +161,6 @@ class XJSNavigationEntry : public XJSCefWrapper<CefNavigationEntry, IJSApiCefNav
   XJS_NOT_BUILT_METHODS(IJSApiCefNavigationEntry)
 };
 
-class XJSCefDownloadImageCallback : public XJSCefAdapter<CefDownloadImageCallback, IJSApiCefDownloadImageCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefDownloadImageCallback)
-};
-
-class XJSCefPdfPrintCallback : public XJSCefAdapter<CefPdfPrintCallback, IJSApiCefPdfPrintCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefPdfPrintCallback)
-};
-
-class XJSCefRunFileDialogCallback : public XJSCefAdapter<CefRunFileDialogCallback, IJSApiCefRunFileDialogCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefRunFileDialogCallback)
-};
-
 class XJSCefStringVisitor : public XJSCefAdapter<CefStringVisitor, IJSApiCefStringVisitor> {
  public:
   using XJSCefAdapter::XJSCefAdapter;
