@@ -382,17 +382,25 @@ int copyTimeFields(const From& from, To* to) {
 int copyCefTime(const JSApiCefTime& from, cef_time_t* to) { return copyTimeFields(from, to); }
 int copyCefTime(const cef_time_t& from, JSApiCefTime* to) { return copyTimeFields(from, to); }
 
-int fromCefCookie(const CefCookie& from, JSApiCefCookie* to) {
-  to->name = textOf(from.name);
-  to->value = textOf(from.value);
-  to->domain = textOf(from.domain);
-  to->path = textOf(from.path);
+namespace {
+// A cookie's flags and times, the same in the host's record and CEF's structure.
+template <class From, class To>
+void copyCookieFlagsAndTimes(const From& from, To* to) {
   to->secure = from.secure;
   to->httponly = from.httponly;
   copyTimeFields(from.creation, &to->creation);
   copyTimeFields(from.last_access, &to->last_access);
   to->has_expires = from.has_expires;
   copyTimeFields(from.expires, &to->expires);
+}
+}  // namespace
+
+int fromCefCookie(const CefCookie& from, JSApiCefCookie* to) {
+  to->name = textOf(from.name);
+  to->value = textOf(from.value);
+  to->domain = textOf(from.domain);
+  to->path = textOf(from.path);
+  copyCookieFlagsAndTimes(from, to);
   to->same_site = from.same_site;
   to->priority = from.priority;
   return 0;
@@ -403,12 +411,7 @@ int toCefCookie(const JSApiCefCookie& from, CefCookie* to) {
   setText(&to->value, from.value);
   setText(&to->domain, from.domain);
   setText(&to->path, from.path);
-  to->secure = from.secure;
-  to->httponly = from.httponly;
-  copyTimeFields(from.creation, &to->creation);
-  copyTimeFields(from.last_access, &to->last_access);
-  to->has_expires = from.has_expires;
-  copyTimeFields(from.expires, &to->expires);
+  copyCookieFlagsAndTimes(from, to);
   to->same_site = static_cast<cef_cookie_same_site_t>(from.same_site);
   to->priority = static_cast<cef_cookie_priority_t>(from.priority);
   return 0;

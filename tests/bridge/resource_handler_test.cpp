@@ -26,13 +26,8 @@ namespace {
 
 using nettest::CallRecord;
 using nettest::hostWrapper;
+using nettest::countOf;
 using nettest::text;
-
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 CallRecord heard;
 
@@ -211,7 +206,7 @@ class HostHandler : public TestHostResourceHandler {
     *read = int32_t(count);
     return answer;
   }
-  bool ReadResponse(void* data, int32_t toRead, int32_t* read, IJSApiCefCallback* callback) override {
+  bool ReadResponse(void*, int32_t toRead, int32_t* read, IJSApiCefCallback* callback) override {
     heard.note(QString("read response %1 %2").arg(toRead).arg(callback ? "callback" : "no callback"));
     *read = int32_t(count);
     return answer;

@@ -24,17 +24,14 @@
 #include "ready_service.h"
 #include "test_cef_objects.h"
 #include "test_host_objects.h"
+#include "thread_probe.h"
 
 namespace {
 
 using nettest::hostWrapper;
+using nettest::pumpUntil;
+using nettest::countOf;
 using nettest::text;
-
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 // A request of a chosen resource type: CEF makes those only for its own loads. Everything else is a
 // request of the stand-in's.
@@ -186,17 +183,6 @@ class HostRequestHandler : public TestHostResourceRequestHandler {
 };
 
 
-// Runs a function as a CEF task.
-class FunctionTask : public CefTask {
- public:
-  explicit FunctionTask(std::function<void()> run) : run_(std::move(run)) {}
-  void Execute() override { run_(); }
-
- private:
-  std::function<void()> run_;
-  IMPLEMENT_REFCOUNTING(FunctionTask);
-};
-
 class ResourceRequestHandlerTest : public ReadyServiceTest {
  protected:
   void SetUp() override {
@@ -209,19 +195,10 @@ class ResourceRequestHandlerTest : public ReadyServiceTest {
     ReadyServiceTest::TearDown();
   }
 
-  // Runs the UI thread's tasks (the test's thread) until done() holds; the bound only guards a hang.
-  static bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
-      CefDoMessageLoopWork();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-
   // Runs call on CEF's IO thread and waits for it.
   static void onIoThread(std::function<void()> call) {
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    ASSERT_TRUE(CefPostTask(TID_IO, new FunctionTask([call, ran] {
+    ASSERT_TRUE(CefPostTask(TID_IO, new thread_probe::FunctionTask([call, ran] {
       call();
       ran->store(true);
     })));

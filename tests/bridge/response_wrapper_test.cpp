@@ -17,18 +17,9 @@
 namespace {
 
 using nettest::hostWrapper;
+using nettest::countOf;
+using nettest::untouched;
 using Headers = std::multimap<QString, QString>;
-
-template <class I>
-I* untouched() {
-  return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
-}
-
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 TEST(ResponseWrapper, ItsFieldsCrossInBothDirections) {
   struct Case {

@@ -1,6 +1,6 @@
 // The service's network slots called through the interface as a host calls them, with CEF ready:
 // cookie managers, stream resource handlers, requests, request contexts, streams, the time
-// conversions, MIME types and the user agent.
+// conversions and MIME types.
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -24,57 +24,24 @@
 #include "core/interfaces/jsapi_service.h"
 #include "include/cef_app.h"
 #include "include/cef_response.h"
-#include "suite_install.h"
+#include "network_test_support.h"
+#include "ready_service.h"
 #include "test_host_objects.h"
 
 namespace {
 
-template <class I>
-I* untouched() {
-  return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
-}
+using nettest::countOf;
+using nettest::untouched;
+using nettest::pumpUntil;
 
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
-
-class NetworkService : public ::testing::Test {
+class NetworkService : public ReadyServiceTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), true, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    settings.user_agent = QStringLiteral("NetTest/1.0 (\u00e9)");
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (!service_) return;
-    service_->Shutdown();
-    service_->Release();
-  }
-
-  // Runs the UI thread's tasks (the test's thread) until done() holds; the bound only guards a hang.
-  static bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
-      CefDoMessageLoopWork();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-
   XJSComPtr<IJSApiCefStreamReader> readerOf(const char* text) {
     XJSComPtr<IJSApiCefStreamReader> reader;
     EXPECT_EQ(service_->CreateStreamReaderForData(const_cast<char*>(text), std::strlen(text), reader.put()), S_OK);
     return reader;
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
 };
 
 struct Completion : TestHostCompletionCallback {
@@ -336,11 +303,11 @@ TEST_F(NetworkService, StreamsOverFilesDataAndTheHostsHandlers) {
   EXPECT_EQ(sink.refs(), 1u);
 }
 
-TEST_F(NetworkService, MimeTypesUserAgentAndTheInjectionList) {
+// The user agent is the readiness table's: the agent its Initialize gives CEF.
+TEST_F(NetworkService, MimeTypesAndTheInjectionList) {
   EXPECT_EQ(service_->GetMimeType("html"), "text/html");
   EXPECT_EQ(service_->GetMimeType("PNG"), "image/png");
   EXPECT_TRUE(service_->GetMimeType("no-such-extension").isEmpty());
-  EXPECT_EQ(service_->GetUserAgent(), QStringLiteral("NetTest/1.0 (\u00e9)"));
   // The suite build keeps the list to itself; each call answers S_OK, an empty text included.
   EXPECT_EQ(service_->AddJsInjectInfo("key", "main", "http://i.test/", "1;", "start"), S_OK);
   EXPECT_EQ(service_->AddJsInjectInfo("key", "", "", "", ""), S_OK);
