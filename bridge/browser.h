@@ -190,24 +190,6 @@ class XJSNavigationEntry : public XJSCefWrapper<CefNavigationEntry, IJSApiCefNav
   HRESULT GetSSLStatus(IJSApiCefSSLStatus** out) override;
 };
 
-class XJSCefDownloadImageCallback : public XJSCefAdapter<CefDownloadImageCallback, IJSApiCefDownloadImageCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefDownloadImageCallback)
-};
-
-class XJSCefPdfPrintCallback : public XJSCefAdapter<CefPdfPrintCallback, IJSApiCefPdfPrintCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefPdfPrintCallback)
-};
-
-class XJSCefRunFileDialogCallback : public XJSCefAdapter<CefRunFileDialogCallback, IJSApiCefRunFileDialogCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefRunFileDialogCallback)
-};
-
 // A frame's source or text for the host, delivered by CEF when it has it, on CEF's thread.
 class XJSCefStringVisitor : public XJSCefAdapter<CefStringVisitor, IJSApiCefStringVisitor> {
  public:

@@ -1,14 +1,9 @@
-// The wrappers and adapters of requests, post data, responses, SSL information, certificates and request contexts.
+// The wrappers of requests, post data, responses, SSL information and certificates.
 #pragma once
 
 #include "bridge/request_api.h"
-#include "bridge/adapter_family.h"
-#include "bridge/adapter_not_built.h"
 #include "bridge/wrapper_family.h"
-#include "bridge/wrapper_not_built.h"
 #include "include/cef_request.h"
-#include "include/cef_request_context.h"
-#include "include/cef_request_context_handler.h"
 #include "include/cef_response.h"
 #include "include/cef_ssl_info.h"
 #include "include/cef_ssl_status.h"
@@ -66,44 +61,70 @@ class XJSPostDataElement : public XJSCefWrapper<CefPostDataElement, IJSApiCefPos
   uint32_t GetBytes(uint32_t size, void* bytes) override;
 };
 
+// A response: CEF's methods but GetCharset, SetCharset and SetHeaderByName, then the build's four.
 class XJSResponse : public XJSCefWrapper<CefResponse, IJSApiCefResponse> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefResponse)
+  bool IsReadOnly() override;
+  int32_t GetError() override;
+  HRESULT SetError(int32_t error) override;
+  int32_t GetStatus() override;
+  HRESULT SetStatus(int32_t status) override;
+  QString GetStatusText() override;
+  HRESULT SetStatusText(const QString& text) override;
+  QString GetMimeType() override;
+  HRESULT SetMimeType(const QString& mimeType) override;
+  QString GetHeaderByName(const QString& name) override;
+  HRESULT GetHeaderMap(std::multimap<QString, QString>& headers) override;
+  HRESULT SetHeaderMap(const std::multimap<QString, QString>& headers) override;
+  QString GetURL() override;
+  HRESULT SetURL(const QString& url) override;
+  int64_t ResponseExtension1() override;
+  QString ResponseExtension2() override;
+  int32_t ResponseExtension3() override;
+  int32_t ResponseExtension4() override;
 };
 
+// The SSL information, SSL status, certificate and principal are read-only views in CEF's order.
 class XJSSSLInfo : public XJSCefWrapper<CefSSLInfo, IJSApiCefSSLInfo> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefSSLInfo)
+  int32_t GetCertStatus() override;
+  HRESULT GetX509Certificate(IJSApiCefX509Certificate** out) override;
 };
 
 class XJSCefSSLStatus : public XJSCefWrapper<CefSSLStatus, IJSApiCefSSLStatus> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefSSLStatus)
+  bool IsSecureConnection() override;
+  int32_t GetCertStatus() override;
+  int32_t GetSSLVersion() override;
+  int32_t GetContentStatus() override;
+  HRESULT GetX509Certificate(IJSApiCefX509Certificate** out) override;
 };
 
 class XJSX509Certificate : public XJSCefWrapper<CefX509Certificate, IJSApiCefX509Certificate> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefX509Certificate)
+  HRESULT GetSubject(IJSApiCefX509CertPrincipal** out) override;
+  HRESULT GetIssuer(IJSApiCefX509CertPrincipal** out) override;
+  HRESULT GetSerialNumber(IJSApiCefBinaryValue** out) override;
+  JSApiCefTime GetValidStart() override;
+  JSApiCefTime GetValidExpiry() override;
+  HRESULT GetDEREncoded(IJSApiCefBinaryValue** out) override;
+  HRESULT GetPEMEncoded(IJSApiCefBinaryValue** out) override;
+  uint32_t GetIssuerChainSize() override;
+  // One new wrapper per entry, appended.
+  HRESULT GetDEREncodedIssuerChain(std::vector<IJSApiCefBinaryValue*>& chain) override;
+  HRESULT GetPEMEncodedIssuerChain(std::vector<IJSApiCefBinaryValue*>& chain) override;
 };
 
 class XJSX509CertPrincipal : public XJSCefWrapper<CefX509CertPrincipal, IJSApiCefX509CertPrincipal> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefX509CertPrincipal)
-};
-
-class XJSRequestContext : public XJSCefWrapper<CefRequestContext, IJSApiCefRequestContext> {
- public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefRequestContext)
-};
-
-class XJSCefResolveCallback : public XJSCefAdapter<CefResolveCallback, IJSApiCefResolveCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefResolveCallback)
-};
-
-class XJSCefRequestContextHandler : public XJSCefAdapter<CefRequestContextHandler, IJSApiCefRequestContextHandler> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefRequestContextHandler)
+  QString GetDisplayName() override;
+  QString GetCommonName() override;
+  QString GetLocalityName() override;
+  QString GetStateOrProvinceName() override;
+  QString GetCountryName() override;
+  // The lists are appended to.
+  HRESULT GetStreetAddresses(std::vector<QString>& addresses) override;
+  HRESULT GetOrganizationNames(std::vector<QString>& names) override;
+  HRESULT GetOrganizationUnitNames(std::vector<QString>& names) override;
+  HRESULT GetDomainComponents(std::vector<QString>& components) override;
 };

@@ -124,11 +124,6 @@ class XJSCefV8InterceptorEx : public XJSCefAdapter<CefV8InterceptorEx, IJSApiCef
   bool Delete(const CefString& name, const CefRefPtr<CefV8Value> object, bool& result, CefString& exception) override;
 };
 
-class XJSCefV8ArrayBufferReleaseCallback : public XJSCefAdapter<CefV8ArrayBufferReleaseCallback, IJSApiCefV8ArrayBufferReleaseCallback> {
- public:
-  using XJSCefAdapter::XJSCefAdapter;
-  XJS_ADAPTER_NOT_BUILT_METHODS(CefV8ArrayBufferReleaseCallback)
-};
 // A host object kept as a V8 value's user data: CefBaseRefCounted around an IUnknown.
 class XJSCefBase : public XJSCefAdapter<CefBaseRefCounted, IUnknown> {
  public:

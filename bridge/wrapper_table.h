@@ -47,7 +47,7 @@
   X(ResourceReadCallback, XJSResourceReadCallback, 1, 0, 0)           \
   X(ResourceSkipCallback, XJSResourceSkipCallback, 1, 0, 0)           \
   X(RunContextMenuCallback, XJSRunContextMenuCallback, 1, 0, 0)       \
-  X(ResourceHandler, XJSResourceHandler, 1, 0, 0)                     \
+  X(ResourceHandler, XJSResourceHandler, 1, 0, 1)                     \
   X(StreamReader, XJSStreamReader, 1, 0, 1)                           \
   X(StreamWriter, XJSStreamWriter, 1, 0, 1)                           \
   X(ContextMenuParams, XJSContextMenuParams, 1, 0, 0)                 \

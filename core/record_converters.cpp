@@ -388,6 +388,41 @@ JSApiCefTime hostTimeOf(const cef_time_t& time) {
   return record;
 }
 
+namespace {
+// A cookie's flags and times, the same in the host's record and CEF's structure.
+template <class From, class To>
+void copyCookieFlagsAndTimes(const From& from, To* to) {
+  to->secure = from.secure;
+  to->httponly = from.httponly;
+  copyTimeFields(from.creation, &to->creation);
+  copyTimeFields(from.last_access, &to->last_access);
+  to->has_expires = from.has_expires;
+  copyTimeFields(from.expires, &to->expires);
+}
+}  // namespace
+
+int fromCefCookie(const CefCookie& from, JSApiCefCookie* to) {
+  to->name = textOf(from.name);
+  to->value = textOf(from.value);
+  to->domain = textOf(from.domain);
+  to->path = textOf(from.path);
+  copyCookieFlagsAndTimes(from, to);
+  to->same_site = from.same_site;
+  to->priority = from.priority;
+  return 0;
+}
+
+int toCefCookie(const JSApiCefCookie& from, CefCookie* to) {
+  setText(&to->name, from.name);
+  setText(&to->value, from.value);
+  setText(&to->domain, from.domain);
+  setText(&to->path, from.path);
+  copyCookieFlagsAndTimes(from, to);
+  to->same_site = static_cast<cef_cookie_same_site_t>(from.same_site);
+  to->priority = static_cast<cef_cookie_priority_t>(from.priority);
+  return 0;
+}
+
 int toCefStringList(const std::vector<QString>& from, std::vector<CefString>* to) {
   to->reserve(to->size() + from.size());
   for (const QString& text : from) to->push_back(toCefString(text));

@@ -10,8 +10,10 @@
 #include <QString>
 
 #include "bridge/host_record.h"
+#include "core/interfaces/jsapi_cookie.h"
 #include "core/interfaces/jsapi_records.h"
 #include "include/cef_base.h"
+#include "include/cef_cookie.h"
 
 // Every passed field by name; then the build's asynchronous mode is switched on when the registry
 // switch "EnableCefAsync" is set (read on every call). The record's reserved field is never read.
@@ -55,6 +57,10 @@ int copyCefTime(const cef_time_t& from, JSApiCefTime* to);
 // A time as the host reads it from CEF: zero-filled, then CEF's eight fields.
 JSApiCefTime hostTimeOf(const cef_time_t& time);
 
+// All twelve fields of a cookie, either way: strings, flags, the three times, same-site and priority.
+int fromCefCookie(const CefCookie& from, JSApiCefCookie* to);
+int toCefCookie(const JSApiCefCookie& from, CefCookie* to);
+
 // The host's collections: a string list, a string map, and a header map (equal keys in insertion order).
 // Strings from CEF end at their first NUL unit in these converters.
 int toCefStringList(const std::vector<QString>& from, std::vector<CefString>* to);
@@ -94,6 +100,7 @@ XJS_HOST_RECORD(CefRange, JSApiCefRange, &fromCefRange, &toCefRange)
 XJS_HOST_RECORD(CefKeyEvent, JSApiCefKeyEvent, &fromCefKeyEvent, &toCefKeyEvent)
 XJS_HOST_RECORD(CefCursorInfo, JSApiCefCursorInfo, &fromCefCursorInfo, nullptr)
 XJS_HOST_RECORD(CefScreenInfo, JSApiCefScreenInfo, nullptr, &toCefScreenInfo)
+XJS_HOST_RECORD(CefCookie, JSApiCefCookie, &fromCefCookie, &toCefCookie)
 XJS_HOST_RECORD(CefPopupFeatures, JSApiCefPopupFeatures, &fromCefPopupFeatures, nullptr)
 XJS_HOST_RECORD(std::vector<CefDraggableRegion>, std::vector<JSApiCefDraggableRegion>, &fromCefDraggableRegions,
                 nullptr)

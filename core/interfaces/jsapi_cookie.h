@@ -23,8 +23,8 @@ struct JSApiCefCookie {
   JSApiCefTime last_access;
   int32_t has_expires = 0;
   JSApiCefTime expires;
-  int32_t same_site = 0;  // CEF's numbering; 0 in every record filled from CEF
-  int32_t priority = 0;   // likewise
+  int32_t same_site = 0;  // CEF's numbering
+  int32_t priority = 0;   // CEF's numbering
 };
 
 // CEF's cookie manager: CEF's methods in CEF's order, then the build's added method, which runs on

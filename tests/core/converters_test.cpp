@@ -853,6 +853,84 @@ TEST(TimeConverter, EightValuesInOrderEitherWay) {
             std::vector<int>({1999, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// The cookie's fields, each with a value of its own: the texts by name, the numbers counting up.
+struct CookieText {
+  const char* field;
+  QString JSApiCefCookie::*host;
+  cef_string_t cef_cookie_t::*cef;
+};
+const CookieText kCookieTexts[] = {
+    {"name", &JSApiCefCookie::name, &cef_cookie_t::name},
+    {"value", &JSApiCefCookie::value, &cef_cookie_t::value},
+    {"domain", &JSApiCefCookie::domain, &cef_cookie_t::domain},
+    {"path", &JSApiCefCookie::path, &cef_cookie_t::path},
+};
+struct CookieTime {
+  const char* field;
+  JSApiCefTime JSApiCefCookie::*host;
+  cef_time_t cef_cookie_t::*cef;
+};
+const CookieTime kCookieTimes[] = {
+    {"creation", &JSApiCefCookie::creation, &cef_cookie_t::creation},
+    {"last_access", &JSApiCefCookie::last_access, &cef_cookie_t::last_access},
+    {"expires", &JSApiCefCookie::expires, &cef_cookie_t::expires},
+};
+std::vector<int> timeFields(const JSApiCefTime& t) {
+  return {t.year, t.month, t.day_of_week, t.day_of_month, t.hour, t.minute, t.second, t.millisecond};
+}
+std::vector<int> timeFields(const cef_time_t& t) {
+  return {t.year, t.month, t.day_of_week, t.day_of_month, t.hour, t.minute, t.second, t.millisecond};
+}
+std::vector<int> cookieNumbers(const JSApiCefCookie& c) {
+  return {c.secure, c.httponly, c.has_expires, c.same_site, c.priority};
+}
+std::vector<int> cookieNumbers(const cef_cookie_t& c) {
+  return {c.secure, c.httponly, c.has_expires, c.same_site, c.priority};
+}
+
+TEST(CookieConverter, AllTwelveFieldsCrossEitherWay) {
+  JSApiCefCookie host;
+  for (const CookieText& f : kCookieTexts) host.*f.host = fieldText(f.field);
+  int next = 1;
+  for (const CookieTime& f : kCookieTimes)
+    for (int* v : {&(host.*f.host).year, &(host.*f.host).month, &(host.*f.host).day_of_week,
+                   &(host.*f.host).day_of_month, &(host.*f.host).hour, &(host.*f.host).minute,
+                   &(host.*f.host).second, &(host.*f.host).millisecond})
+      *v = next++;
+  host.secure = 1;
+  host.httponly = 1;
+  host.has_expires = 1;
+  host.same_site = CEF_COOKIE_SAME_SITE_STRICT_MODE;
+  host.priority = CEF_COOKIE_PRIORITY_LOW;
+
+  CefCookie cef;
+  EXPECT_EQ(toCefCookie(host, &cef), 0);
+  for (const CookieText& f : kCookieTexts) EXPECT_EQ(units(cef.*f.cef), units(host.*f.host)) << f.field;
+  for (const CookieTime& f : kCookieTimes) EXPECT_EQ(timeFields(cef.*f.cef), timeFields(host.*f.host)) << f.field;
+  EXPECT_EQ(cookieNumbers(cef), cookieNumbers(host));
+
+  // Back from CEF into a record that held other values: every field is CEF's, same-site and
+  // priority too, so a cookie visited and set again keeps them.
+  JSApiCefCookie back;
+  back.name = QStringLiteral("old");
+  back.priority = CEF_COOKIE_PRIORITY_HIGH;
+  EXPECT_EQ(fromCefCookie(cef, &back), 0);
+  for (const CookieText& f : kCookieTexts) EXPECT_EQ(back.*f.host, host.*f.host) << f.field;
+  for (const CookieTime& f : kCookieTimes) EXPECT_EQ(timeFields(back.*f.host), timeFields(host.*f.host)) << f.field;
+  EXPECT_EQ(cookieNumbers(back), cookieNumbers(host));
+}
+
+TEST(CookieConverter, EmptyTextsAndZerosStayEmptyAndZero) {
+  CefCookie cef;
+  EXPECT_EQ(toCefCookie(JSApiCefCookie(), &cef), 0);
+  for (const CookieText& f : kCookieTexts) EXPECT_EQ((cef.*f.cef).length, 0u) << f.field;
+  EXPECT_EQ(cookieNumbers(cef), std::vector<int>(5, 0));
+  JSApiCefCookie back;
+  EXPECT_EQ(fromCefCookie(cef, &back), 0);
+  for (const CookieText& f : kCookieTexts) EXPECT_TRUE((back.*f.host).isEmpty()) << f.field;
+  EXPECT_EQ(cookieNumbers(back), std::vector<int>(5, 0));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Collections
 

@@ -20,16 +20,20 @@
 
 #include "core/XFrameport.h"
 #include "core/interfaces/jsapi_callbacks.h"
+#include "core/interfaces/jsapi_cookie.h"
 #include "core/interfaces/jsapi_dom_menu.h"
 #include "core/interfaces/jsapi_cef_string.h"
 #include "core/interfaces/jsapi_browser.h"
 #include "core/interfaces/jsapi_message_router.h"
 #include "core/interfaces/jsapi_records.h"
+#include "core/interfaces/jsapi_request.h"
+#include "core/interfaces/jsapi_resource.h"
 #include "core/interfaces/jsapi_render_init.h"
 #include "core/interfaces/jsapi_task.h"
 #include "core/interfaces/jsapi_v8.h"
 #include "core/interfaces/jsapi_values.h"
 #include "core/frameport_entry.h"
+#include "core/interfaces/XJSComPtr.h"
 #include "include/cef_app.h"
 #include "include/cef_task.h"
 #include "suite_install.h"
@@ -128,13 +132,63 @@ struct InertV8InterceptorEx : Inert<IJSApiCefV8InterceptorEx> {
 struct InertV8ArrayBufferReleaseCallback : Inert<IJSApiCefV8ArrayBufferReleaseCallback> {
   HRESULT ReleaseBuffer(void*) override { return S_OK; }
 };
+struct InertCompletionCallback : Inert<IJSApiCefCompletionCallback> {
+  HRESULT OnComplete() override {
+    ++calls;
+    return S_OK;
+  }
+  int calls = 0;
+};
+struct InertRequestContextHandler : Inert<IJSApiCefRequestContextHandler> {
+  HRESULT OnRequestContextInitialized(IJSApiCefRequestContext*) override { return S_OK; }
+  HRESULT OnBeforePluginLoad() override { return S_OK; }
+  HRESULT GetResourceRequestHandler(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefRequest*, bool, bool, const QString&,
+                                    bool*, IJSApiCefResourceRequestHandler**) override {
+    return S_OK;
+  }
+};
+// A source of sevens and a sink that counts its bytes.
+struct InertReadHandler : Inert<IJSApiCefReadHandler> {
+  uint32_t Read(void* ptr, uint32_t size, uint32_t n) override {
+    std::memset(ptr, 7, size_t(size) * n);
+    return n;
+  }
+  int32_t Seek(int64_t, int32_t) override { return -1; }
+  int64_t Tell() override { return 0; }
+  int32_t Eof() override { return 0; }
+  bool MayBlock() override { return false; }
+};
+struct InertWriteHandler : Inert<IJSApiCefWriteHandler> {
+  uint32_t Write(const void*, uint32_t size, uint32_t n) override {
+    bytes += size_t(size) * n;
+    return n;
+  }
+  int32_t Seek(int64_t, int32_t) override { return -1; }
+  int64_t Tell() override { return 0; }
+  int32_t Flush() override { return 0; }
+  bool MayBlock() override { return false; }
+  size_t bytes = 0;
+};
 struct InertHosts {
   InertV8Handler v8Handler;
   InertV8InterceptorEx v8Interceptor;
   InertV8ArrayBufferReleaseCallback v8Release;
+  InertCompletionCallback completion;
+  InertRequestContextHandler contextHandler;
+  InertReadHandler readHandler;
+  InertWriteHandler writeHandler;
   IJSApiCefV8Handler* of(IJSApiCefV8Handler*) { return &v8Handler; }
   IJSApiCefV8InterceptorEx* of(IJSApiCefV8InterceptorEx*) { return &v8Interceptor; }
   IJSApiCefV8ArrayBufferReleaseCallback* of(IJSApiCefV8ArrayBufferReleaseCallback*) { return &v8Release; }
+  IJSApiCefCompletionCallback* of(IJSApiCefCompletionCallback*) { return &completion; }
+  IJSApiCefRequestContextHandler* of(IJSApiCefRequestContextHandler*) { return &contextHandler; }
+  IJSApiCefReadHandler* of(IJSApiCefReadHandler*) { return &readHandler; }
+  IJSApiCefWriteHandler* of(IJSApiCefWriteHandler*) { return &writeHandler; }
+  // Every object's count: 1 once no adapter holds it.
+  std::vector<ULONG> refs() const {
+    return {v8Handler.refs, v8Interceptor.refs, v8Release.refs, completion.refs, contextHandler.refs,
+            readHandler.refs, writeHandler.refs};
+  }
 };
 
 // The arguments of one call of each slot: out-parameters preset to a pattern, records filled with a
@@ -162,6 +216,24 @@ struct Probe {
   }
   // The tripwire until CEF is ready; then the task that outlives the probe, as CEF may run it later.
   IJSApiCefTask* task();
+  // The tripwire until CEF is ready; then a reader of the service's over `data`.
+  IJSApiCefStreamReader* reader(IJSApiCefService* s) {
+    if (!reaching) return host<IJSApiCefStreamReader>();
+    if (!madeReader) s->CreateStreamReaderForData(data, sizeof data, madeReader.put());
+    return madeReader.get();
+  }
+  // The tripwire until CEF is ready; then the service's global context.
+  IJSApiCefRequestContext* globalContext(IJSApiCefService* s) {
+    if (!reaching) return host<IJSApiCefRequestContext>();
+    if (!madeContext) s->GetGlobalRequestContext(madeContext.put());
+    return madeContext.get();
+  }
+  // The pattern until CEF is ready; then a time CEF converts: 1970-01-02, a Friday, plus seconds.
+  JSApiCefTime* validTime(int seconds) {
+    JSApiCefTime* t = time();
+    if (reaching) *t = JSApiCefTime{1970, 1, 5, 2, 0, 0, seconds, 500};
+    return t;
+  }
   JSApiCefTime* time() {
     times.push_back(patternTime());
     return &times.back();
@@ -208,6 +280,8 @@ struct Probe {
   JSApiCefRequestContextSettings contextSettings;
   std::multimap<QString, QString> headers{{"a", "b"}};
   char data[4] = {1, 2, 3, 4};
+  XJSComPtr<IJSApiCefStreamReader> madeReader;
+  XJSComPtr<IJSApiCefRequestContext> madeContext;
 };
 
 using thread_probe::FunctionTask;
@@ -271,6 +345,61 @@ std::string describeNewCommandLine(IJSApiCefCommandLine* c) {
 std::string describeDragData(IJSApiCefDragData* d) {
   const bool empty = !d->IsLink() && !d->IsFragment() && !d->IsFile() && !d->HasImage();
   return std::string(d->IsReadOnly() ? "read-only" : "writable") + " drag data" + (empty ? " that is empty" : "");
+}
+std::string describeCookieManager(IJSApiCefCookieManager* m) {
+  return m->FlushStore(nullptr) ? "cookie manager that flushes" : "cookie manager that does not flush";
+}
+// The bytes a reader gives, up to eight.
+std::string describeReader(IJSApiCefStreamReader* r) {
+  unsigned char bytes[8] = {};
+  const uint32_t read = r->Read(bytes, 1, sizeof bytes);
+  std::string text = "reads";
+  for (uint32_t i = 0; i < read; ++i) text += " " + std::to_string(int(bytes[i]));
+  return text;
+}
+std::string describeWriter(IJSApiCefStreamWriter* w) {
+  return "writer taking " + std::to_string(w->Write("abc", 1, 3)) + " of 3";
+}
+// The body a resource handler serves once opened, up to eight bytes.
+std::string describeResourceHandler(IJSApiCefResourceHandler* h) {
+  bool handle = false;
+  if (!h->Open(nullptr, &handle, nullptr) || !handle) return "handler that does not open";
+  unsigned char bytes[8] = {};
+  int32_t read = 0;
+  h->Read(bytes, sizeof bytes, &read, nullptr);
+  std::string text = "handler serving";
+  for (int32_t i = 0; i < read; ++i) text += " " + std::to_string(int(bytes[i]));
+  return text;
+}
+std::string describePostDataElement(IJSApiCefPostDataElement* e) {
+  return "post data element of type " + std::to_string(e->GetType()) + (e->IsReadOnly() ? " read-only" : "");
+}
+std::string describePostData(IJSApiCefPostData* d) {
+  return "post data of " + std::to_string(d->GetElementCount()) + (d->IsReadOnly() ? " read-only" : "");
+}
+std::string describeRequest(IJSApiCefRequest* r) {
+  return "request " + r->GetMethod().toStdString() + (r->IsReadOnly() ? " read-only" : "");
+}
+std::string describeContext(IJSApiCefRequestContext* c) {
+  const std::string path = c->GetCachePath().toStdString();
+  return std::string(c->IsGlobal() ? "global" : "new") + " context" + (path.empty() ? "" : " at " + path);
+}
+std::string describeTime(const JSApiCefTime& t) {
+  return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day_of_month) + " " +
+         std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + "." +
+         std::to_string(t.millisecond) + " day " + std::to_string(t.day_of_week);
+}
+
+// Where the file stream slots write and read once CEF is ready.
+QString streamFilePath() { return QDir::temp().filePath(QString("fp_readiness_%1.bin").arg(GetCurrentProcessId())); }
+
+// Runs the UI thread's tasks (the test's thread) until done() holds; the bound only guards a hang.
+bool pumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 10000 && !done(); ++i) {
+    CefDoMessageLoopWork();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
 }
 
 // The host object of the delete handle made once CEF is ready; it outlives the probes.
@@ -484,7 +613,15 @@ const std::vector<Slot>& slotTable() {
        [](S* s, P& p) { return of(s->PostDelayedTask(0, p.task(), 10)); }, nullptr, [] { return taskRan(); }},
       {37, "GetGlobalCookieManager", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->GetGlobalCookieManager(p.host<IJSApiCefCompletionCallback>(), p.out<IJSApiCefCookieManager>()));
+         IJSApiCefCookieManager** out = p.out<IJSApiCefCookieManager>();
+         return of(keepMade(s->GetGlobalCookieManager(p.kept<IJSApiCefCompletionCallback>(), out), out,
+                            describeCookieManager));
+       },
+       nullptr,
+       [] {
+         // CEF reports the manager ready later, on the UI thread.
+         return Reached{kOk, [](S*) { g_made.clear(); },
+                        [] { return g_made == "cookie manager that flushes"; }};
        }},
       {38, "CreateCommandLine", Gate::kChecked, kFail,
        [](S* s, P& p) {
@@ -508,20 +645,35 @@ const std::vector<Slot>& slotTable() {
        nullptr, [] { return madeAs("writable drag data that is empty"); }},
       {42, "CreateStreamResourceHandlerEx", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateStreamResourceHandlerEx(200, "OK", "text/html", p.headers, p.host<IJSApiCefStreamReader>(),
-                                                    p.out<IJSApiCefResourceHandler>()));
-       }},
+         IJSApiCefResourceHandler** out = p.out<IJSApiCefResourceHandler>();
+         return of(keepMade(s->CreateStreamResourceHandlerEx(200, "OK", "text/html", p.headers, p.reader(s), out), out,
+                            describeResourceHandler));
+       },
+       nullptr, [] { return madeAs("handler serving 1 2 3 4"); }},
       {43, "CreateStreamResourceHandler", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateStreamResourceHandler("text/html", p.host<IJSApiCefStreamReader>(),
-                                                  p.out<IJSApiCefResourceHandler>()));
-       }},
+         IJSApiCefResourceHandler** out = p.out<IJSApiCefResourceHandler>();
+         return of(keepMade(s->CreateStreamResourceHandler("text/html", p.reader(s), out), out, describeResourceHandler));
+       },
+       nullptr, [] { return madeAs("handler serving 1 2 3 4"); }},
       {44, "CreatePostDataElement", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreatePostDataElement(p.out<IJSApiCefPostDataElement>())); }},
+       [](S* s, P& p) {
+         IJSApiCefPostDataElement** out = p.out<IJSApiCefPostDataElement>();
+         return of(keepMade(s->CreatePostDataElement(out), out, describePostDataElement));
+       },
+       nullptr, [] { return madeAs("post data element of type " + std::to_string(PDE_TYPE_EMPTY)); }},
       {45, "CreatePostData", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreatePostData(p.out<IJSApiCefPostData>())); }},
+       [](S* s, P& p) {
+         IJSApiCefPostData** out = p.out<IJSApiCefPostData>();
+         return of(keepMade(s->CreatePostData(out), out, describePostData));
+       },
+       nullptr, [] { return madeAs("post data of 0"); }},
       {46, "CreateRequest", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateRequest(p.out<IJSApiCefRequest>())); }},
+       [](S* s, P& p) {
+         IJSApiCefRequest** out = p.out<IJSApiCefRequest>();
+         return of(keepMade(s->CreateRequest(out), out, describeRequest));
+       },
+       nullptr, [] { return madeAs("request GET"); }},
       {47, "CreateBinaryValue", Gate::kChecked, kFail,
        [](S* s, P& p) {
          IJSApiCefBinaryValue** out = p.out<IJSApiCefBinaryValue>();
@@ -577,39 +729,122 @@ const std::vector<Slot>& slotTable() {
        },
        nullptr, [] { return Reached{kEmpty, nullptr, nullptr}; }},
       {55, "GetGlobalRequestContext", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->GetGlobalRequestContext(p.out<IJSApiCefRequestContext>())); }},
+       [](S* s, P& p) {
+         IJSApiCefRequestContext** out = p.out<IJSApiCefRequestContext>();
+         return of(keepMade(s->GetGlobalRequestContext(out), out, describeContext));
+       },
+       nullptr, [] { return madeAs("global context"); }},
       {56, "CreateContextShared", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateContextShared(p.host<IJSApiCefRequestContext>(), p.host<IJSApiCefRequestContextHandler>(),
-                                          p.out<IJSApiCefRequestContext>()));
-       }},
+         IJSApiCefRequestContext** out = p.out<IJSApiCefRequestContext>();
+         IJSApiCefRequestContext* global = p.globalContext(s);
+         const HRESULT hr = s->CreateContextShared(global, p.kept<IJSApiCefRequestContextHandler>(), out);
+         const bool made = *out != reinterpret_cast<IJSApiCefRequestContext*>(kUnwritten);
+         const bool sharing = p.reaching && made && (*out)->IsSharingWith(global);
+         keepMade(hr, out, describeContext);
+         if (p.reaching) g_made += sharing ? ", sharing the global one's store" : ", alone";
+         return of(hr);
+       },
+       nullptr, [] { return madeAs("new context, sharing the global one's store"); }},
       {57, "CreateRequestContext", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateRequestContext(&p.contextSettings, p.host<IJSApiCefRequestContextHandler>(),
-                                           p.out<IJSApiCefRequestContext>()));
-       }},
-      {58, "TimeToTimet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeToTimet(p.time(), p.number())); }},
-      {59, "TimeFromTimet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeFromTimet(86400, p.time())); }},
-      {60, "TimeToDoublet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeToDoublet(p.time(), p.real())); }},
-      {61, "TimeFromDoublet", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeFromDoublet(86400.5, p.time())); }},
-      {62, "TimeNow", Gate::kChecked, kIntFail, [](S* s, P& p) { return of(s->TimeNow(p.time())); }},
+         IJSApiCefRequestContext** out = p.out<IJSApiCefRequestContext>();
+         if (p.reaching) p.contextSettings.cache_path = QStringLiteral("/cache/readiness");
+         return of(keepMade(s->CreateRequestContext(&p.contextSettings, p.kept<IJSApiCefRequestContextHandler>(), out),
+                            out, describeContext));
+       },
+       nullptr, [] { return madeAs("new context at /cache/readiness"); }},
+      {58, "TimeToTimet", Gate::kChecked, kIntFail,
+       [](S* s, P& p) {
+         int64_t* timet = p.number();
+         const int32_t converted = s->TimeToTimet(p.validTime(1), timet);
+         if (p.reaching) g_made = std::to_string(*timet);
+         return of(converted);
+       },
+       nullptr, [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == "86401"; }}; }},
+      {59, "TimeFromTimet", Gate::kChecked, kIntFail,
+       [](S* s, P& p) {
+         JSApiCefTime* time = p.time();
+         const int32_t converted = s->TimeFromTimet(86401, time);
+         if (p.reaching) g_made = describeTime(*time);
+         return of(converted);
+       },
+       nullptr,
+       [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == "1970-1-2 0:0:1.0 day 5"; }}; }},
+      {60, "TimeToDoublet", Gate::kChecked, kIntFail,
+       [](S* s, P& p) {
+         double* timet = p.real();
+         const int32_t converted = s->TimeToDoublet(p.validTime(1), timet);
+         if (p.reaching) g_made = std::to_string(*timet);
+         return of(converted);
+       },
+       nullptr,
+       [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == std::to_string(86401.5); }}; }},
+      {61, "TimeFromDoublet", Gate::kChecked, kIntFail,
+       [](S* s, P& p) {
+         JSApiCefTime* time = p.time();
+         const int32_t converted = s->TimeFromDoublet(86400.5, time);
+         if (p.reaching) g_made = describeTime(*time);
+         return of(converted);
+       },
+       nullptr,
+       [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == "1970-1-2 0:0:0.500 day 5"; }}; }},
+      {62, "TimeNow", Gate::kChecked, kIntFail,
+       [](S* s, P& p) {
+         JSApiCefTime* time = p.time();
+         const int32_t converted = s->TimeNow(time);
+         if (p.reaching) g_made = time->year >= 2024 && time->year < 3000 ? "now" : describeTime(*time);
+         return of(converted);
+       },
+       nullptr, [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == "now"; }}; }},
       {63, "TimeDelta", Gate::kChecked, kIntFail,
-       [](S* s, P& p) { return of(s->TimeDelta(p.time(), p.time(), p.number())); }},
+       [](S* s, P& p) {
+         int64_t* delta = p.number();
+         const int32_t converted = s->TimeDelta(p.validTime(1), p.validTime(4), delta);
+         if (p.reaching) g_made = std::to_string(*delta);
+         return of(converted);
+       },
+       nullptr, [] { return Reached{of(int32_t(1)), [](S*) { g_made.clear(); }, [] { return g_made == "3000"; }}; }},
       {64, "CreateStreamWriterForFile", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateStreamWriterForFile("/no/file", p.out<IJSApiCefStreamWriter>())); }},
+       [](S* s, P& p) {
+         IJSApiCefStreamWriter** out = p.out<IJSApiCefStreamWriter>();
+         const QString path = p.reaching ? streamFilePath() : QStringLiteral("/no/file");
+         return of(keepMade(s->CreateStreamWriterForFile(path, out), out, describeWriter));
+       },
+       nullptr, [] { return madeAs("writer taking 3 of 3"); }},
       {65, "CreateStreamReaderForFile", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateStreamReaderForFile("/no/file", p.out<IJSApiCefStreamReader>())); }},
+       [](S* s, P& p) {
+         // Once ready: the file slot 64 wrote.
+         IJSApiCefStreamReader** out = p.out<IJSApiCefStreamReader>();
+         const QString path = p.reaching ? streamFilePath() : QStringLiteral("/no/file");
+         const HRESULT hr = keepMade(s->CreateStreamReaderForFile(path, out), out, describeReader);
+         if (p.reaching) QFile::remove(path);
+         return of(hr);
+       },
+       nullptr, [] { return madeAs("reads 97 98 99"); }},
       {66, "CreateStreamReaderForData", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateStreamReaderForData(p.data, sizeof p.data, p.out<IJSApiCefStreamReader>())); }},
+       [](S* s, P& p) {
+         IJSApiCefStreamReader** out = p.out<IJSApiCefStreamReader>();
+         return of(keepMade(s->CreateStreamReaderForData(p.data, sizeof p.data, out), out, describeReader));
+       },
+       nullptr, [] { return madeAs("reads 1 2 3 4"); }},
       {67, "CreateStreamWriterForHandler", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateStreamWriterForHandler(p.host<IJSApiCefWriteHandler>(), p.out<IJSApiCefStreamWriter>()));
-       }},
+         IJSApiCefStreamWriter** out = p.out<IJSApiCefStreamWriter>();
+         const HRESULT hr = keepMade(s->CreateStreamWriterForHandler(p.kept<IJSApiCefWriteHandler>(), out), out,
+                                     describeWriter);
+         if (p.reaching) g_made += ", the host's handler " + std::to_string(p.inert.writeHandler.bytes);
+         return of(hr);
+       },
+       nullptr, [] { return madeAs("writer taking 3 of 3, the host's handler 3"); }},
       {68, "CreateStreamReaderForHandler", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateStreamReaderForHandler(p.host<IJSApiCefReadHandler>(), p.out<IJSApiCefStreamReader>()));
-       }},
-      {69, "GetMimeType", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetMimeType("html")); }},
+         IJSApiCefStreamReader** out = p.out<IJSApiCefStreamReader>();
+         return of(keepMade(s->CreateStreamReaderForHandler(p.kept<IJSApiCefReadHandler>(), out), out, describeReader));
+       },
+       nullptr, [] { return madeAs("reads 7 7 7 7 7 7 7 7"); }},
+      {69, "GetMimeType", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetMimeType("html")); }, nullptr,
+       [] { return Reached{of(QString("text/html")), nullptr, nullptr}; }},
       {70, "CreateLock", Gate::kNoCheck, {},
        [](S* s, P&) {
          IJSApiLock* lock = nullptr;
@@ -654,12 +889,19 @@ const std::vector<Slot>& slotTable() {
          return of(hr == S_OK && *before == 0 && *after == 0);
        },
        [](S*, const Answer& a, P&) { EXPECT_EQ(a, of(true)) << "S_OK and 0, 0 written before Initialize"; }},
+      // The suite build keeps its injection list to itself: what reached it is not to be seen here.
       {77, "AddJsInjectInfo", Gate::kChecked, kFail,
-       [](S* s, P&) { return of(s->AddJsInjectInfo("a", "b", "c", "d", "e")); }},
-      {78, "RemoveJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RemoveJsInjectInfo("a")); }},
-      {79, "SyncJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SyncJsInjectInfo()); }},
-      {80, "ClearAllJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->ClearAllJsInjectInfo()); }},
-      {81, "GetUserAgent", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetUserAgent()); }},
+       [](S* s, P&) { return of(s->AddJsInjectInfo("a", "b", "c", "d", "e")); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {78, "RemoveJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->RemoveJsInjectInfo("a")); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
+      {79, "SyncJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->SyncJsInjectInfo()); }, nullptr,
+       [] { return Reached{kOk, nullptr, nullptr}; }},
+      {80, "ClearAllJsInjectInfo", Gate::kChecked, kFail, [](S* s, P&) { return of(s->ClearAllJsInjectInfo()); },
+       nullptr, [] { return Reached{kOk, nullptr, nullptr}; }},
+      // The agent the test's Initialize gives CEF.
+      {81, "GetUserAgent", Gate::kChecked, kEmpty, [](S* s, P&) { return of(s->GetUserAgent()); }, nullptr,
+       [] { return Reached{of(QString("readiness agent")), nullptr, nullptr}; }},
       {82, "Reserved1", Gate::kNoCheck, {}, [](S* s, P&) { return of(s->Reserved1(7)); },
        [](S*, const Answer& a, P&) { EXPECT_EQ(a, kOk); }},
       {83, "GetRenderMessageService", Gate::kNoCheck, {},
@@ -736,6 +978,7 @@ TEST_F(Readiness, AfterInitializeBuiltSlotsReachCefAndAfterShutdownAllAnswerNotR
   JSApiCefMainArgs args;
   args.instance = GetModuleHandleW(nullptr);
   JSApiCefSettings settings;
+  settings.user_agent = QStringLiteral("readiness agent");
   ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
 
   const Slot* shutdown = nullptr;
@@ -757,11 +1000,14 @@ TEST_F(Readiness, AfterInitializeBuiltSlotsReachCefAndAfterShutdownAllAnswerNotR
     if (reached.prepare) reached.prepare(service_);
     probe.reaching = true;
     EXPECT_EQ(slot.call(service_, probe), reached.answer);
-    for (ULONG refs : {probe.inert.v8Handler.refs, probe.inert.v8Interceptor.refs, probe.inert.v8Release.refs})
-      EXPECT_EQ(refs, 1u) << "an adapter CEF did not keep gives its host object back";
     if (reached.reachedCef) {
       EXPECT_TRUE(reached.reachedCef()) << "the call did not reach CEF";
     }
+    // CEF may still call a callback or handler later, on the UI thread: then it gives it back.
+    probe.madeReader.reset();
+    probe.madeContext.reset();
+    EXPECT_TRUE(pumpUntil([&] { return probe.inert.refs() == std::vector<ULONG>(probe.inert.refs().size(), 1u); }))
+        << "an adapter CEF did not keep gives its host object back";
   }
   ASSERT_NE(shutdown, nullptr);
   const Reached reached = shutdown->ready();
