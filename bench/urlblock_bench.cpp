@@ -31,7 +31,6 @@ QString binaryDir() { return QCoreApplication::applicationDirPath() + QStringLit
 
 HostRuleList makeRules(int count) {
   HostRuleList rules;
-  rules.reserve(count);
   for (int i = 0; i < count; ++i) {
     rules.append({(i % 2 ? QStringLiteral(".site%1.example") : QStringLiteral("host%1.example")).arg(i), i % 2});
   }
