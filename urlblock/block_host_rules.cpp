@@ -142,25 +142,27 @@ inline int lowestBit(unsigned mask) {
 }
 #endif
 
+#if FRAMEPORT_INI_SSE2
+// Of sixteen bytes: which the line reader treats specially, and which are unusual (below 0x20 or from
+// 0x80 on, negative as signed bytes; 0x7F; "%"; "\\" is special as well), one bit each.
+inline void classifySixteen(const char* bytes, unsigned* special, unsigned* unusual) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  *special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), _mm_or_si128(is('"'), is(';'))), _mm_or_si128(is('='), is('\\')))));
+  *unusual = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), is(0x7F)), is('%'))));
+}
+#endif
+
 // The first byte from i on that the line reader treats specially (or size), with kIniUnusual added to
 // *seen when a byte before it is unusual (the only class of *seen that is read). Sixteen bytes at a time where the processor has the instructions: a
 // rules file is a few megabytes of ordinary bytes.
 inline qsizetype skipOrdinaryBytes(const char* data, qsizetype size, qsizetype i, uint8_t* seen) {
 #if FRAMEPORT_INI_SSE2
-  const __m128i newline = _mm_set1_epi8('\n'), ret = _mm_set1_epi8('\r'), quote = _mm_set1_epi8('"'),
-                semicolon = _mm_set1_epi8(';'), equals = _mm_set1_epi8('='), backslash = _mm_set1_epi8('\\'),
-                control = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), percent = _mm_set1_epi8('%');
   while (i + 16 <= size) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i special =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, newline), _mm_cmpeq_epi8(x, ret)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, semicolon))),
-                     _mm_or_si128(_mm_cmpeq_epi8(x, equals), _mm_cmpeq_epi8(x, backslash)));
-    // Unusual: below 0x20 or from 0x80 on (negative as signed bytes), 0x7F, "%" ("\\" is special).
-    const __m128i unusual = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, control), _mm_cmpeq_epi8(x, del)),
-                                         _mm_cmpeq_epi8(x, percent));
-    const unsigned specialMask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    unsigned unusualMask = static_cast<unsigned>(_mm_movemask_epi8(unusual));
+    unsigned specialMask, unusualMask;
+    classifySixteen(data + i, &specialMask, &unusualMask);
     if (specialMask) {
       const int at = lowestBit(specialMask);
       if (unusualMask & ((1u << at) - 1)) *seen |= kIniUnusual;
@@ -192,6 +194,29 @@ struct IniLine {
 bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line) {
   qsizetype begin = *pos;
   while (begin < size && (iniClass(data[begin]) & kIniSpace)) ++begin;
+#if FRAMEPORT_INI_SSE2
+  // Most lines of a rules file are "key=value" of ordinary bytes, ending within 32 bytes: when the first
+  // two special bytes there are "=" and "\n", that is the line.
+  if (begin + 32 <= size) {
+    unsigned special[2], unusual[2];
+    classifySixteen(data + begin, &special[0], &unusual[0]);
+    classifySixteen(data + begin + 16, &special[1], &unusual[1]);
+    const uint32_t specials = special[0] | special[1] << 16, unusuals = unusual[0] | unusual[1] << 16;
+    if (specials != 0) {
+      const int equalsAt = lowestBit(specials);
+      const uint32_t after = specials & (specials - 1);
+      if (after != 0 && data[begin + equalsAt] == '=' && data[begin + lowestBit(after)] == '\n') {
+        const qsizetype end = begin + lowestBit(after);
+        *pos = end;
+        line->begin = begin;
+        line->end = end;
+        line->equals = begin + equalsAt;
+        line->plainKey = !(unusuals & ((1u << equalsAt) - 1));
+        return true;
+      }
+    }
+  }
+#endif
   qsizetype equals = -1;
   bool quoted = false;
   uint8_t seen = 0, seenBeforeEquals = kIniUnusual;

@@ -1,6 +1,7 @@
 #include "urlblock/host_rule_index.h"
 
 #include <QLatin1String>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -19,20 +20,76 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// Patterns are hashed from their last character to their first, so that walking a host backwards gives
-// the hash of every suffix on the way.
+// A pattern's hash runs over its code units eight at a time, in chunks taken from its end, and its
+// leading one to seven units last: every suffix of a host ends where the host ends, so walking a host
+// backwards gives the state of each suffix's whole chunks on the way, and a suffix's hash costs only its
+// leading units more. The length is mixed in at the end, so that a short leading chunk is no whole one.
+// A chunk of units below 256 (every chunk of an ASCII host) is one word of eight bytes, read at once
+// from a narrow pattern; any other chunk is two words of four units.
 constexpr uint64_t kSeed = 0xcbf29ce484222325ull;
-inline uint64_t step(uint64_t hash, char16_t unit) { return (hash ^ unit) * 0x100000001b3ull; }
-inline uint64_t finish(uint64_t hash) {
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdull;
-  hash ^= hash >> 33;
-  return hash;
+constexpr int kChunk = 8;
+inline uint64_t mixIn(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+  return hash ^ (hash >> 29);
+}
+template <typename Unit>
+inline uint64_t unitsStep(uint64_t hash, const Unit* units, int count) {
+  uint64_t narrow = 0, wide[2] = {0, 0};
+  bool allNarrow = true;
+  for (int k = count; k-- > 0;) {
+    const uint16_t unit = static_cast<uint16_t>(units[k]);
+    allNarrow = allNarrow && unit <= 0xFF;
+    narrow = narrow << 8 | (unit & 0xFF);
+    wide[k / 4] = wide[k / 4] << 16 | unit;
+  }
+  if (allNarrow) return mixIn(hash, narrow);
+  return mixIn(mixIn(hash, wide[0] ^ 0x5bd1e9955bd1e995ull), wide[1]);
+}
+// Eight units of a host (or its first count, the rest read as zero), read as two words.
+inline uint64_t chunkStep(uint64_t hash, const char16_t* units, int count = kChunk) {
+  uint64_t a = qFromLittleEndian<quint64>(units), b = qFromLittleEndian<quint64>(units + 4);
+  if (count < kChunk) {
+    if (count <= 4) {
+      a = count == 4 ? a : a & ((uint64_t(1) << (16 * count)) - 1);
+      b = 0;
+    } else {
+      b &= (uint64_t(1) << (16 * (count - 4))) - 1;
+    }
+  }
+  if ((a | b) & 0xff00ff00ff00ff00ull) return mixIn(mixIn(hash, a ^ 0x5bd1e9955bd1e995ull), b);
+  // Every unit below 256: its low bytes, side by side.
+  auto bytesOf = [](uint64_t x) {
+    x = (x | x >> 8) & 0x0000ffff0000ffffull;
+    return (x | x >> 16) & 0x00000000ffffffffull;
+  };
+  return mixIn(hash, bytesOf(a) | bytesOf(b) << 32);
+}
+// Eight bytes of a narrow pattern: its units below 256 as they lie.
+inline uint64_t narrowChunkStep(uint64_t hash, const unsigned char* bytes) {
+  return mixIn(hash, qFromLittleEndian<quint64>(bytes));
+}
+inline uint64_t finish(uint64_t hash, qsizetype length) {
+  hash = (hash ^ static_cast<uint64_t>(length)) * 0xff51afd7ed558ccdull;
+  return hash ^ (hash >> 32);
+}
+template <typename Unit>
+uint64_t hashOfUnits(const Unit* units, int length) {
+  uint64_t hash = kSeed;
+  int k = length;
+  for (; k >= kChunk; k -= kChunk) hash = unitsStep(hash, units + k - kChunk, kChunk);
+  if (k) hash = unitsStep(hash, units, k);
+  return finish(hash, length);
+}
+uint64_t hashOfNarrow(const unsigned char* bytes, int length) {
+  uint64_t hash = kSeed;
+  int k = length;
+  for (; k >= kChunk; k -= kChunk) hash = narrowChunkStep(hash, bytes + k - kChunk);
+  if (k) hash = unitsStep(hash, bytes, k);
+  return finish(hash, length);
 }
 uint64_t hashOf(const HostRuleView& rule) {
-  uint64_t hash = kSeed;
-  for (int i = rule.length; i-- > 0;) hash = step(hash, rule.unit(i));
-  return finish(hash);
+  return rule.wide ? hashOfUnits(static_cast<const char16_t*>(rule.units), rule.length)
+                   : hashOfNarrow(static_cast<const unsigned char*>(rule.units), rule.length);
 }
 
 // Hashes of narrow patterns, four at once: each is a chain of dependent multiplications, and four
@@ -41,18 +98,20 @@ constexpr int kLanes = 4;
 void hashNarrowLanes(const unsigned char* const* units, const int* lengths, uint64_t* hashes) {
   const unsigned char *e0 = units[0] + lengths[0], *e1 = units[1] + lengths[1], *e2 = units[2] + lengths[2],
                       *e3 = units[3] + lengths[3];
-  const int common = std::min(std::min(lengths[0], lengths[1]), std::min(lengths[2], lengths[3]));
+  const int common = std::min(std::min(lengths[0], lengths[1]), std::min(lengths[2], lengths[3])) / kChunk * kChunk;
   uint64_t h0 = kSeed, h1 = kSeed, h2 = kSeed, h3 = kSeed;
-  for (int j = 1; j <= common; ++j) {
-    h0 = step(h0, e0[-j]);
-    h1 = step(h1, e1[-j]);
-    h2 = step(h2, e2[-j]);
-    h3 = step(h3, e3[-j]);
+  for (int j = kChunk; j <= common; j += kChunk) {
+    h0 = narrowChunkStep(h0, e0 - j);
+    h1 = narrowChunkStep(h1, e1 - j);
+    h2 = narrowChunkStep(h2, e2 - j);
+    h3 = narrowChunkStep(h3, e3 - j);
   }
   uint64_t h[kLanes] = {h0, h1, h2, h3};
   for (int l = 0; l < kLanes; ++l) {
-    for (int j = common + 1; j <= lengths[l]; ++j) h[l] = step(h[l], units[l][lengths[l] - j]);
-    hashes[l] = finish(h[l]);
+    int k = lengths[l] - common;
+    for (; k >= kChunk; k -= kChunk) h[l] = narrowChunkStep(h[l], units[l] + k - kChunk);
+    if (k) h[l] = unitsStep(h[l], units[l], k);
+    hashes[l] = finish(h[l], lengths[l]);
   }
 }
 
@@ -87,8 +146,8 @@ void HostRuleList::squeeze() {
   records_.squeeze();
 }
 
-char* HostRuleList::appendRecord(int length, bool wide, int level) {
-  table_.reset();
+Q_ALWAYS_INLINE char* HostRuleList::appendRecord(int length, bool wide, int level) {
+  if (table_) table_.reset();
   const bool longForm = level < kShortLevelMin || level > kShortLevelMax || length >= kShortLengthLimit;
   const qsizetype place = used_;
   qsizetype payload = place + (longForm ? 12 : 4);
@@ -125,16 +184,21 @@ void HostRuleList::appendLowerAscii(const char* bytes, int length, int level) {
   char* out = appendRecord(length, false, level);
   // Eight bytes at a time: each byte from "A" to "Z" (ASCII: below 0x80) gains 0x20.
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
-  int i = 0;
-  for (; i + 8 <= length; i += 8) {
+  auto lowerEight = [&](int at) {
     uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
+    std::memcpy(&word, bytes + at, 8);
     const uint64_t low = word & ~kHigh;
     const uint64_t atLeastA = low + kOnes * (0x80 - 'A'), aboveZ = low + kOnes * (0x80 - 'Z' - 1);
     word |= (atLeastA & ~aboveZ & ~word & kHigh) >> 2;
-    std::memcpy(out + i, &word, 8);
+    std::memcpy(out + at, &word, 8);
+  };
+  if (length >= 8) {
+    for (int at = 0; at + 8 <= length; at += 8) lowerEight(at);
+    // The last eight bytes again (lower-casing twice changes nothing): no byte-by-byte end.
+    lowerEight(length - 8);
+    return;
   }
-  for (; i < length; ++i) {
+  for (int i = 0; i < length; ++i) {
     const char c = bytes[i];
     out[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
   }
@@ -188,58 +252,70 @@ std::shared_ptr<const HostRuleTable> HostRuleTable::build(const HostRuleList& li
   std::vector<Slot>& cells = table->cells;
   cells.assign(capacity, Slot{0, 0});
   qsizetype& longest = table->longestPattern;
-  // Hashes first (narrow patterns in lanes), then the inserts, each slot fetched ahead of its turn: the
-  // table is larger than the caches, and waiting for every slot would cost most of the build.
-  std::vector<uint64_t> hashes(n);
-  std::vector<uint32_t> places(n);
+  // A block of rules at a time: their hashes (narrow patterns in lanes), each slot fetched as its hash is
+  // known, then their inserts, which find the slots in the caches although the table is larger.
+  constexpr int kBlock = 256;
+  uint64_t hashes[kBlock];
+  uint32_t places[kBlock];
+  auto insertBlock = [&](int count) {
+    for (int b = 0; b < count; ++b) {
+      const uint64_t hash = hashes[b];
+      const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+      for (size_t s = slotOf(hash, capacity);; s = s + 1 == capacity ? 0 : s + 1) {
+        Slot& slot = cells[s];
+        if (slot.rule == 0) {
+          slot = Slot{tag, places[b] + 1};
+          break;
+        }
+        // A pattern written twice keeps its first place: the later copy can never be the first match.
+        if (slot.tag != tag) continue;
+        const HostRuleView first = list.ruleAt(slot.rule - 1), again = list.ruleAt(places[b]);
+        if (first.wide == again.wide && first.length == again.length &&
+            std::memcmp(first.units, again.units, static_cast<size_t>(first.length) * (first.wide ? 2 : 1)) == 0)
+          break;
+      }
+    }
+  };
+  auto hashed = [&](int b, uint64_t hash) {
+    hashes[b] = hash;
+    prefetch(&cells[slotOf(hash, capacity)]);
+  };
   const unsigned char* laneUnits[kLanes];
   int laneLengths[kLanes];
-  size_t laneRules[kLanes];
-  int lanes = 0;
-  size_t i = 0;
-  for (auto it = list.begin(); it != list.end(); ++it, ++i) {
+  int laneRules[kLanes];
+  int lanes = 0, count = 0;
+  auto hashLanes = [&] {
+    uint64_t laneHashes[kLanes];
+    hashNarrowLanes(laneUnits, laneLengths, laneHashes);
+    for (int l = 0; l < kLanes; ++l) hashed(laneRules[l], laneHashes[l]);
+    lanes = 0;
+  };
+  auto endBlock = [&] {
+    for (int l = 0; l < lanes; ++l) {
+      HostRuleView rule;
+      rule.units = laneUnits[l];
+      rule.length = laneLengths[l];
+      hashed(laneRules[l], hashOf(rule));
+    }
+    lanes = 0;
+    insertBlock(count);
+    count = 0;
+  };
+  for (auto it = list.begin(); it != list.end(); ++it) {
     const HostRuleView rule = it.rule();
-    places[i] = static_cast<uint32_t>(it.place());
+    places[count] = static_cast<uint32_t>(it.place());
     longest = std::max<qsizetype>(longest, rule.length);
     if (rule.wide) {
-      hashes[i] = hashOf(rule);
-      continue;
+      hashed(count, hashOf(rule));
+    } else {
+      laneUnits[lanes] = static_cast<const unsigned char*>(rule.units);
+      laneLengths[lanes] = rule.length;
+      laneRules[lanes] = count;
+      if (++lanes == kLanes) hashLanes();
     }
-    laneUnits[lanes] = static_cast<const unsigned char*>(rule.units);
-    laneLengths[lanes] = rule.length;
-    laneRules[lanes] = i;
-    if (++lanes == kLanes) {
-      uint64_t laneHashes[kLanes];
-      hashNarrowLanes(laneUnits, laneLengths, laneHashes);
-      for (int l = 0; l < kLanes; ++l) hashes[laneRules[l]] = laneHashes[l];
-      lanes = 0;
-    }
+    if (++count == kBlock) endBlock();
   }
-  for (int l = 0; l < lanes; ++l) {
-    HostRuleView rule;
-    rule.units = laneUnits[l];
-    rule.length = laneLengths[l];
-    hashes[laneRules[l]] = hashOf(rule);
-  }
-  constexpr size_t kAhead = 16;
-  for (i = 0; i < n; ++i) {
-    if (i + kAhead < n) prefetch(&cells[slotOf(hashes[i + kAhead], capacity)]);
-    const uint64_t hash = hashes[i];
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    for (size_t s = slotOf(hash, capacity);; s = s + 1 == capacity ? 0 : s + 1) {
-      Slot& slot = cells[s];
-      if (slot.rule == 0) {
-        slot = Slot{tag, places[i] + 1};
-        break;
-      }
-      // A pattern written twice keeps its first place: the later copy can never be the first match.
-      if (slot.tag != tag) continue;
-      const HostRuleView first = list.ruleAt(slot.rule - 1), again = list.ruleAt(places[i]);
-      if (first.wide == again.wide && first.length == again.length &&
-          std::memcmp(first.units, again.units, static_cast<size_t>(first.length) * (first.wide ? 2 : 1)) == 0)
-        break;
-    }
-  }
+  endBlock();
   return table;
 }
 
@@ -278,7 +354,13 @@ bool HostRuleIndex::match(const QString& lowerHost, int* level) const {
       }
     }
   };
+  // A table that stays in the caches is read at once.
+  const bool fetchAhead = capacity * sizeof(HostRuleTable::Slot) > (256u << 10);
   auto add = [&](uint64_t hash, qsizetype from) {
+    if (!fetchAhead) {
+      probe(Candidate{hash, from});
+      return;
+    }
     prefetch(&cells[slotOf(hash, capacity)]);
     batch[pending++] = Candidate{hash, from};
     if (pending == kBatch) {
@@ -286,14 +368,30 @@ bool HostRuleIndex::match(const QString& lowerHost, int* level) const {
       pending = 0;
     }
   };
+  // hash: the whole chunks of host.mid(i), taken from the end.
   uint64_t hash = kSeed;
+  const char16_t* units = host.utf16();
   const qsizetype first = std::max<qsizetype>(0, n - table_->longestPattern);
+  int lead = 0;  // (n - i) % kChunk
   for (qsizetype i = n; i-- > first;) {
-    hash = step(hash, host[i].unicode());
-    if (host[i] == QLatin1Char('.') || i == 0) add(finish(hash), i);
+    if (++lead == kChunk) {
+      lead = 0;
+      hash = chunkStep(hash, units + i);
+    }
+    if (host[i] != QLatin1Char('.') && i != 0) continue;
+    // The leading units, read as a whole chunk where the host has eight units from there on.
+    const uint64_t whole = !lead ? hash : i + kChunk <= n ? chunkStep(hash, units + i, lead) : unitsStep(hash, units + i, lead);
+    add(finish(whole, n - i), i);
   }
-  if (n == 0) add(finish(hash), 0);
-  if (n + 1 <= table_->longestPattern) add(finish(step(hash, u'.')), -1);
+  if (n == 0) add(finish(hash, 0), 0);
+  if (n + 1 <= table_->longestPattern) {
+    // "." + host: the host's whole chunks, then "." and the host's leading units (a whole chunk when the
+    // host leaves seven).
+    const int lead = static_cast<int>(n % kChunk);
+    char16_t dotted[kChunk] = {u'.'};
+    std::copy(units, units + lead, dotted + 1);
+    add(finish(unitsStep(hash, dotted, lead + 1), n + 1), -1);
+  }
   for (int k = 0; k < pending; ++k) probe(batch[k]);
   if (best == 0) return false;
   *level = rules_.ruleAt(best - 1).level;

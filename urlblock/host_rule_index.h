@@ -172,6 +172,7 @@ class HostRuleIndex {
   // The level of the first rule that matches lowerHost; false (level untouched) when none does.
   bool match(const QString& lowerHost, int* level) const;
 
+  int ruleCount() const { return rules_.size(); }
   // The memory the rules and their table take.
   size_t heldBytes() const { return rules_.heldBytes() + (table_ ? table_->heldBytes() : 0); }
 
