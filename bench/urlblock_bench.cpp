@@ -1,6 +1,7 @@
-// URL block policy: host-rule lookup by rule count, an online check answered by a local HTTPS server
-// against the same check remembered, loading a large signed rules file beside the floor of reading and
-// hashing it, the parts of that load, and a whole check of a hostile host.
+// URL block policy: host-rule lookup by rule count (two hosts, and many distinct ones), an online check
+// answered by a local HTTPS server against the same check remembered, loading a large signed rules file
+// beside the floor of reading and hashing it, the parts of that load, the memory a loaded list takes per
+// rule, and a whole check of a hostile host.
 
 #include <benchmark/benchmark.h>
 

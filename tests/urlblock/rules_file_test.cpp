@@ -564,6 +564,39 @@ TEST(HostRuleIndexTest, HostileHostsOfManyLabels) {
   }
 }
 
+// The list keeps any pattern and level as given: wide patterns after narrow ones of odd length, levels
+// beyond the small ones the file gives, a long pattern; it reads back, joins and matches as given.
+TEST(HostRuleIndexTest, AnyPatternAndLevelReadBackAndMatch) {
+  const QString longPattern = QStringLiteral(".") + QString(70000, QLatin1Char('l')) + QStringLiteral(".example");
+  const std::vector<std::pair<QString, int>> given = {
+      {"a.b", 31},  {QStringLiteral(".\u4e2d\u6587.example"), -32}, {"odd", 32}, {QStringLiteral("\u00e9t\u00e9.example"), -33},
+      {QStringLiteral("x.\u4e2d"), 1000000}, {longPattern, 0}, {"", -1}, {QStringLiteral(".\u4e2d"), 7}};
+  HostRuleList rules;
+  for (const auto& rule : given) rules.append(qMakePair(rule.first, rule.second));
+  ASSERT_EQ(rules.size(), int(given.size()));
+  size_t i = 0;
+  for (const auto& rule : rules) {
+    EXPECT_EQ(rule.first, given[i].first) << i;
+    EXPECT_EQ(rule.second, given[i].second) << i;
+    ++i;
+  }
+  HostRuleList joined = {{"first", 0}};
+  joined.append(rules);
+  ASSERT_EQ(joined.size(), rules.size() + 1);
+  EXPECT_TRUE(joined.contains(qMakePair(QStringLiteral("x.\u4e2d"), 1000000)));
+  EXPECT_FALSE(joined.contains(qMakePair(QStringLiteral("x.\u4e2d"), 1)));
+  HostRuleIndex index;
+  index.build(joined);
+  const QString hosts[] = {QStringLiteral("a.b"), QStringLiteral("\u4e2d\u6587.example"), QStringLiteral("y.\u4e2d\u6587.example"),
+                           QStringLiteral("x.\u4e2d"), QStringLiteral("z.x.\u4e2d"), QStringLiteral("\u00e9t\u00e9.example"),
+                           QStringLiteral("q.") + longPattern.mid(1), QString(), QStringLiteral("first"), QStringLiteral("odd")};
+  for (const QString& host : hosts) {
+    int expected = -7, got = -7;
+    EXPECT_EQ(index.match(host, &got), linearMatch(joined, host, &expected)) << host.size();
+    EXPECT_EQ(got, expected) << host.size();
+  }
+}
+
 TEST(HostRuleIndexTest, RandomRulesAgreeWithTheOrderedWalk) {
   QRandomGenerator random(20261227);
   const char* labels[] = {"a", "b", "c", "", "ab"};
