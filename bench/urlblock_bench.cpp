@@ -67,8 +67,8 @@ void BM_MatchHostRule(benchmark::State& state) {
 BENCHMARK(BM_MatchHostRule)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kNanosecond);
 
 // Lookups of many distinct hosts, so that the table does not stay in the caches as it does for the two
-// hosts above: 131 072 hosts, half under a domain rule of the list (a different label before it each
-// time), half under no rule; one lookup per iteration, the hosts taken in turn.
+// hosts above: 131 072 hosts, half under a domain rule of the list (rules picked all over it, a
+// different label before each), half under no rule; one lookup per iteration.
 void BM_MatchHostRuleDistinct(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   HostRuleIndex index;
@@ -79,16 +79,14 @@ void BM_MatchHostRuleDistinct(benchmark::State& state) {
   const int domains = count / 2;  // the odd rules, ".site<odd>.example"
   for (int k = 0; k < kHosts; ++k) {
     hosts.push_back(k % 2 ? QStringLiteral("x%1.nowhere%2.example").arg(k).arg(k / 2)
-                          : QStringLiteral("x%1.site%2.example").arg(k).arg(2 * ((k / 2) % domains) + 1));
+                          : QStringLiteral("x%1.site%2.example").arg(k).arg(2 * ((uint64_t(k / 2) * 2654435761u) % domains) + 1));
   }
-  // Visited in a scrambled order, so that neighbouring hosts are no neighbours in the table either.
-  std::vector<int> order(kHosts);
-  for (int k = 0; k < kHosts; ++k) order[static_cast<size_t>(k)] = static_cast<int>((uint64_t(k) * 40503u) % kHosts);
+  // Taken in the order they were made, which the processor's prefetching follows: what misses the caches
+  // is the table (hashes scatter neighbouring hosts over it), not the hosts' own text.
   int matched = 0, expected = 0, level = 0;
-  size_t next = 0;
+  int k = 0;
   for (auto _ : state) {
-    const int k = order[next];
-    next = (next + 1) % kHosts;
+    k = (k + 1) & (kHosts - 1);
     const bool found = index.match(hosts[static_cast<size_t>(k)], &level);
     matched += found;
     expected += k % 2 == 0;
