@@ -3,6 +3,9 @@
 // the log line and the host's answer, beside the same navigation with the policy switched off by the
 // intranet switch, which leaves only the event, the log line and the host. The online check's wait is
 // left out: the page's host is in the install's signed rules file, so the decision never asks online.
+// Each run checks that it timed that decision: the rules settle the host, the navigation goes on, and
+// no block is recorded for the frame (a host the rules missed would wait for the online answer and be
+// denied).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -37,14 +40,17 @@ class QuietHost : public RecordingHostClient {
   }
 };
 
+constexpr int kBrowserId = 3;
+constexpr int64 kFrameId = 17;
+
 class BenchBrowser : public TestCefBrowser {
  public:
-  int GetIdentifier() override { return 3; }
+  int GetIdentifier() override { return kBrowserId; }
 };
 
 class BenchFrame : public TestCefFrame {
  public:
-  int64 GetIdentifier() override { return 17; }
+  int64 GetIdentifier() override { return kFrameId; }
   bool IsMain() override { return false; }
 };
 
@@ -75,11 +81,23 @@ class Navigation {
     request_->SetURL("https://page.bench.test/path?q=1");
   }
   ~Navigation() {
+    // The block manager lives as long as the process: what this run recorded goes with it.
+    if (service_) service_->GetUrlBlockManager()->RemoveBrowser(kBrowserId);
     client_ = nullptr;
     if (service_) service_->Release();
   }
   bool ready() const { return module_ && service_; }
-  bool navigate() { return client_->OnBeforeBrowse(browser_, frame_, request_, false, false); }
+  // True when the navigation was decided as expected: not cancelled, and (while the policy is on) no
+  // block recorded.
+  bool navigate(bool policyOn) {
+    const bool cancelled = client_->OnBeforeBrowse(browser_, frame_, request_, false, false);
+    return !cancelled && (!policyOn || service_->GetUrlBlockManager()->GetFrameBlockReason(kBrowserId, kFrameId) == 0);
+  }
+  // The install's rules hold the page's host, at the low-risk level.
+  bool rulesSettleThePage() const {
+    int level = -1;
+    return service_->GetUrlBlockManager()->MatchHostRule(QStringLiteral("page.bench.test"), &level) && level == 1;
+  }
 
  private:
   fpsuite::SuiteInstall install_;
@@ -99,9 +117,19 @@ void runNavigations(benchmark::State& state, bool intranet) {
     return;
   }
   SetIntranet(intranet);
-  navigation.navigate();  // the online answer, the module's entry points and the device value, once
-  for (auto _ : state) benchmark::DoNotOptimize(navigation.navigate());
+  // The rules file, the module's entry points and the device value, once.
+  const bool decided = navigation.navigate(!intranet);
+  if (!intranet && !navigation.rulesSettleThePage()) {
+    SetIntranet(false);
+    state.SkipWithError("the install's rules do not settle the page's host: it would wait for the online check");
+    return;
+  }
+  int unexpected = decided ? 0 : 1;
+  for (auto _ : state) {
+    if (!navigation.navigate(!intranet)) ++unexpected;
+  }
   SetIntranet(false);
+  if (unexpected > 0) state.SkipWithError("a navigation was not decided as the rules say (cancelled or blocked)");
 }
 
 void BM_NavigationWithPolicy(benchmark::State& state) { runNavigations(state, false); }

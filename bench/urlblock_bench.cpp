@@ -1,6 +1,7 @@
-// URL block policy: host-rule lookup by rule count, an online check answered by a local HTTPS server
-// against the same check remembered, loading a large signed rules file beside the floor of reading and
-// hashing it, the parts of that load, and a whole check of a hostile host.
+// URL block policy: host-rule lookup by rule count (two hosts, and many distinct ones), an online check
+// answered by a local HTTPS server against the same check remembered, loading a large signed rules file
+// beside the floor of reading and hashing it, the parts of that load, the memory a loaded list takes per
+// rule, and a whole check of a hostile host.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "urlblock/XJSCefUrlBlockManager.h"
 #include "urlblock/block_host_rules.h"
@@ -26,12 +28,22 @@
 
 namespace {
 
+// A file of rules (100 000 unless told), half trusted hosts and half low-risk domains: plain keys, or each
+// "." of a key written as "%2E", which only the full INI reading takes.
+QByteArray largeRulesText(bool escaped, int rules = 100000) {
+  const QByteArray dot = escaped ? "%2E" : ".";
+  QByteArray ini = "[level0]\n";
+  for (int i = 0; i < rules / 2; ++i) ini += "host" + QByteArray::number(i) + dot + "trusted" + dot + "example=1\n";
+  ini += "[level1]\n";
+  for (int i = 0; i < rules - rules / 2; ++i) ini += dot + "site" + QByteArray::number(i) + dot + "lowrisk" + dot + "example=1\n";
+  return ini;
+}
+
 QString sourceDir() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("..")); }
 QString binaryDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/.."); }
 
 HostRuleList makeRules(int count) {
   HostRuleList rules;
-  rules.reserve(count);
   for (int i = 0; i < count; ++i) {
     rules.append({(i % 2 ? QStringLiteral(".site%1.example") : QStringLiteral("host%1.example")).arg(i), i % 2});
   }
@@ -53,6 +65,52 @@ void BM_MatchHostRule(benchmark::State& state) {
   state.SetLabel("two lookups per iteration");
 }
 BENCHMARK(BM_MatchHostRule)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kNanosecond);
+
+// Lookups of many distinct hosts, so that the table does not stay in the caches as it does for the two
+// hosts above: 131 072 hosts, half under a domain rule of the list (rules picked all over it, a
+// different label before each), half under no rule; one lookup per iteration.
+void BM_MatchHostRuleDistinct(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  HostRuleIndex index;
+  index.build(makeRules(count));
+  constexpr int kHosts = 1 << 17;
+  std::vector<QString> hosts;
+  hosts.reserve(kHosts);
+  const int domains = count / 2;  // the odd rules, ".site<odd>.example"
+  for (int k = 0; k < kHosts; ++k) {
+    hosts.push_back(k % 2 ? QStringLiteral("x%1.nowhere%2.example").arg(k).arg(k / 2)
+                          : QStringLiteral("x%1.site%2.example").arg(k).arg(2 * ((uint64_t(k / 2) * 2654435761u) % domains) + 1));
+  }
+  // Taken in the order they were made, which the processor's prefetching follows: what misses the caches
+  // is the table (hashes scatter neighbouring hosts over it), not the hosts' own text.
+  int matched = 0, expected = 0, level = 0;
+  int k = 0;
+  for (auto _ : state) {
+    k = (k + 1) & (kHosts - 1);
+    const bool found = index.match(hosts[static_cast<size_t>(k)], &level);
+    matched += found;
+    expected += k % 2 == 0;
+  }
+  if (matched != expected) state.SkipWithError("a host matched other than its rules say");
+  state.SetLabel("one lookup per iteration");
+}
+BENCHMARK(BM_MatchHostRuleDistinct)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kNanosecond);
+
+// The memory a loaded list of rules and its table take, per rule, for files of 100 000 and 1 000 000
+// rules as the benchmark file writes them.
+void BM_RulesIndexBytesPerRule(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const QByteArray text = largeRulesText(false, count);
+  HostRuleIndex index;
+  for (auto _ : state) {
+    BlockHostRules rules = parseBlockHostRules(text);
+    rules.hostRules.buildTable();
+    index.build(rules.hostRules);
+  }
+  if (index.ruleCount() != count) state.SkipWithError("the rules did not parse whole");
+  state.counters["bytes_per_rule"] = static_cast<double>(index.heldBytes()) / count;
+  state.counters["text_bytes_per_rule"] = static_cast<double>(text.size()) / count;
+}
 
 // A hostile host of many labels against 10 000 rules: the cost follows the longest pattern, not the host.
 void BM_MatchHostRuleLongHost(benchmark::State& state) {
@@ -121,16 +179,6 @@ void BM_OnlineCheckRepeated(benchmark::State& state) {
 }
 BENCHMARK(BM_OnlineCheckRepeated)->Unit(benchmark::kMicrosecond);
 
-// A file of 100 000 rules signed with the development key: plain keys, or each "." of a key written as
-// "%2E", which only the full INI reading takes.
-QByteArray largeRulesText(bool escaped) {
-  const QByteArray dot = escaped ? "%2E" : ".";
-  QByteArray ini = "[level0]\n";
-  for (int i = 0; i < 50000; ++i) ini += "host" + QByteArray::number(i) + dot + "trusted" + dot + "example=1\n";
-  ini += "[level1]\n";
-  for (int i = 0; i < 50000; ++i) ini += dot + "site" + QByteArray::number(i) + dot + "lowrisk" + dot + "example=1\n";
-  return ini;
-}
 constexpr int kLargeRuleCount = 100000;
 
 struct LargeRulesFile {
@@ -216,7 +264,9 @@ void BM_RulesFileLoadAndVerify(benchmark::State& state) {
   if (rules != kLargeRuleCount) state.SkipWithError("the rules file did not verify");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.bytes.size());
 }
-BENCHMARK(BM_RulesFileLoadAndVerify)->Unit(benchmark::kMillisecond);
+// The whole load on the calling thread (and any it starts), beside the floor of BM_RulesFileRead and
+// BM_RulesFileMd5.
+BENCHMARK(BM_RulesFileLoadAndVerify)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The parts of the load: reading, hashing, locating the signature and verifying, parsing, indexing.
 void BM_RulesFileRead(benchmark::State& state) {
@@ -264,6 +314,7 @@ void BM_RulesIndexBuild(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(HostRuleTable::build(rules.hostRules));
 }
 BENCHMARK(BM_RulesIndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RulesIndexBytesPerRule)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A whole CheckUrl of a page whose host has a million labels under a rule of the large file: the URL is
 // read, the rules matched, no online check made.

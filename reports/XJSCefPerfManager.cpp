@@ -8,6 +8,7 @@
 
 #include "bridge/browser_api.h"
 #include "core/interfaces/XJSComPtr.h"
+#include "core/json_text_guard.h"
 #include "core/log_writer.h"
 #include "reports/page_timing_script.h"
 #include "reports/perf_report_sender.h"
@@ -20,6 +21,8 @@ constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 constexpr int64_t kAboutBlankGraceNs = 500 * kNanosecondsPerMillisecond;
 // A forbidden navigation counts towards a later load only this long after it.
 constexpr int64_t kForbiddenGapNs = 501 * kNanosecondsPerMillisecond;
+// A page's timing text is under 2 KB; a longer one is no timing of a page.
+constexpr qsizetype kPagePerfMaxBytes = 64 << 10;
 
 bool isSet(int64_t mark) { return mark > 0; }
 
@@ -361,8 +364,19 @@ void XJSCefPerfManager::PrintReport() {
 void XJSCefPerfManager::AddPagePerfTiming(const QString& pagePerf, CefPerfReport& report) {
   const QString text = pagePerf.trimmed();
   if (text.isEmpty()) return;
+  // Its UTF-8 form is at least as long as the text, so a text too long is refused unconverted.
+  const QByteArray utf8 = text.size() > kPagePerfMaxBytes ? QByteArray() : text.toUtf8();
+  const JsonTextVerdict verdict =
+      text.size() > kPagePerfMaxBytes ? JsonTextVerdict::kTooLong : checkJsonText(utf8, kPagePerfMaxBytes);
+  if (verdict != JsonTextVerdict::kReadable) {
+    logInfoLine(L"XJSCefPerfManager::AddPagePerfTiming",
+                QStringLiteral("AddPagePerfTiming: pagePerf of %1 characters refused, %2")
+                    .arg(text.size())
+                    .arg(QString::fromWCharArray(jsonTextVerdictText(verdict))));
+    return;
+  }
   QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) return;
   const QJsonObject timing = document.object().value(QStringLiteral("timing")).toObject();
   if (timing.isEmpty()) return;

@@ -13,10 +13,15 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/json_text_guard.h"
+#include "core/log_writer.h"
 #include "xnetwork.h"
 #include "xrt.h"
 
 namespace {
+
+// The service's reply is a few dozen bytes; a longer one is no answer.
+constexpr qsizetype kUrlCheckReplyMaxBytes = 64 << 10;
 
 // Advanced by the navigating thread; atomic so that a second navigating thread could not reuse an id.
 std::atomic<qulonglong> g_requestCounter{0};
@@ -63,6 +68,12 @@ QString urlCheckServerHost() {
 
 int hostLevelOfReply(const QByteArray& body, bool* answered) {
   *answered = false;
+  const JsonTextVerdict verdict = checkJsonText(body, kUrlCheckReplyMaxBytes);
+  if (verdict != JsonTextVerdict::kReadable) {
+    FRAMEPORT_LOG_INFO(L"handleUrlCheckReply", L"url check reply of %d bytes refused, %s",
+                       static_cast<int>(body.size()), jsonTextVerdictText(verdict));
+    return 2;
+  }
   const QJsonObject data = QJsonDocument::fromJson(body).object().value(QStringLiteral("data")).toObject();
   const auto it = data.constFind(QStringLiteral("risk_level"));
   if (it == data.constEnd()) return 2;

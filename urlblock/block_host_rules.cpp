@@ -3,15 +3,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define FRAMEPORT_INI_SSE2 1
+#include <emmintrin.h>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+#endif
 
 #include "core/log_writer.h"
 #include "urlblock/rules_key_scramble.h"
@@ -20,11 +23,35 @@
 
 namespace {
 
-bool readWholeFile(const QString& path, QByteArray* bytes) {
+const wchar_t kVerifyWhere[] = L"`anonymous-namespace'::verifyIniFile";
+
+// Reads the whole file, refusing (with a log line) one of more than maxBytes: it is never read further
+// than that, also when it is a pipe or grows while it is read.
+bool readRulesFile(const QString& path, qsizetype maxBytes, QByteArray* bytes) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  *bytes = file.readAll();
-  return file.error() == QFileDevice::NoError;
+  auto refuse = [&] {
+    const std::wstring name = path.toStdWString();
+    FRAMEPORT_LOG_INFO(kVerifyWhere, L"failed to verify ini file: %s, larger than %lld bytes", name.c_str(),
+                       static_cast<long long>(maxBytes));
+    return false;
+  };
+  const qint64 expected = file.isSequential() ? qint64(64) << 10 : file.size();
+  if (expected > maxBytes) return refuse();
+  // One byte more than expected, so that the end of the file is seen in the first read.
+  QByteArray data(static_cast<int>(expected + 1), Qt::Uninitialized);
+  qint64 total = 0;
+  for (;;) {
+    const qint64 got = file.read(data.data() + total, data.size() - total);
+    if (got < 0) return false;
+    if (got == 0) break;
+    total += got;
+    if (total > maxBytes) return refuse();
+    if (total == data.size()) data.resize(static_cast<int>(std::min<qint64>(total * 2, qint64(maxBytes) + 1)));
+  }
+  data.resize(static_cast<int>(total));
+  *bytes = std::move(data);
+  return true;
 }
 
 }  // namespace
@@ -43,10 +70,8 @@ namespace {
 bool locateSignature(const QString& path, const QByteArray& bytes, RulesSignature* signature) {
   if (bytes.size() < kRulesSignatureLength) return false;
   if (findRulesSignature(bytes, signature)) return true;
-  const std::wstring where = L"`anonymous-namespace'::verifyIniFile";
   const std::wstring file = path.toStdWString();
-  FRAMEPORT_LOG_INFO(where.c_str(), L"failed to verify ini file: %s, no valid signature found",
-                     file.c_str());
+  FRAMEPORT_LOG_INFO(kVerifyWhere, L"failed to verify ini file: %s, no valid signature found", file.c_str());
   return false;
 }
 
@@ -77,7 +102,7 @@ bool verifyIniBytes(const QString& path, const QByteArray& bytes, qsizetype* sig
 bool verifyIniFile(const QString& path) {
   QByteArray bytes;
   qsizetype signedLength = 0;
-  return readWholeFile(path, &bytes) && verifyIniBytes(path, bytes, &signedLength);
+  return readRulesFile(path, kRulesFileMaxBytes, &bytes) && verifyIniBytes(path, bytes, &signedLength);
 }
 
 namespace {
@@ -105,6 +130,56 @@ constexpr IniByteClasses kIniBytes;
 
 inline uint8_t iniClass(char c) { return kIniBytes.of[static_cast<uint8_t>(c)]; }
 
+#if FRAMEPORT_INI_SSE2
+inline int lowestBit(unsigned mask) {
+#if defined(_MSC_VER)
+  unsigned long index;
+  _BitScanForward(&index, mask);
+  return static_cast<int>(index);
+#else
+  return __builtin_ctz(mask);
+#endif
+}
+#endif
+
+#if FRAMEPORT_INI_SSE2
+// Of sixteen bytes: which the line reader treats specially, and which are unusual (below 0x20 or from
+// 0x80 on, negative as signed bytes; 0x7F; "%"; "\\" is special as well), one bit each.
+inline void classifySixteen(const char* bytes, unsigned* special, unsigned* unusual) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  *special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), _mm_or_si128(is('"'), is(';'))), _mm_or_si128(is('='), is('\\')))));
+  *unusual = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), is(0x7F)), is('%'))));
+}
+#endif
+
+// The first byte from i on that the line reader treats specially (or size), with kIniUnusual added to
+// *seen when a byte before it is unusual (the only class of *seen that is read). Sixteen bytes at a time where the processor has the instructions: a
+// rules file is a few megabytes of ordinary bytes.
+inline qsizetype skipOrdinaryBytes(const char* data, qsizetype size, qsizetype i, uint8_t* seen) {
+#if FRAMEPORT_INI_SSE2
+  while (i + 16 <= size) {
+    unsigned specialMask, unusualMask;
+    classifySixteen(data + i, &specialMask, &unusualMask);
+    if (specialMask) {
+      const int at = lowestBit(specialMask);
+      if (unusualMask & ((1u << at) - 1)) *seen |= kIniUnusual;
+      return i + at;
+    }
+    if (unusualMask) *seen |= kIniUnusual;
+    i += 16;
+  }
+#endif
+  uint8_t cls = 0;
+  while (i < size && !((cls = iniClass(data[i])) & kIniSpecial)) {
+    *seen |= cls;
+    ++i;
+  }
+  return i;
+}
+
 struct IniLine {
   qsizetype begin = 0;
   qsizetype end = 0;
@@ -119,16 +194,35 @@ struct IniLine {
 bool nextIniLine(const char* data, qsizetype size, qsizetype* pos, IniLine* line) {
   qsizetype begin = *pos;
   while (begin < size && (iniClass(data[begin]) & kIniSpace)) ++begin;
+#if FRAMEPORT_INI_SSE2
+  // Most lines of a rules file are "key=value" of ordinary bytes, ending within 32 bytes: when the first
+  // two special bytes there are "=" and "\n", that is the line.
+  if (begin + 32 <= size) {
+    unsigned special[2], unusual[2];
+    classifySixteen(data + begin, &special[0], &unusual[0]);
+    classifySixteen(data + begin + 16, &special[1], &unusual[1]);
+    const uint32_t specials = special[0] | special[1] << 16, unusuals = unusual[0] | unusual[1] << 16;
+    if (specials != 0) {
+      const int equalsAt = lowestBit(specials);
+      const uint32_t after = specials & (specials - 1);
+      if (after != 0 && data[begin + equalsAt] == '=' && data[begin + lowestBit(after)] == '\n') {
+        const qsizetype end = begin + lowestBit(after);
+        *pos = end;
+        line->begin = begin;
+        line->end = end;
+        line->equals = begin + equalsAt;
+        line->plainKey = !(unusuals & ((1u << equalsAt) - 1));
+        return true;
+      }
+    }
+  }
+#endif
   qsizetype equals = -1;
   bool quoted = false;
   uint8_t seen = 0, seenBeforeEquals = kIniUnusual;
   qsizetype i = begin;
   while (i < size) {
-    uint8_t cls = 0;
-    while (i < size && !((cls = iniClass(data[i])) & kIniSpecial)) {
-      seen |= cls;
-      ++i;
-    }
+    i = skipOrdinaryBytes(data, size, i, &seen);
     if (i == size) break;
     const char c = data[i++];
     if (c == '=') {
@@ -226,179 +320,21 @@ IniGroup groupOfHeader(const char* data, const IniLine& line) {
   return kOtherGroup;
 }
 
-// One key of a group: plain bytes of the text, or a decoded key. A plain key decodes to itself and needs
-// no Unicode case or blank rules: printable ASCII without "\\" and "%" (the line reader tells). Keys of
-// real rules files are all plain.
-struct IniKey {
-  uint32_t at;   // plain: offset of its bytes in the text; decoded: index into the decoded keys
-  int32_t size;  // plain: byte count; -1 for a decoded key
-};
-
-class IniKeyList {
- public:
-  void add(const char* data, qsizetype from, qsizetype to, bool plain) {
-    text_ = data;
-    if (plain) {
-      keys_.push_back(IniKey{static_cast<uint32_t>(from), static_cast<int32_t>(to - from)});
-    } else {
-      keys_.push_back(IniKey{static_cast<uint32_t>(decoded_.size()), -1});
-      decoded_.push_back(decodeIniKey(data, from, to));
-    }
-  }
-
-  void reserve(size_t n) { keys_.reserve(n); }
-
-  // The library's listing: sorted by UTF-16 code unit, each key once.
-  void sortUnique() {
-    if (decoded_.empty()) {
-      sortPlainUnique();
-      return;
-    }
-    std::sort(keys_.begin(), keys_.end(), [this](const IniKey& a, const IniKey& b) { return compare(a, b) < 0; });
-    keys_.erase(std::unique(keys_.begin(), keys_.end(), [this](const IniKey& a, const IniKey& b) {
-                  return compare(a, b) == 0;
-                }),
-                keys_.end());
-  }
-
-  const std::vector<IniKey>& keys() const { return keys_; }
-  static bool isDecoded(const IniKey& key) { return key.size < 0; }
-  const QString& decoded(const IniKey& key) const { return decoded_[key.at]; }
-  const char* bytes(const IniKey& key) const { return text_ + key.at; }
-  size_t size() const { return keys_.size(); }
-  // The characters of the keys (decoded ones as decoded): room enough for their patterns.
-  int characters() const {
-    int total = 0;
-    for (const IniKey& key : keys_) total += length(key);
-    return total;
-  }
-
- private:
-  int length(const IniKey& k) const { return isDecoded(k) ? decoded(k).size() : k.size; }
-  ushort unit(const IniKey& k, int i) const {
-    return isDecoded(k) ? decoded(k).at(i).unicode() : static_cast<uint8_t>(bytes(k)[i]);
-  }
-  int compare(const IniKey& a, const IniKey& b) const {
-    const int n = std::min(length(a), length(b));
-    for (int i = 0; i < n; ++i) {
-      const ushort x = unit(a, i), y = unit(b, i);
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return length(a) - length(b);
-  }
-
-  // Eight bytes of a plain key from offset on, big-endian and zero-padded (plain keys hold no zero byte,
-  // so a key that ends sooner orders first).
-  uint64_t wordAt(const IniKey& key, int offset) const {
-    const char* text = bytes(key);
-    if (offset + 8 <= key.size) return qFromBigEndian<quint64>(text + offset);
-    uint64_t word = 0;
-    for (int b = offset; b < offset + 8; ++b) word = word << 8 | (b < key.size ? static_cast<uint8_t>(text[b]) : 0u);
-    return word;
-  }
-  int comparePlain(const IniKey& a, const IniKey& b, int from) const {
-    for (int offset = from; offset < a.size || offset < b.size; offset += 8) {
-      const uint64_t x = wordAt(a, offset), y = wordAt(b, offset);
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-  }
-
-  // Plain keys are ASCII, where byte order is code unit order. A file holds up to some 100 000 keys that
-  // share long beginnings, where comparison sorts spend most of their time in compares: the keys are
-  // ordered by their first eight bytes with a radix sort (in place, beside one scratch list: memory that
-  // a first load touches is paid for page by page), and only the short runs that share those are compared
-  // further.
-  void sortPlainUnique() {
-    const size_t n = keys_.size();
-    if (n < 2) return;
-    const auto byteOf = [this](const IniKey& key, int b) {
-      return b < key.size ? static_cast<uint8_t>(bytes(key)[b]) : uint8_t{0};
-    };
-    // The counts of all eight bytes in one pass; a byte that all keys share needs no pass of its own.
-    std::vector<uint32_t> counts(8 * 256, 0);
-    for (const IniKey& key : keys_) {
-      for (int b = 0; b < 8; ++b) ++counts[b * 256 + byteOf(key, b)];
-    }
-    std::vector<IniKey> scratch;
-    for (int b = 7; b >= 0; --b) {
-      uint32_t* count = counts.data() + b * 256;
-      if (std::any_of(count, count + 256, [n](uint32_t c) { return c == n; })) continue;
-      uint32_t start = 0;
-      for (int d = 0; d < 256; ++d) start += std::exchange(count[d], start);
-      scratch.resize(n);
-      for (const IniKey& key : keys_) scratch[count[byteOf(key, b)]++] = key;
-      keys_.swap(scratch);
-    }
-    // Runs of equal first eight bytes, each put in order of the rest (insertion sort: runs are short) and
-    // compacted to one entry per key.
-    size_t out = 0;
-    for (size_t begin = 0; begin < n;) {
-      const uint64_t prefix = wordAt(keys_[begin], 0);
-      size_t end = begin + 1;
-      while (end < n && wordAt(keys_[end], 0) == prefix) ++end;
-      const size_t runStart = out;
-      for (size_t i = begin; i < end; ++i) {
-        const IniKey key = keys_[i];
-        size_t at = out;
-        int order = 1;
-        while (at > runStart && (order = comparePlain(key, keys_[at - 1], 8)) < 0) --at;
-        if (at > runStart && order == 0) continue;  // already listed
-        std::move_backward(keys_.begin() + static_cast<std::ptrdiff_t>(at),
-                           keys_.begin() + static_cast<std::ptrdiff_t>(out),
-                           keys_.begin() + static_cast<std::ptrdiff_t>(out + 1));
-        keys_[at] = key;
-        ++out;
-      }
-      begin = end;
-    }
-    keys_.resize(out);
-  }
-
-  const char* text_ = nullptr;
-  std::vector<IniKey> keys_;
-  std::vector<QString> decoded_;
-};
-
-// The patterns of a level group: each key in lower case and trimmed, empty ones left out.
-void appendPatterns(const IniKeyList& list, int level, HostRuleList* rules) {
-  for (const IniKey& key : list.keys()) {
-    if (IniKeyList::isDecoded(key)) {
-      const QString pattern = list.decoded(key).toLower().trimmed();
-      if (!pattern.isEmpty()) rules->append(pattern, level);
-      continue;
-    }
-    // A plain key begins after the blanks the reader skips and ends before the ones it trims: lower-casing
-    // is all that is left.
-    if (key.size == 0) continue;
-    QChar* out = rules->appendUninitialized(key.size, level);
-    const char* bytes = list.bytes(key);
-    for (int i = 0; i < key.size; ++i) {
-      const char c = bytes[i];
-      out[i] = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Gathers the keys of the groups "level0", "level1" and "webextesion" line by line (plain keys stay views
-// into iniText).
-void readIniGroups(const QByteArray& iniText, IniKeyList groups[3]) {
+// Reads the lines of iniText into the rules of the groups "level0" and "level1" (in file order: every rule
+// of a group has the group's level, and a pattern written twice keeps its first place in the table, so
+// the listing order of the settings library changes no match) and the keys of "webextesion".
+void readIniGroups(const QByteArray& iniText, HostRuleList* rules, QStringList* webExtensionKeys) {
   const char* const data = iniText.constData();
   const qsizetype size = iniText.size();
   IniGroup group = kOtherGroup;
   qsizetype pos = 0;
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) pos = 3;  // UTF-8 byte-order mark
-  // Room for a key per line in each group, so that large files do not grow the lists step by step.
-  size_t lines = 1;
-  for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(data + size - p))));
-       ++p) {
-    ++lines;
-  }
-  for (int g = 0; g < 3; ++g) groups[g].reserve(lines);
+  // Room for the rules as the text takes them: a plain "key=1" line of n bytes becomes a rule of n + 1
+  // (a rule more on a few short lines grows the room).
+  rules->reserveBytes(size + size / 4);
+  HostRuleList lowRisk;      // low-risk rules, once a trusted one followed one: they follow all trusted ones
+  bool lowRiskApart = false;
+  bool sawLowRisk = false;
   IniLine line;
   while (nextIniLine(data, size, &pos, &line)) {
     if (data[line.begin] == '[') {
@@ -408,97 +344,52 @@ void readIniGroups(const QByteArray& iniText, IniKeyList groups[3]) {
     if (group == kOtherGroup || line.equals < 0) continue;
     qsizetype keyEnd = line.equals;
     while (keyEnd > line.begin && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t')) --keyEnd;
-    groups[group].add(data, line.begin, keyEnd, line.plainKey);
-  }
-}
-
-// The patterns of a level group; room is made for room more rules and characters after them.
-HostRuleList patternsOf(IniKeyList& keys, int level, int roomRules = 0, int roomCharacters = 0) {
-  keys.sortUnique();
-  HostRuleList patterns;
-  patterns.reserve(static_cast<int>(keys.size()) + roomRules, keys.characters() + roomCharacters);
-  appendPatterns(keys, level, &patterns);
-  return patterns;
-}
-
-QStringList hostsOf(IniKeyList& keys) {
-  keys.sortUnique();
-  QStringList hosts;
-  for (const IniKey& key : keys.keys()) {
-    hosts.append(IniKeyList::isDecoded(key) ? keys.decoded(key) : QString::fromLatin1(keys.bytes(key), key.size));
-  }
-  return hosts;
-}
-
-// Runs work on a thread of its own, or here when no thread can be had; join() waits for it.
-class AsideWork {
- public:
-  template <typename Work>
-  explicit AsideWork(Work work) {
-    try {
-      thread_ = std::thread(work);
-    } catch (const std::system_error&) {
-      work();
+    if (group == kWebExtension) {
+      webExtensionKeys->append(line.plainKey ? QString::fromLatin1(data + line.begin, static_cast<int>(keyEnd - line.begin))
+                                             : decodeIniKey(data, line.begin, keyEnd));
+      continue;
     }
+    if (group == kLevel0 && sawLowRisk && !lowRiskApart) {
+      HostRuleList trusted;
+      for (auto it = rules->begin(); it != rules->end(); ++it) (it.rule().level == 0 ? trusted : lowRisk).append(it.rule());
+      *rules = std::move(trusted);
+      lowRiskApart = true;
+    }
+    HostRuleList* into = group == kLevel1 && lowRiskApart ? &lowRisk : rules;
+    sawLowRisk = sawLowRisk || group == kLevel1;
+    // A plain key begins after the blanks the reader skips and ends before the ones it trims: lower-casing
+    // is all that is left.
+    if (line.plainKey) {
+      if (keyEnd > line.begin) into->appendLowerAscii(data + line.begin, static_cast<int>(keyEnd - line.begin), group);
+      continue;
+    }
+    const QString pattern = decodeIniKey(data, line.begin, keyEnd).toLower().trimmed();
+    if (!pattern.isEmpty()) into->append(pattern, group);
   }
-  ~AsideWork() { join(); }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
+  rules->append(lowRisk);
+  rules->squeeze();
+}
 
 }  // namespace
 
 BlockHostRules parseBlockHostRules(const QByteArray& iniText) {
-  IniKeyList groups[3];
-  readIniGroups(iniText, groups);
   BlockHostRules rules;
-  rules.hostRules =
-      patternsOf(groups[kLevel0], 0, static_cast<int>(groups[kLevel1].size()), groups[kLevel1].characters());
-  groups[kLevel1].sortUnique();
-  appendPatterns(groups[kLevel1], 1, &rules.hostRules);
-  rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
+  QStringList hosts;
+  readIniGroups(iniText, &rules.hostRules, &hosts);
+  // The web-extension hosts as the settings library lists them: sorted by UTF-16 code unit, each once.
+  std::sort(hosts.begin(), hosts.end());
+  hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
+  rules.webExtensionHosts = std::move(hosts);
   return rules;
 }
 
-BlockHostRules loadBlockHostRulesFrom(const QString& path) {
+BlockHostRules loadBlockHostRulesFrom(const QString& path, qsizetype maxFileBytes) {
   QByteArray bytes;
-  RulesSignature signature;
-  if (!readWholeFile(path, &bytes) || !locateSignature(path, bytes, &signature)) return {};
-  const QByteArray text = QByteArray::fromRawData(bytes.constData(), static_cast<int>(signature.lineStart));
-  BlockHostRules rules;
-  QByteArray digest;
-  constexpr qsizetype kWorkAsideFrom = 256 << 10;
-  if (bytes.size() < kWorkAsideFrom) {
-    rules = parseBlockHostRules(text);
-    rules.hostRules.buildTable();
-    digest = signedDigest(bytes, signature);
-  } else {
-    // A large file: hashing it takes about as long as reading its rules, and each level's patterns sort and
-    // index apart; the three run at once on the same bytes in memory, and the rules are dropped unless
-    // the signature verifies.
-    AsideWork hasher([&] { digest = signedDigest(bytes, signature); });
-    IniKeyList groups[3];
-    readIniGroups(text, groups);
-    HostRuleList lowRisk;
-    // Known before the worker sorts them (duplicates included): room for the low-risk rules after the
-    // trusted ones (their text is joined in, not copied).
-    const int lowRiskRules = static_cast<int>(groups[kLevel1].size());
-    AsideWork level1([&] {
-      lowRisk = patternsOf(groups[kLevel1], 1);
-      lowRisk.buildTable();
-    });
-    rules.hostRules = patternsOf(groups[kLevel0], 0, lowRiskRules);
-    rules.hostRules.buildTable();
-    rules.webExtensionHosts = hostsOf(groups[kWebExtension]);
-    level1.join();
-    rules.hostRules.append(lowRisk);
-    hasher.join();
-  }
-  if (!signatureVerifies(digest, signature)) return {};
+  qsizetype signedLength = 0;
+  // Nothing of a file is read as rules, nor decides how much room its rules get, before it verifies.
+  if (!readRulesFile(path, maxFileBytes, &bytes) || !verifyIniBytes(path, bytes, &signedLength)) return {};
+  BlockHostRules rules = parseBlockHostRules(QByteArray::fromRawData(bytes.constData(), static_cast<int>(signedLength)));
+  rules.hostRules.buildTable();
   // An empty key would let every URL without a host pass as a web-extension host.
   rules.webExtensionHosts.erase(std::remove_if(rules.webExtensionHosts.begin(), rules.webExtensionHosts.end(),
                                                [](const QString& host) { return host.trimmed().isEmpty(); }),

@@ -472,6 +472,45 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"BeyondDoubleRange", timingJson(",\"connectStart\":1,\"connectEnd\":1e999"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page's timing text that names a key twice in one object (which Qt's reader would read, leaking
+// the value it replaces) or that is longer than any page's timing is refused with one line; texts as
+// long as allowed are read as before.
+TEST_F(PerfReport, PageTimingTextsWithARepeatedKeyOrTooLongAreRefusedWithOneLine) {
+  const QString readable = timingJson(",\"connectStart\":1,\"connectEnd\":5");
+  // The same timing padded with blanks inside to n bytes in all.
+  auto paddedTo = [&readable](int n) {
+    QString text = readable;
+    text.insert(1, QString(n - readable.size(), QLatin1Char(' ')));
+    return text;
+  };
+  const QString second = QStringLiteral("{\"navigationStart\":1000,\"connectStart\":1,\"connectEnd\":9}");
+  const QString refused = QStringLiteral("[XJSCefPerfManager::AddPagePerfTiming]AddPagePerfTiming: pagePerf of %1 characters refused, %2");
+  const char* const repeated = "a key repeated in one object";
+  const struct Case {
+    const char* name;
+    QString text;
+    Fields fields;
+    const char* refusal;  // null: read without a line
+  } cases[] = {
+      {"read", readable, {{"connect_t", "4"}}, nullptr},
+      {"as long as allowed", paddedTo(64 << 10), {{"connect_t", "4"}}, nullptr},
+      {"one byte too long", paddedTo((64 << 10) + 1), {}, "too long"},
+      {"too long in UTF-8 only",
+       readable.left(readable.size() - 1) + QStringLiteral(",\"x\":\"") + QString(40000, QChar(0xE9)) + "\"}",
+       {}, "too long"},
+      {"timing twice", "{\"timing\":" + second + "," + readable.mid(1), {}, repeated},
+      {"a member of timing twice", timingJson(",\"connectStart\":1,\"connectEnd\":5,\"connectEnd\":7"), {}, repeated},
+      {"timing twice, once escaped", "{\"\\u0074iming\":" + second + "," + readable.mid(1), {}, repeated},
+  };
+  for (const Case& c : cases) {
+    CefPerfReport report;
+    XJSCefPerfManager::AddPagePerfTiming(c.text, report);
+    EXPECT_EQ(report.fields(), c.fields) << c.name << ": " << describeFields(report.fields());
+    const QStringList lines = c.refusal ? QStringList{refused.arg(c.text.size()).arg(QLatin1String(c.refusal))} : QStringList();
+    EXPECT_EQ(newInfoLines(), lines) << c.name;
+  }
+}
+
 // Numbers that no JSON text gives but a timing object can hold: never a field.
 TEST(PageTimingPair, ValuesThatAreNotFiniteMakeNoField) {
   const double inf = std::numeric_limits<double>::infinity();

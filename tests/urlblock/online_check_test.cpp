@@ -29,6 +29,12 @@ ScriptedReply answer(const QByteArray& body, int status = 200) {
   return reply;
 }
 
+// body with a padding member, n bytes in all.
+QByteArray paddedReply(const QByteArray& body, int n) {
+  const QByteArray pad = ",\"pad\":\"\"}";
+  return body.left(body.size() - 1) + pad.left(8) + QByteArray(n - body.size() - pad.size() + 1, 'x') + pad.mid(8);
+}
+
 class OnlineCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +143,9 @@ TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
       {"server error", answer(R"({"data":{"risk_level":1}})", 500), 2},
       {"garbage", [] { ScriptedReply r; r.kind = ScriptedReply::Garbage; return r; }(), 2},
       {"connection closed", [] { ScriptedReply r; r.kind = ScriptedReply::Close; return r; }(), 2},
-      {"very large body", answer("{\"data\":{\"risk_level\":4},\"pad\":\"" + QByteArray(2 << 20, 'x') + "\"}"), 3},
+      {"as long as a reply may be", answer(paddedReply(R"({"data":{"risk_level":4}})", 64 << 10)), 3},
+      {"very large body", answer(paddedReply(R"({"data":{"risk_level":4}})", 2 << 20)), 2},
+      {"data twice", answer(R"({"data":{"risk_level":1},"data":{"risk_level":4}})"), 2},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -148,6 +156,38 @@ TEST_F(OnlineCheckTest, RepliesGiveTheirHostLevel) {
     EXPECT_EQ(level(QStringLiteral("https://case%1.example/").arg(++n)), c.level) << c.name;
   }
   EXPECT_GE(server_.requests().size(), n);  // the transport may send a request again after a dropped connection
+}
+
+// A reply that names a key twice in one object (which Qt's reader would read, leaking the value it
+// replaces) or that is longer than any answer is no answer, and one line says so.
+TEST_F(OnlineCheckTest, RepliesWithARepeatedKeyOrTooLongAreRefusedWithOneLine) {
+  const QString refused = QStringLiteral("[handleUrlCheckReply]url check reply of %1 bytes refused, %2");
+  const struct Case {
+    const char* name;
+    QByteArray body;
+    int level;
+    const char* refusal;  // null: read without a line
+  } cases[] = {
+      {"an answer", R"({"data":{"risk_level":4}})", 3, nullptr},
+      {"as long as allowed", paddedReply(R"({"data":{"risk_level":4}})", 64 << 10), 3, nullptr},
+      {"one byte too long", paddedReply(R"({"data":{"risk_level":4}})", (64 << 10) + 1), 2, "too long"},
+      {"data twice", R"({"data":{"risk_level":1},"data":{"risk_level":4}})", 2, "a key repeated in one object"},
+      {"risk level twice", R"({"data":{"risk_level":1,"risk_level":1}})", 2, "a key repeated in one object"},
+      {"data twice, once escaped", R"({"data":{"risk_level":1},"d\u0061ta":[]})", 2, "a key repeated in one object"},
+      {"repeated keys elsewhere", R"({"data":{"risk_level":1},"extra":[{"k":{},"k":{}}]})", 2,
+       "a key repeated in one object"},
+      {"the same key in two objects", R"({"data":{"risk_level":1},"more":{"data":{}}})", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t before = suite_.logLines().size();
+    bool answered = true;
+    EXPECT_EQ(hostLevelOfReply(c.body, &answered), c.level) << c.name;
+    EXPECT_EQ(answered, c.refusal == nullptr) << c.name;
+    QStringList lines;
+    for (size_t i = before; i < suite_.logLines().size(); ++i) lines << suite_.logLines()[i].message;
+    EXPECT_EQ(lines, c.refusal ? QStringList{refused.arg(c.body.size()).arg(QLatin1String(c.refusal))} : QStringList())
+        << c.name;
+  }
 }
 
 // Real answers are remembered per URL; failures are asked again.

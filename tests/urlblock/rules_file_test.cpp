@@ -9,16 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "urlblock/block_host_rules.h"
 #include "urlblock/host_rule_index.h"
@@ -60,9 +65,10 @@ class RulesFileTest : public ::testing::Test {
 
 TEST_F(RulesFileTest, SignedFileGivesTrimmedLowerCasePatternsInGroupOrder) {
   const BlockHostRules rules = load(signRules(kRules));
-  // Within a group the INI reader lists keys in its own (sorted) order; level0 precedes level1.
+  // Within a group the rules keep the file's order (all of a group have its level, so no match depends
+  // on it); level0 precedes level1.
   const HostRuleList expected = {
-      {".corp.example", 0}, {"trusted.example.com", 0}, {".example.com", 1}, {"partner.example", 1}};
+      {"trusted.example.com", 0}, {".corp.example", 0}, {".example.com", 1}, {"partner.example", 1}};
   EXPECT_EQ(rules.hostRules, expected);
   EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
   EXPECT_TRUE(verifyIniFile(path()));
@@ -145,6 +151,78 @@ TEST_F(RulesFileTest, MissingShortOrUnsignedFilesGiveNoRules) {
   EXPECT_TRUE(load(wrong).hostRules.isEmpty());
   EXPECT_EQ(suite_.logLines().size(), 1u);
 }
+
+// A file above the size limit is refused, with a line, as it is opened: read no further than the limit,
+// also from a pipe that gives more.
+TEST_F(RulesFileTest, AFileAboveTheSizeLimitIsRefusedWithALine) {
+  const QByteArray signedFile = signRules(kRules);
+  const qsizetype size = signedFile.size();
+  ASSERT_TRUE(writeFile(path(), signedFile));
+  const QString refused = QStringLiteral("[`anonymous-namespace'::verifyIniFile]failed to verify ini file: %1, larger than %2 bytes");
+  EXPECT_EQ(loadBlockHostRulesFrom(path(), size).hostRules.size(), 4);
+  EXPECT_TRUE(suite_.logLines().empty());
+  EXPECT_TRUE(loadBlockHostRulesFrom(path(), size - 1).hostRules.isEmpty());
+  ASSERT_EQ(suite_.logLines().size(), 1u);
+  EXPECT_EQ(suite_.logLines()[0].message, refused.arg(path()).arg(size - 1));
+
+  // A pipe has no size to refuse it by: it is read up to the limit.
+  const QString pipe = dir_.filePath(QStringLiteral("pipe.ini"));
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  const QByteArray endless(4 << 20, 'x');
+  // The reader stops early: the writer's next write fails (SIGPIPE ignored meanwhile) and it goes.
+  const auto savedPipeAction = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
+    if (fd < 0) return;
+    for (qsizetype done = 0; done < endless.size();) {
+      const ssize_t n = ::write(fd, endless.constData() + done, static_cast<size_t>(endless.size() - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    ::close(fd);
+  });
+  EXPECT_TRUE(loadBlockHostRulesFrom(pipe, 1 << 20).hostRules.isEmpty());
+  writer.join();
+  std::signal(SIGPIPE, savedPipeAction);
+  ASSERT_EQ(suite_.logLines().size(), 2u);
+  EXPECT_EQ(suite_.logLines()[1].message, refused.arg(pipe).arg(1 << 20));
+  EXPECT_EQ(kRulesFileMaxBytes, qsizetype(64) << 20);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space the process has mapped, from the kernel's status of it.
+qint64 mappedBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+  }
+  return -1;
+}
+
+// Loads path allowed only room more address space than the process has, and exits 0 when the load gave
+// the rules it expects (none when expectRules is false); asking for more room kills it.
+[[noreturn]] void loadWithLittleRoom(const QString& path, bool expectRules, qint64 room) {
+  const rlim_t most = static_cast<rlim_t>(mappedBytes() + room);
+  const rlimit limit{most, most};
+  setrlimit(RLIMIT_AS, &limit);
+  const BlockHostRules rules = loadBlockHostRulesFrom(path);
+  _exit(rules.hostRules.isEmpty() != expectRules ? 0 : 1);
+}
+
+// A file of 16 million lines under a forged signature: nothing is parsed and no room is made for it
+// before the signature is checked; a verified file of as many lines gets room by its rules.
+TEST_F(RulesFileTest, ManyLinesMakeNoRoomBeforeOrAfterVerification) {
+  // Reading the file takes its size once; room by its lines (8 bytes a line would be 128 MB) would not fit.
+  constexpr qint64 kRoom = 96 << 20;
+  ASSERT_GT(mappedBytes(), 0);
+  const QByteArray lines(16 << 20, '\n');
+  ASSERT_TRUE(writeFile(path(), lines + ";" + QByteArray(512, 'a') + "\n"));
+  EXPECT_EXIT(loadWithLittleRoom(path(), false, kRoom), ::testing::ExitedWithCode(0), "") << "forged";
+  ASSERT_TRUE(writeFile(path(), signRules(lines + "[level0]\nkept.example=1\n")));
+  EXPECT_EXIT(loadWithLittleRoom(path(), true, kRoom), ::testing::ExitedWithCode(0), "") << "verified";
+}
+#endif
 
 TEST_F(RulesFileTest, OddKeysAreReadAsTheIniReaderGivesThem) {
   const BlockHostRules rules = load(signRules(
@@ -257,7 +335,18 @@ std::string printable(const QByteArray& text) {
   return out;
 }
 
-// Texts that need more than "key=value" lines, each with the rules the INI reader gives for it.
+// The distinct rules of a list, by level and pattern: what the settings library's listing (sorted within
+// a group, each key once) and the file-order reading share.
+std::vector<std::pair<int, QString>> distinctRules(const HostRuleList& rules) {
+  std::vector<std::pair<int, QString>> out;
+  for (const auto& rule : rules) out.emplace_back(rule.second, rule.first);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// Texts that need more than "key=value" lines, each with the rules the INI reader gives for it (in the
+// file's order within each level; the settings library sorts them).
 TEST(RulesIniReaderTest, EscapesQuotesAndCommentsAsTheIniReaderReadsThem) {
   struct Case {
     const char* name;
@@ -266,12 +355,12 @@ TEST(RulesIniReaderTest, EscapesQuotesAndCommentsAsTheIniReaderReadsThem) {
     QStringList hosts;
   } cases[] = {
       {"percent escapes, one form per key", "[level0]\n%41.example=1\nb%2Ec=1\n%U00C9t.example=1\n%zz=1\n%4=1\n",
-       {{"%4", 0}, {"%zz", 0}, {"a.example", 0}, {"b.c", 0}, {QStringLiteral("\u00e9t.example"), 0}},
+       {{"a.example", 0}, {"b.c", 0}, {QStringLiteral("\u00e9t.example"), 0}, {"%zz", 0}, {"%4", 0}},
        {}},
       {"a backslash reads as a slash and takes the next byte along",
        "[level0]\na\\=b=1\nline\\\ncontinued=1\n", {{"a/=b", 0}, {"line/\ncontinued", 0}}, {}},
       {"a quote runs over line ends up to the next quote",
-       "[level0]\nq\"uoted=1\nhidden=2\nend\"=1\nafter=1\n", {{"after", 0}, {"q\"uoted=1\nhidden=2\nend\"", 0}}, {}},
+       "[level0]\nq\"uoted=1\nhidden=2\nend\"=1\nafter=1\n", {{"q\"uoted=1\nhidden=2\nend\"", 0}, {"after", 0}}, {}},
       {"a semicolon inside a line ends it", "[level0]\ncut;gone=1\nkept=1;comment=1\n", {{"kept", 0}}, {}},
       {"a hash is an ordinary byte", "[level0]\n#not-a-comment=1\n", {{"#not-a-comment", 0}}, {}},
       {"non-ASCII bytes are Latin-1 characters", "[level0]\n\xC3\x89.example=1\n[webextesion]\n\xC3\xA9=1\n",
@@ -279,8 +368,10 @@ TEST(RulesIniReaderTest, EscapesQuotesAndCommentsAsTheIniReaderReadsThem) {
       {"group names are decoded and trimmed, and end at the first bracket",
        "[level%30]\na=1\n[ level1 ]x\nb=1\n[webextesion\nc=1\n", {{"a", 0}, {"b", 1}}, {"c"}},
       {"groups that only look like ours", "[LEVEL0]\na=1\n[level0/sub]\nb=1\n[\"level1\"]\nc=1\nlevel0/root=1\n", {}, {}},
-      {"a repeated group adds to the first", "[level1]\nz=1\n[level0]\ny=1\n[level1]\nx=1\n",
-       {{"y", 0}, {"x", 1}, {"z", 1}}, {}},
+      {"a repeated group adds to the first", "[level1]\nz=1\n[level0]\ny=1\n[level1]\nx=1\n[level0]\nw=1\n",
+       {{"y", 0}, {"w", 0}, {"z", 1}, {"x", 1}}, {}},
+      {"a key written twice", "[level0]\nb=1\na=1\nb=2\n[webextesion]\nh=1\nh=2\n", {{"b", 0}, {"a", 0}, {"b", 0}},
+       {"h"}},
       {"a byte-order mark before the first group", "\xEF\xBB\xBF[level0]\nbom.example=1\n", {{"bom.example", 0}}, {}},
   };
   for (const Case& c : cases) {
@@ -288,7 +379,7 @@ TEST(RulesIniReaderTest, EscapesQuotesAndCommentsAsTheIniReaderReadsThem) {
     EXPECT_EQ(rules.hostRules, c.rules) << c.name;
     EXPECT_EQ(rules.webExtensionHosts, c.hosts) << c.name;
     const BlockHostRules reference = readWithSettings(c.text);
-    EXPECT_EQ(reference.hostRules, c.rules) << c.name << " (settings library)";
+    EXPECT_EQ(distinctRules(reference.hostRules), distinctRules(c.rules)) << c.name << " (settings library)";
     EXPECT_EQ(reference.webExtensionHosts, c.hosts) << c.name << " (settings library)";
   }
 }
@@ -335,8 +426,23 @@ TEST(RulesIniReaderTest, RandomTextsReadAsTheSettingsLibraryReadsThem) {
       text += random.bounded(8) ? "\n" : "\r\n";
     }
     const BlockHostRules direct = parseBlockHostRules(text), reference = readWithSettings(text);
-    ASSERT_EQ(direct.hostRules, reference.hostRules) << printable(text);
+    ASSERT_EQ(distinctRules(direct.hostRules), distinctRules(reference.hostRules)) << printable(text);
     ASSERT_EQ(direct.webExtensionHosts, reference.webExtensionHosts) << printable(text);
+    // The file's order within a level decides no match: the index of the rules read answers every host
+    // near a pattern as the walk of the settings library's (sorted) listing does.
+    HostRuleIndex index;
+    index.build(direct.hostRules);
+    QStringList hosts = {QString(), QStringLiteral("example"), QStringLiteral("a.example")};
+    for (const auto& rule : reference.hostRules) {
+      hosts << rule.first << rule.first.mid(1) << QStringLiteral("a") + rule.first << QStringLiteral("a.") + rule.first
+            << rule.first + QStringLiteral("x");
+    }
+    for (const QString& host : hosts) {
+      int expected = -7, got = -7;
+      ASSERT_EQ(index.match(host, &got), linearMatch(reference.hostRules, host, &expected))
+          << printable(text) << " host " << host.toStdString();
+      ASSERT_EQ(got, expected) << printable(text) << " host " << host.toStdString();
+    }
   }
 }
 
@@ -361,7 +467,7 @@ TEST_F(RulesFileTest, TextsWithEscapesAreReadWithoutATemporaryCopy) {
   EXPECT_EQ(rules.webExtensionHosts, QStringList{QString::fromLatin1("\xC3\xA9.example")});
 }
 
-// A large file is read, hashed and indexed in parts at once: it gives the rules of the plain reading, its
+// A large file (of levels in both orders and keys written again) gives the rules of the plain reading, its
 // index answers as the walk of those rules, and a changed byte still drops everything.
 TEST_F(RulesFileTest, LargeFilesLoadAsSmallOnesDo) {
   QByteArray text = "[webextesion]\nShapes.Example.org=1\n[level1]\n";
@@ -372,7 +478,8 @@ TEST_F(RulesFileTest, LargeFilesLoadAsSmallOnesDo) {
   ASSERT_GT(signedFile.size(), 512 << 10);
   const BlockHostRules rules = load(signedFile);
   const BlockHostRules plain = parseBlockHostRules(text);
-  ASSERT_EQ(rules.hostRules.size(), 12000 + 70 + 12000 + 50);
+  // Keys written again stay (the index keeps their first place).
+  ASSERT_EQ(rules.hostRules.size(), 4 * 12000);
   EXPECT_EQ(rules.hostRules, plain.hostRules);
   EXPECT_EQ(rules.webExtensionHosts, QStringList{QStringLiteral("Shapes.Example.org")});
 
@@ -454,6 +561,39 @@ TEST(HostRuleIndexTest, HostileHostsOfManyLabels) {
     ASSERT_EQ(linearMatch(rules, c.host, &expected), c.matches);
     EXPECT_EQ(index.match(c.host, &level), c.matches) << c.host.size();
     EXPECT_EQ(level, c.level) << c.host.size();
+  }
+}
+
+// The list keeps any pattern and level as given: wide patterns after narrow ones of odd length, levels
+// beyond the small ones the file gives, a long pattern; it reads back, joins and matches as given.
+TEST(HostRuleIndexTest, AnyPatternAndLevelReadBackAndMatch) {
+  const QString longPattern = QStringLiteral(".") + QString(70000, QLatin1Char('l')) + QStringLiteral(".example");
+  const std::vector<std::pair<QString, int>> given = {
+      {"a.b", 31},  {QStringLiteral(".\u4e2d\u6587.example"), -32}, {"odd", 32}, {QStringLiteral("\u00e9t\u00e9.example"), -33},
+      {QStringLiteral("x.\u4e2d"), 1000000}, {longPattern, 0}, {"", -1}, {QStringLiteral(".\u4e2d"), 7}};
+  HostRuleList rules;
+  for (const auto& rule : given) rules.append(qMakePair(rule.first, rule.second));
+  ASSERT_EQ(rules.size(), int(given.size()));
+  size_t i = 0;
+  for (const auto& rule : rules) {
+    EXPECT_EQ(rule.first, given[i].first) << i;
+    EXPECT_EQ(rule.second, given[i].second) << i;
+    ++i;
+  }
+  HostRuleList joined = {{"first", 0}};
+  joined.append(rules);
+  ASSERT_EQ(joined.size(), rules.size() + 1);
+  EXPECT_TRUE(joined.contains(qMakePair(QStringLiteral("x.\u4e2d"), 1000000)));
+  EXPECT_FALSE(joined.contains(qMakePair(QStringLiteral("x.\u4e2d"), 1)));
+  HostRuleIndex index;
+  index.build(joined);
+  const QString hosts[] = {QStringLiteral("a.b"), QStringLiteral("\u4e2d\u6587.example"), QStringLiteral("y.\u4e2d\u6587.example"),
+                           QStringLiteral("x.\u4e2d"), QStringLiteral("z.x.\u4e2d"), QStringLiteral("\u00e9t\u00e9.example"),
+                           QStringLiteral("q.") + longPattern.mid(1), QString(), QStringLiteral("first"), QStringLiteral("odd")};
+  for (const QString& host : hosts) {
+    int expected = -7, got = -7;
+    EXPECT_EQ(index.match(host, &got), linearMatch(joined, host, &expected)) << host.size();
+    EXPECT_EQ(got, expected) << host.size();
   }
 }
 
