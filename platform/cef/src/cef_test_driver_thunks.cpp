@@ -1,8 +1,14 @@
-// The test driver's entry points, bound to the runtime through the import layer's table.
-#include "src/cef_runtime_exports.h"
+// The test driver's entry points, bound to the runtime module "libcef.dll" at their first call
+// through a delay-load table of their own, as a second import of the same module would be: the
+// notification hook is asked first, as for the import layer's table.
+#include "src/cef_driver_exports.h"
+
+FP_CEF_LATE_BOUND_TABLE(fpcef_driver_import, FP_CEF_DRIVER_ENTRIES)
 
 namespace {
-FP_CEF_DRIVER_ENTRIES(FP_CEF_THUNK)
+#define FP_CEF_DRIVER_THUNK(ret, name, params, args) FP_CEF_THUNK_IN(fpcef_driver_import, ret, name, params, args)
+FP_CEF_DRIVER_ENTRIES(FP_CEF_DRIVER_THUNK)
+#undef FP_CEF_DRIVER_THUNK
 }  // namespace
 
 namespace cef_test_driver {
