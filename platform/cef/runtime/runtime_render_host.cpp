@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
+#include <set>
 #include <vector>
 
 #include "include/cef_command_line.h"
@@ -134,9 +135,10 @@ void RenderProcessHost::launch(int child_fd) {
 void RenderProcessHost::readLoop() {
   std::string payload;
   while (wire_.receive(&payload)) {
-    WireReader in(payload);
-    const RenderOp op = in.op();
-    if (op == RenderOp::kPong) {
+    // Read here, once: what is refused goes no further.
+    FromRenderer frame;
+    if (!ReadFromRenderer(payload, &frame)) continue;
+    if (frame.op == RenderOp::kPong) {
       int answered = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -148,24 +150,25 @@ void RenderProcessHost::readLoop() {
       endWorkOnUi(answered);
       continue;
     }
-    if (op == RenderOp::kEvalResult) {
-      // Answered here: the driver may be waiting on TID_UI.
-      const int64 seq = in.i64();
-      const bool ok = in.u8() != 0;
-      const std::string text = in.str().ToString();
+    if (frame.op == RenderOp::kEvalResult) {
+      // Answered here: the driver may be waiting on TID_UI. Only a question still waiting gets its
+      // answer kept; any other is dropped.
       std::lock_guard<std::mutex> lock(mutex_);
-      evals_[seq] = {ok && in.ok(), text};
-      evaluated_.notify_all();
+      if (asked_.erase(frame.seq) > 0) {
+        evals_[frame.seq] = {frame.answer_ok, std::move(frame.text)};
+        evaluated_.notify_all();
+      }
       continue;
     }
     registry().traffic.fetch_add(1);
     BeginWork();
     // Tasks hold the host: one may still run on a TID_UI of its own after the registry let go.
     std::shared_ptr<RenderProcessHost> self = shared_from_this();
-    if (!PostFunction(TID_UI, [self, payload] {
-          WireReader frame(payload);
-          const RenderOp o = frame.op();
-          if (frame.ok() && self->events_.on_frame) self->events_.on_frame(o, frame);
+    auto arrived = std::make_shared<FromRenderer>(std::move(frame));
+    if (!PostFunction(TID_UI, [self, arrived] {
+          if (self->events_.on_frame) self->events_.on_frame(*arrived);
+          // What arrived goes once handled, before the work ends: the task may go later.
+          *arrived = FromRenderer();
           EndWork();
         }))
       EndWork();
@@ -276,6 +279,7 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
       return false;
     }
     seq = next_eval_++;
+    asked_.insert(seq);
   }
   WireWriter w;
   w.op(op);
@@ -284,6 +288,8 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
   w.i64(seq);
   w.str(code);
   if (!send(w)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_.erase(seq);
     *text = "no render process";
     return false;
   }
@@ -292,6 +298,7 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
                                             [&] { return gone_ || evals_.count(seq) > 0; });
   auto it = evals_.find(seq);
   if (!answered || it == evals_.end()) {
+    asked_.erase(seq);  // an answer that comes later is for nobody
     *text = gone_ ? "the render process ended" : "no answer in time";
     return false;
   }

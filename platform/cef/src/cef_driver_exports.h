@@ -48,6 +48,9 @@
   X(bool, fpcef_driver_render_live_objects, (int b, cef_test_driver::ObjectCounts* c, int ms), (b, c, ms))     \
   X(bool, fpcef_driver_raise_render_event,                                                                     \
     (int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m), (b, f, e, m))                      \
+  X(std::string, fpcef_driver_write_pipe_frame, (int b, int64 f, CefRefPtr<CefProcessMessage> m), (b, f, m))     \
+  X(std::string, fpcef_driver_write_pipe_answer, (int64 s, bool ok, const std::string& t), (s, ok, t))          \
+  X(bool, fpcef_driver_read_pipe_frame, (const std::string& f, cef_test_driver::PipeFrame* r), (f, r))          \
   X(bool, fpcef_driver_evaluate_in_frame, (int b, int64 f, const std::string& c, std::string* r, int ms),      \
     (b, f, c, r, ms))                                                                                          \
   X(int, fpcef_driver_undeleted_objects, (), ())                                                              \

@@ -57,6 +57,9 @@ bool RaiseRenderEvent(int b, int64 f, RenderEvent e, const std::string& m) {
 bool EvaluateInFrame(int b, int64 f, const std::string& c, std::string* r, int ms) {
   return fpcef_driver_evaluate_in_frame(b, f, c, r, ms);
 }
+std::string WritePipeFrame(int b, int64 f, CefRefPtr<CefProcessMessage> m) { return fpcef_driver_write_pipe_frame(b, f, m); }
+std::string WritePipeAnswer(int64 s, bool ok, const std::string& t) { return fpcef_driver_write_pipe_answer(s, ok, t); }
+bool ReadPipeFrame(const std::string& f, PipeFrame* r) { return fpcef_driver_read_pipe_frame(f, r); }
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
 CefRefPtr<CefV8Context> CreateV8Context() { return fpcef_driver_create_v8_context(); }
