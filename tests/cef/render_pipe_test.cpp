@@ -3,12 +3,11 @@
 // binary's own that writes hostile bytes into a real pipe (its main, below, plays it when the
 // browser side launches it with --fp-hostile=<mode>).
 //
-// The binary counts what operator new hands out, on the reading thread and in all, so that a test
-// can hold a read to what the frame holds rather than what it announces.
+// The binary counts what operator new hands out (allocation_count.h), so that a test can hold a
+// read to what the frame holds rather than what it announces.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,63 +15,18 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "allocation_count.h"
 #include "cef_fixture.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_command_line.h"
 #include "include/cef_shared_process_message_builder.h"
 #include "value_dump.h"
-
-// What operator new hands out: on the thread that counts, and the largest block anywhere while a
-// test watches.
-namespace allocations {
-thread_local bool counting = false;
-thread_local size_t counted = 0;
-std::atomic<bool> watching{false};
-std::atomic<size_t> largest{0};
-
-void* take(size_t n) {
-  if (counting) counted += n;
-  if (watching.load(std::memory_order_relaxed)) {
-    size_t seen = largest.load(std::memory_order_relaxed);
-    while (n > seen && !largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
-    }
-  }
-  return std::malloc(n ? n : 1);
-}
-
-// The bytes allocated on this thread while f runs.
-size_t during(const std::function<void()>& f) {
-  counted = 0;
-  counting = true;
-  f();
-  counting = false;
-  return counted;
-}
-}  // namespace allocations
-
-void* operator new(size_t n) {
-  if (void* p = allocations::take(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-  if (void* p = allocations::take(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return allocations::take(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return allocations::take(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -281,7 +235,7 @@ TEST(PipeReadTest, HostileCountsCostWhatTheFrameHoldsNotWhatItAnnounces) {
   nulls.out = messageHead(1, 1, "m");
   nulls.u32(static_cast<uint32_t>(kFrame));
   nulls.out.append(kFrame, static_cast<char>(kTypeNull));
-  size_t cost = allocations::during([&] { EXPECT_TRUE(cef_test_driver::ReadPipeFrame(nulls.out, &read)); });
+  size_t cost = allocation_count::During([&] { EXPECT_TRUE(cef_test_driver::ReadPipeFrame(nulls.out, &read)); });
   read = cef_test_driver::PipeFrame();
   EXPECT_GT(cost, kFrame * 16) << "the count does not see the runtime's allocations";
 
@@ -292,8 +246,47 @@ TEST(PipeReadTest, HostileCountsCostWhatTheFrameHoldsNotWhatItAnnounces) {
   for (const auto& entry : hostile) {
     SCOPED_TRACE(entry.first);
     ASSERT_EQ(entry.second.size(), kFrame);
-    cost = allocations::during([&] { EXPECT_FALSE(cef_test_driver::ReadPipeFrame(entry.second, &read)); });
+    cost = allocation_count::During([&] { EXPECT_FALSE(cef_test_driver::ReadPipeFrame(entry.second, &read)); });
     EXPECT_LT(cost, kBound);
+  }
+}
+
+// The seeds of the pipe's fuzz target (tests/fuzz/corpus/fuzz_render_pipe): frames the render side
+// writes, and the hostile frames above as reproducers. Run with FP_WRITE_FUZZ_SEEDS=1 to write them
+// again after the pipe's format changed.
+TEST(PipeFuzzSeeds, AreWhatTheRenderSideWritesNow) {
+  CefRefPtr<CefSharedProcessMessageBuilder> builder = CefSharedProcessMessageBuilder::Create("region", 4);
+  std::memcpy(builder->Memory(), "abcd", 4);
+  struct Seed {
+    const char* name;
+    std::string frame;
+    bool read;
+  };
+  const std::vector<Seed> seeds = {
+      {"message_every_value_type", cef_test_driver::WritePipeFrame(1, 1, everyValueType()), true},
+      {"message_without_arguments", cef_test_driver::WritePipeFrame(2, 5, CefProcessMessage::Create("page-ready")), true},
+      {"message_region", cef_test_driver::WritePipeFrame(1, 3, builder->Build()), true},
+      {"answer_result", cef_test_driver::WritePipeAnswer(1, true, "{\"a\":[1,2.5,\"x\"]}"), true},
+      {"answer_exception", cef_test_driver::WritePipeAnswer(2, false, "ReferenceError: x is not defined"), true},
+      {"pong", Bytes().u8(kOpPong).i64(0).out, true},
+      {"nested_lists_announcing_huge_counts", nestedListsFrame(1, 1, 100, 64 * 1024), false},
+      {"list_announcing_what_the_frame_holds", wideListFrame(1, 1, 64 * 1024), false},
+  };
+  const std::string dir = FRAMEPORT_SOURCE_DIR "/tests/fuzz/corpus/fuzz_render_pipe/";
+  const bool write = std::getenv("FP_WRITE_FUZZ_SEEDS") != nullptr;
+  for (const Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    cef_test_driver::PipeFrame read;
+    EXPECT_EQ(cef_test_driver::ReadPipeFrame(seed.frame, &read), seed.read);
+    if (write) {
+      std::ofstream(dir + seed.name, std::ios::binary) << seed.frame;
+      continue;
+    }
+    std::ifstream in(dir + seed.name, std::ios::binary);
+    ASSERT_TRUE(in) << "no seed file";
+    std::ostringstream committed;
+    committed << in.rdbuf();
+    EXPECT_TRUE(committed.str() == seed.frame) << "the committed seed differs from what the render side writes now";
   }
 }
 
@@ -464,14 +457,13 @@ INSTANTIATE_TEST_SUITE_P(Pipe, LongFrame, ::testing::Values("long"), modeName);
 
 // A frame's announced length costs the browser side nothing until its bytes come.
 TEST_P(LongFrame, CostsNothingUntilItsBytesCome) {
-  allocations::largest = 0;
-  allocations::watching = true;
+  allocation_count::StartWatching();
   open();
   EXPECT_TRUE(runUntil([&] { return !client_->terminated.empty(); }));
-  allocations::watching = false;
-  EXPECT_GT(allocations::largest.load(), 0u) << "the watch saw no allocation";
+  const size_t largest = allocation_count::StopWatching();
+  EXPECT_GT(largest, 0u) << "the watch saw no allocation";
   EXPECT_EQ(client_->terminated, (std::vector<cef_termination_status_t>{TS_ABNORMAL_TERMINATION}));
-  EXPECT_LT(allocations::largest.load(), 16u * 1024u * 1024u) << "the largest block allocated meanwhile";
+  EXPECT_LT(largest, 16u * 1024u * 1024u) << "the largest block allocated meanwhile";
 }
 
 }  // namespace
