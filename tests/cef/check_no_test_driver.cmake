@@ -29,14 +29,19 @@ foreach(library ${libraries})
     if(failed)
       message(FATAL_ERROR "${library}: ${NM} failed: ${error}")
     endif()
-    # Brackets ("[abi:cxx11]") would hold list items together.
-    string(REPLACE "[" "<" symbols "${symbols}")
-    string(REPLACE "]" ">" symbols "${symbols}")
-    string(REGEX MATCHALL "[^\n]*(${driver_pattern})[^\n]*" lines "${symbols}")
-    list(APPEND carried ${lines})
+    # The lines that name the driver, looked for only when it is there (matching whole lines of a
+    # large table is slow).
+    string(REGEX MATCH "${driver_pattern}" hit "${symbols}")
+    if(hit)
+      # Brackets ("[abi:cxx11]") would hold list items together.
+      string(REPLACE "[" "<" symbols "${symbols}")
+      string(REPLACE "]" ">" symbols "${symbols}")
+      string(REGEX MATCHALL "[^\n]*(${driver_pattern})[^\n]*" lines "${symbols}")
+      list(APPEND carried ${lines})
+    endif()
   endforeach()
   # Strings: an import name table holds the entries' names without any symbol.
-  file(STRINGS ${library} names REGEX "${driver_pattern}")
+  file(STRINGS ${library} names LENGTH_MINIMUM 14 REGEX "${driver_pattern}")
   list(APPEND carried ${names})
   if(carried)
     list(REMOVE_DUPLICATES carried)
