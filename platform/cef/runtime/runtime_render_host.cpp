@@ -135,10 +135,11 @@ void RenderProcessHost::launch(int child_fd) {
 void RenderProcessHost::readLoop() {
   std::string payload;
   while (wire_.receive(&payload)) {
-    // Read here, once: what is refused goes no further.
+    // Answers are read here, where the driver's wait is; a process message is read on TID_UI,
+    // where its objects live. What is refused goes no further.
+    const RenderOp op = WireReader(payload).op();
     FromRenderer frame;
-    if (!ReadFromRenderer(payload, &frame)) continue;
-    if (frame.op == RenderOp::kPong) {
+    if (op == RenderOp::kPong && ReadFromRenderer(payload, &frame)) {
       int answered = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -150,9 +151,10 @@ void RenderProcessHost::readLoop() {
       endWorkOnUi(answered);
       continue;
     }
-    if (frame.op == RenderOp::kEvalResult) {
-      // Answered here: the driver may be waiting on TID_UI. Only a question still waiting gets its
-      // answer kept; any other is dropped.
+    if (op == RenderOp::kEvalResult) {
+      if (!ReadFromRenderer(payload, &frame)) continue;
+      // The driver may be waiting on TID_UI. Only a question still waiting gets its answer kept;
+      // any other is dropped.
       std::lock_guard<std::mutex> lock(mutex_);
       if (asked_.erase(frame.seq) > 0) {
         evals_[frame.seq] = {frame.answer_ok, std::move(frame.text)};
@@ -160,15 +162,14 @@ void RenderProcessHost::readLoop() {
       }
       continue;
     }
+    if (op != RenderOp::kProcessMessage) continue;
     registry().traffic.fetch_add(1);
     BeginWork();
     // Tasks hold the host: one may still run on a TID_UI of its own after the registry let go.
     std::shared_ptr<RenderProcessHost> self = shared_from_this();
-    auto arrived = std::make_shared<FromRenderer>(std::move(frame));
-    if (!PostFunction(TID_UI, [self, arrived] {
-          if (self->events_.on_frame) self->events_.on_frame(*arrived);
-          // What arrived goes once handled, before the work ends: the task may go later.
-          *arrived = FromRenderer();
+    if (!PostFunction(TID_UI, [self, payload] {
+          FromRenderer message;
+          if (ReadFromRenderer(payload, &message) && self->events_.on_frame) self->events_.on_frame(message);
           EndWork();
         }))
       EndWork();
