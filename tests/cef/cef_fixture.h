@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "include/cef_app.h"
 #include "include/cef_task.h"
@@ -57,3 +59,13 @@ class LambdaTask : public CefTask {
   std::atomic<int>* alive_;
   IMPLEMENT_REFCOUNTING(LambdaTask);
 };
+
+// Runs TID_UI (RunUntilIdle) until done holds; false when it did not within timeout_ms.
+inline bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (!cef_test_driver::RunUntilIdle(timeout_ms) || std::chrono::steady_clock::now() > deadline) return false;
+    if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}

@@ -21,54 +21,9 @@
 #include "include/cef_render_process_handler.h"
 #include "include/cef_shared_process_message_builder.h"
 #include "render_main.h"
+#include "value_dump.h"
 
 namespace {
-
-// A readable dump of a list's entries with their types, nested containers included.
-std::string dumpList(CefRefPtr<CefListValue> l);
-std::string dumpDictionary(CefRefPtr<CefDictionaryValue> d);
-
-template <class C, class K>
-std::string dumpEntry(CefRefPtr<C> c, const K& k) {
-  switch (c->GetType(k)) {
-    case VTYPE_NULL:
-      return "null";
-    case VTYPE_BOOL:
-      return c->GetBool(k) ? "true" : "false";
-    case VTYPE_INT:
-      return "int:" + std::to_string(c->GetInt(k));
-    case VTYPE_DOUBLE:
-      return "double:" + std::to_string(c->GetDouble(k));
-    case VTYPE_STRING:
-      return "string:" + c->GetString(k).ToString();
-    case VTYPE_BINARY: {
-      CefRefPtr<CefBinaryValue> b = c->GetBinary(k);
-      std::string bytes(b->GetSize(), '\0');
-      b->GetData(&bytes[0], bytes.size(), 0);
-      std::string hex;
-      for (unsigned char ch : bytes) hex += "0123456789abcdef"[ch >> 4], hex += "0123456789abcdef"[ch & 15];
-      return "binary:" + hex;
-    }
-    case VTYPE_DICTIONARY:
-      return dumpDictionary(c->GetDictionary(k));
-    case VTYPE_LIST:
-      return dumpList(c->GetList(k));
-    default:
-      return "invalid";
-  }
-}
-std::string dumpList(CefRefPtr<CefListValue> l) {
-  std::string out = "[";
-  for (size_t i = 0; i < l->GetSize(); ++i) out += (i ? "," : "") + dumpEntry(l, i);
-  return out + "]";
-}
-std::string dumpDictionary(CefRefPtr<CefDictionaryValue> d) {
-  CefDictionaryValue::KeyList keys;
-  d->GetKeys(keys);
-  std::string out = "{";
-  for (size_t i = 0; i < keys.size(); ++i) out += (i ? "," : "") + keys[i].ToString() + "=" + dumpEntry(d, keys[i]);
-  return out + "}";
-}
 
 // A host function for page script: hostAdd(a, b) adds two numbers and throws for anything else.
 class AddHandler : public CefV8Handler {
@@ -361,15 +316,7 @@ class RenderProcessTest : public CefProcessTest {
     b->GetMainFrame()->LoadURL(url);
     EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
   }
-  // Runs TID_UI until done holds; false when it did not within kWaitMs.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-      if (!cef_test_driver::RunUntilIdle(kWaitMs) || std::chrono::steady_clock::now() > deadline) return false;
-      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool runUntil(const std::function<bool()>& done) { return RunUntil(done, kWaitMs); }
   // The render side's log, asked for through the main frame.
   std::vector<std::string> renderLog(CefRefPtr<CefBrowser> b) {
     client_->received.clear();

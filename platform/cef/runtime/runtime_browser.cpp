@@ -40,24 +40,15 @@ std::string siteOf(const std::string& url) {
   return scheme + "://" + host;
 }
 
-// TID_UI: what a render process sent for one of its browsers.
-void fromRenderer(int browser_id, RenderOp op, WireReader& in) {
+// TID_UI: a process message a render process sent from a frame of one of its browsers. One from a
+// frame that is gone is dropped.
+void fromRenderer(int browser_id, const FromRenderer& frame) {
   CefRefPtr<Browser> b = BrowserById(browser_id);
   if (!b || !b->IsValid()) return;
-  switch (op) {
-    case RenderOp::kProcessMessage: {
-      const int64 frame_id = in.i64();
-      CefRefPtr<CefProcessMessage> message = in.message();
-      // A message from a frame that is gone is dropped.
-      CefRefPtr<Frame> f = frame_id > 0 ? b->frame(frame_id) : nullptr;
-      CefRefPtr<CefClient> client = b->GetClient();
-      if (message && f && f->IsValid() && client)
-        client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, message);
-      break;
-    }
-    default:
-      break;
-  }
+  CefRefPtr<Frame> f = frame.frame_id > 0 ? b->frame(frame.frame_id) : nullptr;
+  CefRefPtr<CefClient> client = b->GetClient();
+  if (f && f->IsValid() && client)
+    client->OnProcessMessageReceived(BrowserOut(b.get()), FrameOut(f.get()), PID_RENDERER, frame.message);
 }
 
 }  // namespace
@@ -234,10 +225,9 @@ void Browser::ensureRenderProcess() {
   }
   const int id = id_;
   RenderProcessHost::Events events;
-  events.on_frame = [id](RenderOp op, WireReader& in) {
-    // Frames carry the browser's id first.
-    const int browser_id = static_cast<int>(in.i64());
-    if (in.ok() && browser_id == id) fromRenderer(id, op, in);
+  events.on_frame = [id](const FromRenderer& frame) {
+    // The process speaks for its own browser only.
+    if (frame.browser_id == id) fromRenderer(id, frame);
   };
   events.on_terminated = [id](cef_termination_status_t status) {
     CefRefPtr<Browser> b = BrowserById(id);

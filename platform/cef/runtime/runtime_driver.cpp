@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/runtime_browser_objects.h"
+#include "runtime/runtime_entries.h"
 #include "runtime/runtime_requests.h"
 
 namespace fpcef {
@@ -153,3 +154,37 @@ int LiveBrowserCount() {
 
 }  // namespace driver
 }  // namespace fpcef
+
+using namespace fpcef;
+
+FP_CEF_ENTRY std::string fpcef_driver_write_pipe_frame(int b, int64 f, CefRefPtr<CefProcessMessage> m) {
+  CefRefPtr<CefProcessMessage> sent = m ? TakeForSending(m) : nullptr;
+  return sent ? ProcessMessageFrame(b, f, sent).data() : std::string();
+}
+FP_CEF_ENTRY std::string fpcef_driver_write_pipe_answer(int64 s, bool ok, const std::string& t) {
+  return EvalResultFrame(s, ok, t).data();
+}
+FP_CEF_ENTRY bool fpcef_driver_read_pipe_frame(const std::string& f, cef_test_driver::PipeFrame* r) {
+  FromRenderer frame;
+  if (!ReadFromRenderer(f, &frame)) return false;
+  using Kind = cef_test_driver::PipeFrame::Kind;
+  *r = cef_test_driver::PipeFrame();
+  switch (frame.op) {
+    case RenderOp::kPong:
+      r->kind = Kind::kPong;
+      break;
+    case RenderOp::kEvalResult:
+      r->kind = Kind::kAnswer;
+      break;
+    default:
+      r->kind = Kind::kMessage;
+      break;
+  }
+  r->seq = frame.seq;
+  r->ok = frame.answer_ok;
+  r->text = frame.text;
+  r->browser_id = frame.browser_id;
+  r->frame_id = frame.frame_id;
+  r->message = frame.message;
+  return true;
+}

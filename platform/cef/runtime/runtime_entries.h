@@ -1,10 +1,11 @@
-// The runtime's side of the entry table (src/cef_runtime_exports.h). Every entry is declared here
-// from the table with C linkage, so a definition whose parameters or result differ from the table
-// does not compile; FP_CEF_ENTRY marks each definition, and runtime_exports.cpp takes the address
-// of every entry, so one that is not defined fails the runtime's link.
+// The runtime's side of the entry tables (src/cef_runtime_exports.h, src/cef_driver_exports.h).
+// Every entry is declared here from the tables with C linkage, so a definition whose parameters or
+// result differ from its table does not compile; FP_CEF_ENTRY marks each definition, and
+// runtime_exports.cpp takes the address of every entry, so one that is not defined fails the
+// runtime's link.
 #pragma once
 
-#include "src/cef_runtime_exports.h"
+#include "src/cef_driver_exports.h"
 
 #define FP_CEF_ENTRY extern "C" CEF_EXPORT
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -65,10 +66,18 @@ class WireWriter {
   std::string out_;
 };
 
-// Reads them back; any field past the end, or malformed, makes ok() false for good.
+// The most entries (of lists and dictionaries, at every depth) one frame may carry. A peer's frame
+// makes the other side allocate by what it holds, never by what it announces, and an entry of a
+// byte costs the reader the best part of a kilobyte: this keeps a frame's cost to tens of megabytes.
+constexpr uint32_t kMaxWireEntries = 1u << 16;
+
+// Reads them back; any field past the end, or malformed, makes ok() false for good. The entries of
+// all the frame's containers come out of one budget: no more than its bytes (each entry takes at
+// least one) and kMaxWireEntries in all.
 class WireReader {
  public:
-  explicit WireReader(const std::string& in) : in_(in) {}
+  explicit WireReader(const std::string& in)
+      : in_(in), entries_left_(in.size() < kMaxWireEntries ? static_cast<uint32_t>(in.size()) : kMaxWireEntries) {}
   uint8_t u8();
   uint32_t u32();
   int64_t i64();
@@ -85,13 +94,35 @@ class WireReader {
 
  private:
   bool take(void* out, size_t n);
-  bool valueInto(int depth, const std::function<void(CefRefPtr<CefValue>)>& put);
+  // n entries announced by a container: taken from the budget, or the frame is malformed.
+  bool claim(uint32_t n);
+  CefRefPtr<CefValue> value(int depth);
   bool listItems(int depth, CefRefPtr<CefListValue> l);
   bool dictionaryItems(int depth, CefRefPtr<CefDictionaryValue> d);
   const std::string& in_;
   size_t pos_ = 0;
   bool ok_ = true;
+  uint32_t entries_left_;
 };
+
+// What the browser side reads from a render process, one frame: the answer to a ping or to a
+// question (kEval, kLiveObjects), or a process message from one of its frames. Anything else (an
+// operation of the other direction, a malformed frame, one past a bound) is refused.
+struct FromRenderer {
+  RenderOp op = RenderOp::kPong;
+  int64_t seq = 0;        // kPong, kEvalResult
+  bool answer_ok = false;  // kEvalResult: the result, or the exception's message (or why not)
+  std::string text;        // kEvalResult
+  int browser_id = 0;      // kProcessMessage
+  int64_t frame_id = 0;    // kProcessMessage
+  CefRefPtr<CefProcessMessage> message;  // kProcessMessage: the receiver's read-only copy
+};
+// False for a refused frame.
+bool ReadFromRenderer(const std::string& payload, FromRenderer* out);
+// The frames a render process sends (the render side writes them here too): a process message of
+// one of its frames (message as TakeForSending gave it), and the answer to question seq.
+WireWriter ProcessMessageFrame(int browser_id, int64_t frame_id, CefRefPtr<CefProcessMessage> message);
+WireWriter EvalResultFrame(int64_t seq, bool ok, const std::string& text);
 
 // One end of the pipe: whole frames, written by any thread (serialised), read by one.
 class WireEnd {
@@ -118,7 +149,7 @@ class WireEnd {
 class RenderProcessHost : public std::enable_shared_from_this<RenderProcessHost> {
  public:
   struct Events {
-    std::function<void(RenderOp op, WireReader& in)> on_frame;  // TID_UI, not for kPong
+    std::function<void(const FromRenderer& frame)> on_frame;  // TID_UI: kProcessMessage
     // TID_UI: the process ended without being asked to (never for a normal exit).
     std::function<void(cef_termination_status_t status)> on_terminated;
   };
@@ -164,6 +195,7 @@ class RenderProcessHost : public std::enable_shared_from_this<RenderProcessHost>
   int pending_pings_ = 0;         // guarded by mutex_: each is work in flight until answered
   std::condition_variable evaluated_;  // with mutex_
   int64 next_eval_ = 1;                                  // guarded by mutex_
+  std::set<int64> asked_;                                // guarded by mutex_: questions waiting
   std::map<int64, std::pair<bool, std::string>> evals_;  // guarded by mutex_: answers not yet taken
   int terminations_pending_ = 0;  // guarded by mutex_: asked for, each work in flight until the end
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
+#include <set>
 #include <vector>
 
 #include "include/cef_command_line.h"
@@ -134,9 +135,11 @@ void RenderProcessHost::launch(int child_fd) {
 void RenderProcessHost::readLoop() {
   std::string payload;
   while (wire_.receive(&payload)) {
-    WireReader in(payload);
-    const RenderOp op = in.op();
-    if (op == RenderOp::kPong) {
+    // Answers are read here, where the driver's wait is; a process message is read on TID_UI,
+    // where its objects live. What is refused goes no further.
+    const RenderOp op = WireReader(payload).op();
+    FromRenderer frame;
+    if (op == RenderOp::kPong && ReadFromRenderer(payload, &frame)) {
       int answered = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -149,23 +152,24 @@ void RenderProcessHost::readLoop() {
       continue;
     }
     if (op == RenderOp::kEvalResult) {
-      // Answered here: the driver may be waiting on TID_UI.
-      const int64 seq = in.i64();
-      const bool ok = in.u8() != 0;
-      const std::string text = in.str().ToString();
+      if (!ReadFromRenderer(payload, &frame)) continue;
+      // The driver may be waiting on TID_UI. Only a question still waiting gets its answer kept;
+      // any other is dropped.
       std::lock_guard<std::mutex> lock(mutex_);
-      evals_[seq] = {ok && in.ok(), text};
-      evaluated_.notify_all();
+      if (asked_.erase(frame.seq) > 0) {
+        evals_[frame.seq] = {frame.answer_ok, std::move(frame.text)};
+        evaluated_.notify_all();
+      }
       continue;
     }
+    if (op != RenderOp::kProcessMessage) continue;
     registry().traffic.fetch_add(1);
     BeginWork();
     // Tasks hold the host: one may still run on a TID_UI of its own after the registry let go.
     std::shared_ptr<RenderProcessHost> self = shared_from_this();
     if (!PostFunction(TID_UI, [self, payload] {
-          WireReader frame(payload);
-          const RenderOp o = frame.op();
-          if (frame.ok() && self->events_.on_frame) self->events_.on_frame(o, frame);
+          FromRenderer message;
+          if (ReadFromRenderer(payload, &message) && self->events_.on_frame) self->events_.on_frame(message);
           EndWork();
         }))
       EndWork();
@@ -276,6 +280,7 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
       return false;
     }
     seq = next_eval_++;
+    asked_.insert(seq);
   }
   WireWriter w;
   w.op(op);
@@ -284,6 +289,8 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
   w.i64(seq);
   w.str(code);
   if (!send(w)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_.erase(seq);
     *text = "no render process";
     return false;
   }
@@ -292,6 +299,7 @@ bool RenderProcessHost::ask(RenderOp op, int64 frame_id, const CefString& code, 
                                             [&] { return gone_ || evals_.count(seq) > 0; });
   auto it = evals_.find(seq);
   if (!answered || it == evals_.end()) {
+    asked_.erase(seq);  // an answer that comes later is for nobody
     *text = gone_ ? "the render process ended" : "no answer in time";
     return false;
   }

@@ -218,12 +218,7 @@ void RenderFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefP
   if (!browser_ || !message || target_process != PID_BROWSER) return;
   CefRefPtr<CefProcessMessage> sent = TakeForSending(message);
   if (!sent) return;
-  WireWriter w;
-  w.op(RenderOp::kProcessMessage);
-  w.i64(browser_->GetIdentifier());
-  w.i64(id_);
-  w.message(sent);
-  sendToBrowser(w);
+  sendToBrowser(ProcessMessageFrame(browser_->GetIdentifier(), id_, sent));
 }
 
 // A read-only copy of a dictionary, as CEF hands the extra info to OnBrowserCreated: it crosses
@@ -456,12 +451,7 @@ class RenderLoop {
 
   // The answer to the browser side's question seq.
   static void answer(int64 seq, bool ok, const std::string& text) {
-    WireWriter w;
-    w.op(RenderOp::kEvalResult);
-    w.i64(seq);
-    w.u8(ok ? 1 : 0);
-    w.str(text);
-    sendToBrowser(w);
+    sendToBrowser(EvalResultFrame(seq, ok, text));
   }
 
   CefRefPtr<CefLoadHandler> loadHandler() { return handler_ ? handler_->GetLoadHandler() : nullptr; }

@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_render.h"
@@ -198,8 +200,14 @@ CefString WireReader::str() {
   return CefString(units);
 }
 
-// Reads one value and hands it to put (which stores it in the container being filled).
-bool WireReader::valueInto(int depth, const std::function<void(CefRefPtr<CefValue>)>& put) {
+bool WireReader::claim(uint32_t n) {
+  if (!ok_ || n > in_.size() - pos_ || n > entries_left_) return ok_ = false;
+  entries_left_ -= n;
+  return true;
+}
+
+// Reads one entry's value: null for an invalid value (which no container stores), or on error.
+CefRefPtr<CefValue> WireReader::value(int depth) {
   CefRefPtr<CefValue> v = CreateValue();
   switch (static_cast<WireType>(u8())) {
     case WireType::kNull:
@@ -224,46 +232,53 @@ bool WireReader::valueInto(int depth, const std::function<void(CefRefPtr<CefValu
       break;
     }
     case WireType::kDictionary: {
-      if (depth >= kMaxDepth) return ok_ = false;
+      if (depth >= kMaxDepth) ok_ = false;
       CefRefPtr<CefDictionaryValue> d = CreateDictionary();
-      if (!dictionaryItems(depth + 1, d)) return false;
+      if (!ok_ || !dictionaryItems(depth + 1, d)) return nullptr;
       v->SetDictionary(d);
       break;
     }
     case WireType::kList: {
-      if (depth >= kMaxDepth) return ok_ = false;
+      if (depth >= kMaxDepth) ok_ = false;
       CefRefPtr<CefListValue> l = CreateList();
-      if (!listItems(depth + 1, l)) return false;
+      if (!ok_ || !listItems(depth + 1, l)) return nullptr;
       v->SetList(l);
       break;
     }
     case WireType::kInvalid:
-      return ok_;  // left out, as an invalid value cannot be stored
+      return nullptr;
     default:
-      return ok_ = false;
+      ok_ = false;
+      break;
   }
-  if (!ok_) return false;
-  put(v);
-  return true;
+  return ok_ ? v : nullptr;
 }
 bool WireReader::listItems(int depth, CefRefPtr<CefListValue> l) {
   const uint32_t n = u32();
-  // Each entry takes at least a byte: a count past the frame's end is malformed.
-  if (!ok_ || n > in_.size() - pos_) return ok_ = false;
-  l->SetSize(n);
+  if (!claim(n)) return false;
+  // Kept as they are read: the list is sized by what arrived, never by the count announced. An
+  // invalid entry stays a null one, so that the others keep their indices.
+  std::vector<CefRefPtr<CefValue>> items;
   for (uint32_t i = 0; i < n; ++i) {
-    if (!valueInto(depth, [&](CefRefPtr<CefValue> v) { l->SetValue(i, v); })) return false;
+    items.push_back(value(depth));
+    if (!ok_) return false;
   }
-  return ok_;
+  l->SetSize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i]) l->SetValue(i, items[i]);
+  }
+  return true;
 }
 bool WireReader::dictionaryItems(int depth, CefRefPtr<CefDictionaryValue> d) {
   const uint32_t n = u32();
-  if (!ok_ || n > in_.size() - pos_) return ok_ = false;
+  if (!claim(n)) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const CefString key = str();
-    if (!valueInto(depth, [&](CefRefPtr<CefValue> v) { d->SetValue(key, v); })) return false;
+    CefRefPtr<CefValue> v = value(depth);
+    if (!ok_) return false;
+    if (v) d->SetValue(key, v);  // an invalid value is left out
   }
-  return ok_;
+  return true;
 }
 CefRefPtr<CefDictionaryValue> WireReader::dictionary() {
   if (u8() == 0) return nullptr;
@@ -285,6 +300,47 @@ CefRefPtr<CefProcessMessage> WireReader::message() {
   return TransferProcessMessage(m);
 }
 
+bool ReadFromRenderer(const std::string& payload, FromRenderer* out) {
+  WireReader in(payload);
+  *out = FromRenderer();
+  out->op = in.op();
+  switch (out->op) {
+    case RenderOp::kPong:
+      out->seq = in.i64();
+      return in.ok();
+    case RenderOp::kEvalResult:
+      out->seq = in.i64();
+      out->answer_ok = in.u8() != 0;
+      out->text = in.str().ToString();
+      return in.ok();
+    case RenderOp::kProcessMessage:
+      out->browser_id = static_cast<int>(in.i64());
+      out->frame_id = in.i64();
+      out->message = in.message();
+      return in.ok() && out->message;
+    default:
+      return false;
+  }
+}
+
+WireWriter ProcessMessageFrame(int browser_id, int64_t frame_id, CefRefPtr<CefProcessMessage> message) {
+  WireWriter w;
+  w.op(RenderOp::kProcessMessage);
+  w.i64(browser_id);
+  w.i64(frame_id);
+  w.message(message);
+  return w;
+}
+
+WireWriter EvalResultFrame(int64_t seq, bool ok, const std::string& text) {
+  WireWriter w;
+  w.op(RenderOp::kEvalResult);
+  w.i64(seq);
+  w.u8(ok ? 1 : 0);
+  w.str(text);
+  return w;
+}
+
 WireEnd::~WireEnd() { ::close(fd_); }
 
 bool WireEnd::send(const WireWriter& frame) {
@@ -303,8 +359,16 @@ bool WireEnd::receive(std::string* payload) {
   const uint32_t n = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
                      static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
   if (n > kMaxFrame) return false;
-  payload->assign(n, '\0');
-  return n == 0 || readAll(fd_, &(*payload)[0], n);
+  // Grown as the bytes arrive: a length the peer announces and does not send costs nothing.
+  constexpr size_t kChunk = 64 * 1024;
+  payload->clear();
+  while (payload->size() < n) {
+    const size_t have = payload->size();
+    const size_t more = std::min<size_t>(kChunk, n - have);
+    payload->resize(have + more);
+    if (!readAll(fd_, &(*payload)[have], more)) return false;
+  }
+  return true;
 }
 
 void WireEnd::closeWrites() { ::shutdown(fd_, SHUT_WR); }

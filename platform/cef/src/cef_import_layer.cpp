@@ -5,30 +5,12 @@
 #include "include/wrapper/cef_helpers.h"
 #include "src/cef_runtime_exports.h"
 
-namespace {
-
-const LPCSTR kCefImportNames[] = {
-#define FP_CEF_NAME(ret, name, params, args) #name,
-    FP_CEF_ALL_ENTRIES(FP_CEF_NAME)
-#undef FP_CEF_NAME
-};
-
-HMODULE cefModule = nullptr;
-FARPROC cefImportTable[fpcef_import::kCount] = {};
-
-const ImgDelayDescr cefDelayDescr = {1, FP_CEF_RUNTIME_NAME, &cefModule, cefImportTable, kCefImportNames,
-                                     fpcef_import::kCount};
+FP_CEF_LATE_BOUND_TABLE(fpcef_import, FP_CEF_IMPORT_ENTRIES)
 
 // One thunk per entry: binds on first use, then calls through the table.
+namespace {
 FP_CEF_RUNTIME_ENTRIES(FP_CEF_THUNK)
-
 }  // namespace
-
-FARPROC fpcef_import::bind(Index index) {
-  FARPROC* slot = &cefImportTable[index];
-  FARPROC entry = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-  return entry ? entry : __delayLoadHelper2(&cefDelayDescr, slot);
-}
 
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> app, void* sandbox) {
   return fpcef_execute_process(args, app, sandbox);

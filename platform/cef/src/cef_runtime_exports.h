@@ -29,11 +29,10 @@
 #include "include/cef_values.h"
 #include "include/internal/cef_string_types.h"
 #include "include/internal/cef_time.h"
-#include "testing/cef_test_driver.h"
 
 #define FP_CEF_RUNTIME_NAME "libcef.dll"
 
-// X(result, entry name, parameter list, argument list). FP_CEF_ALL_ENTRIES is the import table.
+// X(result, entry name, parameter list, argument list). FP_CEF_IMPORT_ENTRIES is the import table.
 #define FP_CEF_RUNTIME_ENTRIES(X)                                                                              \
   X(int, fpcef_execute_process, (const CefMainArgs& a, CefRefPtr<CefApp> app, void* sb), (a, app, sb))          \
   X(bool, fpcef_initialize, (const CefMainArgs& a, const CefSettings& s, CefRefPtr<CefApp> app, void* sb),       \
@@ -153,78 +152,45 @@
   X(void, cef_clear_all_js_inject_info, (void), ())                                                            \
   X(cef_string_userfree_t, cef_get_user_agent, (void), ())
 
-// The test driver's entries: bound through the same table, but thunked in their own object file, so
-// a module that does not call the driver does not carry it.
-#define FP_CEF_DRIVER_ENTRIES(X)                                                                               \
-  X(void, fpcef_driver_define_page, (const std::string& u, const cef_test_driver::Page& p), (u, p))             \
-  X(void, fpcef_driver_clear_pages, (), ())                                                                    \
-  X(bool, fpcef_driver_navigate_frame, (int b, int64 f, const std::string& u, bool g), (b, f, u, g))           \
-  X(bool, fpcef_driver_open_popup,                                                                             \
-    (int b, int64 f, const std::string& u, const std::string& n, cef_window_open_disposition_t d, bool g),     \
-    (b, f, u, n, d, g))                                                                                        \
-  X(bool, fpcef_driver_send_to_browser, (int b, int64 f, CefRefPtr<CefProcessMessage> m), (b, f, m))           \
-  X(bool, fpcef_driver_crash_render_process, (int b, cef_termination_status_t s), (b, s))                      \
-  X(std::vector<std::string>, fpcef_driver_loaded_urls, (), ())                                                \
-  X(std::vector<cef_test_driver::RenderMessage>, fpcef_driver_messages_to_renderer, (), ())                    \
-  X(std::vector<cef_test_driver::ExecutedScript>, fpcef_driver_executed_scripts, (), ())                       \
-  X(void, fpcef_driver_clear_records, (), ())                                                                  \
-  X(bool, fpcef_driver_console_message,                                                                        \
-    (int b, cef_log_severity_t l, const std::string& m, const std::string& s, int n), (b, l, m, s, n))         \
-  X(bool, fpcef_driver_js_dialog,                                                                              \
-    (int b, const std::string& o, cef_jsdialog_type_t t, const std::string& m, const std::string& p),          \
-    (b, o, t, m, p))                                                                                           \
-  X(bool, fpcef_driver_certificate_error, (int b, const std::string& u, cef_errorcode_t e), (b, u, e))         \
-  X(bool, fpcef_driver_auth_credentials,                                                                       \
-    (int b, const std::string& o, bool p, const std::string& h, int port, const std::string& r,                \
-     const std::string& s),                                                                                    \
-    (b, o, p, h, port, r, s))                                                                                  \
-  X(bool, fpcef_driver_media_access, (int b, int64 f, const std::string& o, uint32 p), (b, f, o, p))           \
-  X(bool, fpcef_driver_context_menu,                                                                           \
-    (int b, int64 f, int x, int y, const std::string& l, const std::string& s), (b, f, x, y, l, s))            \
-  X(bool, fpcef_driver_file_dialog,                                                                            \
-    (int b, cef_file_dialog_mode_t m, const std::string& t, const std::string& d,                              \
-     const std::vector<std::string>& f),                                                                       \
-    (b, m, t, d, f))                                                                                           \
-  X(bool, fpcef_driver_download, (int b, const std::string& u, const std::string& n, int64 t), (b, u, n, t))   \
-  X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
-  X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
-  X(int, fpcef_driver_live_browser_count, (), ())                                                              \
-  X(int, fpcef_driver_render_process_id, (int b), (b))                                                         \
-  X(bool, fpcef_driver_render_live_objects, (int b, cef_test_driver::ObjectCounts* c, int ms), (b, c, ms))     \
-  X(bool, fpcef_driver_raise_render_event,                                                                     \
-    (int b, int64 f, cef_test_driver::RenderEvent e, const std::string& m), (b, f, e, m))                      \
-  X(bool, fpcef_driver_evaluate_in_frame, (int b, int64 f, const std::string& c, std::string* r, int ms),      \
-    (b, f, c, r, ms))                                                                                          \
-  X(int, fpcef_driver_undeleted_objects, (), ())                                                              \
-  X(cef_test_driver::ObjectCounts, fpcef_driver_live_objects, (), ())                                         \
-  X(CefRefPtr<CefV8Context>, fpcef_driver_create_v8_context, (), ())                                          \
-  X(bool, fpcef_driver_release_v8_context, (CefRefPtr<CefV8Context> c), (c))                                  \
-  X(bool, fpcef_driver_run_v8_script,                                                                          \
-    (CefRefPtr<CefV8Context> c, const std::string& s, const std::string& u, int n,                            \
-     CefRefPtr<CefRenderProcessHandler> h),                                                                    \
-    (c, s, u, n, h))                                                                                           \
-  X(bool, fpcef_driver_attach_v8_document,                                                                     \
-    (CefRefPtr<CefV8Context> c, CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f), (c, b, f))                   \
-  X(bool, fpcef_driver_collect_v8_garbage, (), ())
+#define FP_CEF_IMPORT_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X)
 
-#define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
-
-// The import layer's binding of one entry (index into FP_CEF_ALL_ENTRIES) and the thunk shape: the
+// The import layer's binding of one entry (index into FP_CEF_IMPORT_ENTRIES) and the thunk shape: the
 // runtime's entries get thunks of C++ linkage, local to the import layer; CEF's C functions get
 // theirs with C linkage, under the names include/ declares.
 namespace fpcef_import {
 enum Index {
 #define FP_CEF_INDEX(ret, name, params, args) k_##name,
-  FP_CEF_ALL_ENTRIES(FP_CEF_INDEX)
+  FP_CEF_IMPORT_ENTRIES(FP_CEF_INDEX)
 #undef FP_CEF_INDEX
   kCount
 };
 FARPROC bind(Index index);
+
+// An entry of a late-bound table: its slot once bound, else what the delay-load helper binds it to.
+inline FARPROC bindSlot(PCImgDelayDescr table, FARPROC* slot) {
+  FARPROC entry = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+  return entry ? entry : __delayLoadHelper2(table, slot);
+}
 }  // namespace fpcef_import
 
-#define FP_CEF_THUNK(ret, name, params, args)                                             \
+// Defines the late-bound table of namespace ns (its Index, kCount and bind) over the entries of
+// ENTRIES: the import name table, the module's slot, the address table and its descriptor for the
+// delay-load helper, and ns::bind.
+#define FP_CEF_ENTRY_NAME(ret, name, params, args) #name,
+#define FP_CEF_LATE_BOUND_TABLE(ns, ENTRIES)                                                                   \
+  namespace {                                                                                                 \
+  const LPCSTR ns##_names[] = {ENTRIES(FP_CEF_ENTRY_NAME)};                                                    \
+  HMODULE ns##_module = nullptr;                                                                              \
+  FARPROC ns##_slots[ns::kCount] = {};                                                                        \
+  const ImgDelayDescr ns##_table = {1, FP_CEF_RUNTIME_NAME, &ns##_module, ns##_slots, ns##_names, ns::kCount}; \
+  }                                                                                                           \
+  FARPROC ns::bind(Index index) { return fpcef_import::bindSlot(&ns##_table, &ns##_slots[index]); }
+
+// A thunk bound through the table of namespace ns (its Index and bind).
+#define FP_CEF_THUNK_IN(ns, ret, name, params, args)                                       \
   ret name params {                                                                       \
     typedef ret(*Entry) params;                                                           \
     typedef void (*Generic)();                                                            \
-    return reinterpret_cast<Entry>(reinterpret_cast<Generic>(fpcef_import::bind(fpcef_import::k_##name))) args; \
+    return reinterpret_cast<Entry>(reinterpret_cast<Generic>(ns::bind(ns::k_##name))) args; \
   }
+#define FP_CEF_THUNK(ret, name, params, args) FP_CEF_THUNK_IN(fpcef_import, ret, name, params, args)

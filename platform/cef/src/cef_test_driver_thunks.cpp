@@ -1,8 +1,14 @@
-// The test driver's entry points, bound to the runtime through the import layer's table.
-#include "src/cef_runtime_exports.h"
+// The test driver's entry points, bound to the runtime module "libcef.dll" at their first call
+// through a delay-load table of their own, as a second import of the same module would be: the
+// notification hook is asked first, as for the import layer's table.
+#include "src/cef_driver_exports.h"
+
+FP_CEF_LATE_BOUND_TABLE(fpcef_driver_import, FP_CEF_DRIVER_ENTRIES)
 
 namespace {
-FP_CEF_DRIVER_ENTRIES(FP_CEF_THUNK)
+#define FP_CEF_DRIVER_THUNK(ret, name, params, args) FP_CEF_THUNK_IN(fpcef_driver_import, ret, name, params, args)
+FP_CEF_DRIVER_ENTRIES(FP_CEF_DRIVER_THUNK)
+#undef FP_CEF_DRIVER_THUNK
 }  // namespace
 
 namespace cef_test_driver {
@@ -51,6 +57,9 @@ bool RaiseRenderEvent(int b, int64 f, RenderEvent e, const std::string& m) {
 bool EvaluateInFrame(int b, int64 f, const std::string& c, std::string* r, int ms) {
   return fpcef_driver_evaluate_in_frame(b, f, c, r, ms);
 }
+std::string WritePipeFrame(int b, int64 f, CefRefPtr<CefProcessMessage> m) { return fpcef_driver_write_pipe_frame(b, f, m); }
+std::string WritePipeAnswer(int64 s, bool ok, const std::string& t) { return fpcef_driver_write_pipe_answer(s, ok, t); }
+bool ReadPipeFrame(const std::string& f, PipeFrame* r) { return fpcef_driver_read_pipe_frame(f, r); }
 int UndeletedObjects() { return fpcef_driver_undeleted_objects(); }
 ObjectCounts LiveObjects() { return fpcef_driver_live_objects(); }
 CefRefPtr<CefV8Context> CreateV8Context() { return fpcef_driver_create_v8_context(); }

@@ -51,6 +51,29 @@ bool RaiseRenderEvent(int browser_id, int64 frame_id, RenderEvent event, const s
 // The process id of the browser's render process; 0 while it is being launched or when it has none.
 int RenderProcessId(int browser_id);
 
+// The pipe from a render process as the browser side reads it, for tests of a hostile render
+// process and the pipe's fuzz target. A pipe frame is one frame's bytes, without the length before
+// them.
+struct PipeFrame {
+  enum class Kind : uint8_t { kPong, kAnswer, kMessage };
+  Kind kind = Kind::kPong;
+  int64 seq = 0;       // kPong, kAnswer: the ping's or the question's
+  bool ok = false;     // kAnswer: a result (JSON text), else the exception's message
+  std::string text;    // kAnswer
+  int browser_id = 0;  // kMessage
+  int64 frame_id = 0;  // kMessage
+  CefRefPtr<CefProcessMessage> message;  // kMessage: read-only, as the browser's client gets it
+};
+// What a render process writes: a process message from one of its frames (message is sent: it
+// becomes invalid; empty for an invalid message), and the answer to question seq.
+std::string WritePipeFrame(int browser_id, int64 frame_id, CefRefPtr<CefProcessMessage> message);
+std::string WritePipeAnswer(int64 seq, bool ok, const std::string& text);
+// Reads frame as the browser side reads it, acting on nothing; false when the browser side refuses
+// it: malformed, of an operation a render process does not send, or past a bound (containers nested
+// more than 100 deep in a message's arguments; more entries in all its lists and dictionaries than
+// it has bytes, or than 65536).
+bool ReadPipeFrame(const std::string& frame, PipeFrame* read);
+
 // Events the page or the user causes, delivered to the browser's handlers like CEF's own (on
 // TID_UI; authentication on TID_IO). What the handlers answer through their callbacks, or the
 // runtime's default when a handler declines, is recorded as text (see CallbackAnswers).
