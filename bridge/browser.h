@@ -3,7 +3,6 @@
 
 #include "bridge/browser_api.h"
 #include "bridge/adapter_family.h"
-#include "bridge/adapter_not_built.h"
 #include "bridge/wrapper_family.h"
 #include "bridge/wrapper_not_built.h"
 #include "include/cef_browser.h"

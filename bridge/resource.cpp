@@ -66,7 +66,8 @@ namespace {
 
 // What CEF hears of a read: the host's count and answer, or ERR_FAILED and false for a count beyond
 // what CEF asked for.
-bool boundedRead(bool answered, int count, int bytesToRead, int& bytesRead) {
+template <class Count>
+bool boundedRead(bool answered, Count count, Count bytesToRead, Count& bytesRead) {
   if (count > bytesToRead) {
     bytesRead = ERR_FAILED;
     return false;
@@ -74,6 +75,25 @@ bool boundedRead(bool answered, int count, int bytesToRead, int& bytesRead) {
   bytesRead = count;
   return answered;
 }
+
+// CEF's continuation of a read or skip as the host is given it: a count beyond what CEF asked for
+// continues as ERR_FAILED, since CEF takes the count as the bytes its buffer now holds or the stream
+// went past. Null for no continuation.
+template <class CefCallbackType, class Count>
+class XJSBoundedContinuation : public CefCallbackType {
+ public:
+  static CefRefPtr<CefCallbackType> around(CefRefPtr<CefCallbackType> cef, Count limit) {
+    if (!cef) return nullptr;
+    return new XJSBoundedContinuation(std::move(cef), limit);
+  }
+  void Continue(Count count) override { cef_->Continue(count > limit_ ? Count(ERR_FAILED) : count); }
+
+ private:
+  XJSBoundedContinuation(CefRefPtr<CefCallbackType> cef, Count limit) : cef_(std::move(cef)), limit_(limit) {}
+  const CefRefPtr<CefCallbackType> cef_;
+  const Count limit_;
+  IMPLEMENT_REFCOUNTING(XJSBoundedContinuation);
+};
 
 }  // namespace
 
@@ -92,19 +112,25 @@ void XJSCefResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, 
 }
 
 bool XJSCefResourceHandler::Skip(int64 bytes_to_skip, int64& bytes_skipped, CefRefPtr<CefResourceSkipCallback> callback) {
-  return callHost(host(), &IJSApiCefResourceHandler::Skip, bytes_to_skip, returned(bytes_skipped), callback);
+  int64 count = bytes_skipped;
+  const bool answered =
+      callHost(host(), &IJSApiCefResourceHandler::Skip, bytes_to_skip, &count,
+               XJSBoundedContinuation<CefResourceSkipCallback, int64>::around(std::move(callback), bytes_to_skip));
+  return boundedRead(answered, count, bytes_to_skip, bytes_skipped);
 }
 
 bool XJSCefResourceHandler::Read(void* data_out, int bytes_to_read, int& bytes_read,
                                  CefRefPtr<CefResourceReadCallback> callback) {
-  int32_t count = bytes_read;
-  const bool answered = callHost(host(), &IJSApiCefResourceHandler::Read, data_out, bytes_to_read, &count, callback);
+  int count = bytes_read;
+  const bool answered =
+      callHost(host(), &IJSApiCefResourceHandler::Read, data_out, bytes_to_read, &count,
+               XJSBoundedContinuation<CefResourceReadCallback, int>::around(std::move(callback), bytes_to_read));
   return boundedRead(answered, count, bytes_to_read, bytes_read);
 }
 
 bool XJSCefResourceHandler::ReadResponse(void* data_out, int bytes_to_read, int& bytes_read,
                                          CefRefPtr<CefCallback> callback) {
-  int32_t count = bytes_read;
+  int count = bytes_read;
   const bool answered =
       callHost(host(), &IJSApiCefResourceHandler::ReadResponse, data_out, bytes_to_read, &count, callback);
   return boundedRead(answered, count, bytes_to_read, bytes_read);

@@ -3,7 +3,6 @@
 
 #include "bridge/v8_api.h"
 #include "bridge/adapter_family.h"
-#include "bridge/adapter_not_built.h"
 #include "bridge/wrapper_family.h"
 #include "core/interfaces/jsapi_variant.h"
 #include "include/cef_v8.h"

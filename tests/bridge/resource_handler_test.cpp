@@ -302,6 +302,71 @@ TEST(HostResourceHandler, AReadCountBeyondWhatCefAskedForIsAnError) {
   heard.take();
 }
 
+// A continuation of CEF's that writes down the count it is given.
+template <class CefCallbackType, class Count>
+class CountingContinuation : public CefCallbackType {
+ public:
+  void Continue(Count count) override { counts.push_back(count); }
+  std::vector<Count> counts;
+  IMPLEMENT_REFCOUNTING(CountingContinuation);
+};
+
+// A skip count, and a count the host gives later through its continuation, beyond what CEF asked for
+// are errors too: CEF would take them as bytes its buffer holds or the stream went past.
+TEST(HostResourceHandler, ASkipOrALaterCountBeyondWhatCefAskedForIsAnError) {
+  HostHandler host;
+  CefRefPtr<CefResourceHandler> handler = wrapHostResourceHandler(&host);
+  for (const auto& c : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {8, 8}, {9, ERR_FAILED},
+                                                                 {ERR_IO_PENDING, ERR_IO_PENDING}}) {
+    SCOPED_TRACE(c.first);
+    host.count = c.first;
+    host.answer = true;
+    int64 skipped = 12345;
+    EXPECT_EQ(handler->Skip(8, skipped, new TestCefResourceSkipCallback), c.second != ERR_FAILED);
+    EXPECT_EQ(skipped, c.second);
+  }
+
+  // The host keeps the continuation and answers later.
+  struct LaterHost : HostHandler {
+    bool Read(void*, int32_t, int32_t* read, IJSApiCefResourceReadCallback* callback) override {
+      readLater.reset(callback);
+      callback->AddRef();
+      *read = 0;
+      return true;
+    }
+    bool Skip(int64_t, int64_t* skipped, IJSApiCefResourceSkipCallback* callback) override {
+      skipLater.reset(callback);
+      callback->AddRef();
+      *skipped = 0;
+      return true;
+    }
+    XJSComPtr<IJSApiCefResourceReadCallback> readLater;
+    XJSComPtr<IJSApiCefResourceSkipCallback> skipLater;
+  } later;
+  CefRefPtr<CefResourceHandler> laterHandler = wrapHostResourceHandler(&later);
+  CefRefPtr<CountingContinuation<CefResourceReadCallback, int>> readContinuation =
+      new CountingContinuation<CefResourceReadCallback, int>;
+  CefRefPtr<CountingContinuation<CefResourceSkipCallback, int64>> skipContinuation =
+      new CountingContinuation<CefResourceSkipCallback, int64>;
+  char buffer[8];
+  int read = 0;
+  EXPECT_TRUE(laterHandler->Read(buffer, 8, read, readContinuation));
+  int64 skipped = 0;
+  EXPECT_TRUE(laterHandler->Skip(100, skipped, skipContinuation));
+  ASSERT_TRUE(later.readLater);
+  ASSERT_TRUE(later.skipLater);
+  for (int32_t count : {8, 9, ERR_FAILED - 1}) later.readLater->Continue(count);
+  for (int64_t count : {int64_t(100), int64_t(101)}) later.skipLater->Continue(count);
+  EXPECT_EQ(readContinuation->counts, (std::vector<int>{8, ERR_FAILED, ERR_FAILED - 1}))
+      << "the host's own error codes pass; a count past the buffer is an error";
+  EXPECT_EQ(skipContinuation->counts, (std::vector<int64>{100, ERR_FAILED}));
+  later.readLater.reset();
+  later.skipLater.reset();
+  EXPECT_TRUE(readContinuation->HasOneRef()) << "the host's continuation held CEF's, and let it go";
+  EXPECT_TRUE(skipContinuation->HasOneRef());
+  heard.take();
+}
+
 // Answers a scheme request with whatever handler it is given, writing down what it was asked.
 class HostFactory : public TestHostSchemeHandlerFactory {
  public:
