@@ -207,7 +207,14 @@
     (CefRefPtr<CefV8Context> c, CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f), (c, b, f))                   \
   X(bool, fpcef_driver_collect_v8_garbage, (), ())
 
-#define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
+// What the wrapper library's message router counts for the test driver (what CEF only asserts):
+// thunked in the router's own object file.
+#define FP_CEF_ROUTER_ENTRIES(X)                                                                               \
+  X(void, fpcef_note_unanswered_query, (), ())                                                                 \
+  X(void, fpcef_note_router_call_off_thread, (), ())
+
+#define FP_CEF_ALL_ENTRIES(X) \
+  FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X) FP_CEF_ROUTER_ENTRIES(X)
 
 // The import layer's binding of one entry (index into FP_CEF_ALL_ENTRIES) and the thunk shape: the
 // runtime's entries get thunks of C++ linkage, local to the import layer; CEF's C functions get
