@@ -37,6 +37,8 @@ enum class LiveKind {
   kCookieManager,
   kStream,
   kInvalidV8Call,  // not an object: calls made on invalid V8 objects since the process started
+  kUnansweredQuery,     // not objects either: message-router callbacks released unanswered,
+  kRouterCallOffThread,  // and router calls made off their thread, since the process started
   kCount
 };
 void CountLive(LiveKind kind, int delta);

@@ -16,7 +16,7 @@ const char* const kNames[] = {
     "value",        "binary value",  "dictionary value",  "list value",     "process message",
     "request",      "post data",     "post data element", "response",       "callback",
     "context menu params", "download item", "menu model", "drag data", "cookie manager", "stream",
-    "invalid V8 call"};
+    "invalid V8 call", "unanswered router query", "router call off its thread"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kKinds, "a name for every kind");
 
 std::array<std::atomic<int>, kKinds>& counts() {
@@ -40,3 +40,6 @@ FP_CEF_ENTRY cef_test_driver::ObjectCounts fpcef_driver_live_objects() {
   }
   return out;
 }
+
+FP_CEF_ENTRY void fpcef_note_unanswered_query() { fpcef::CountLive(fpcef::LiveKind::kUnansweredQuery, 1); }
+FP_CEF_ENTRY void fpcef_note_router_call_off_thread() { fpcef::CountLive(fpcef::LiveKind::kRouterCallOffThread, 1); }

@@ -152,7 +152,14 @@
   X(void, cef_clear_all_js_inject_info, (void), ())                                                            \
   X(cef_string_userfree_t, cef_get_user_agent, (void), ())
 
-#define FP_CEF_IMPORT_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X)
+// What the wrapper library's message router counts for the test driver (what CEF only asserts):
+// thunked in the router's own object file.
+#define FP_CEF_ROUTER_ENTRIES(X)                                                                               \
+  X(void, fpcef_note_unanswered_query, (), ())                                                                 \
+  X(void, fpcef_note_router_call_off_thread, (), ())
+
+// The product's import table: CEF's entries and the router's counts.
+#define FP_CEF_IMPORT_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_ROUTER_ENTRIES(X)
 
 // The import layer's binding of one entry (index into FP_CEF_IMPORT_ENTRIES) and the thunk shape: the
 // runtime's entries get thunks of C++ linkage, local to the import layer; CEF's C functions get

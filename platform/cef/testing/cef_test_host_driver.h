@@ -12,8 +12,11 @@
 
 namespace cef_test_host_driver {
 
+using cef_test_driver::CountOf;
 using cef_test_driver::InvalidV8Calls;
 using cef_test_driver::kInvalidV8Calls;
+using cef_test_driver::kRouterCallsOffThread;
+using cef_test_driver::kUnansweredRouterQueries;
 using cef_test_driver::ObjectCounts;
 using cef_test_driver::Page;
 

@@ -40,4 +40,16 @@ inline int InvalidV8Calls(const ObjectCounts& counts) {
   return found == counts.end() ? 0 : found->second;
 }
 
+// CEF's message router (wrapper/cef_message_router.h) asserts what these count, since the process
+// started, among the live objects: a query callback its handler released while the query was pending,
+// without a final answer ("It is a runtime error to destroy a Callback object associated with an
+// uncanceled query without first executing one of the callback methods"), and a router call made off
+// the thread CEF requires for it (TID_UI in the browser process, TID_RENDERER in a render process).
+inline constexpr char kUnansweredRouterQueries[] = "unanswered router query";
+inline constexpr char kRouterCallsOffThread[] = "router call off its thread";
+inline int CountOf(const ObjectCounts& counts, const char* kind) {
+  auto found = counts.find(kind);
+  return found == counts.end() ? 0 : found->second;
+}
+
 }  // namespace cef_test_driver

@@ -14,7 +14,8 @@ namespace fpsuite {
 namespace {
 
 const char* const kEnvironment[] = {"FRAMEPORT_SUITE_CONFIG", "FRAMEPORT_REGISTRY_FILE", "FRAMEPORT_VRALOG_FILE",
-                                    "FRAMEPORT_IPC_RECORD_FILE", "FRAMEPORT_XDCSDK_FILE"};
+                                    "FRAMEPORT_IPC_RECORD_FILE", "FRAMEPORT_XDCSDK_FILE",
+                                    "FRAMEPORT_ACCOUNT_RECORD_FILE"};
 
 QString unescape(const QString& field) {
   QString out;
@@ -37,6 +38,17 @@ bool touch(const QString& path) {
   return file.open(QIODevice::WriteOnly);
 }
 
+// One record per non-empty line of a file of JSON objects; none when the file does not exist.
+template <class Record, class Read>
+std::vector<Record> readJsonLines(const QString& path, Read read) {
+  std::vector<Record> records;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return records;
+  for (const QByteArray& raw : file.readAll().split('\n'))
+    if (!raw.isEmpty()) records.push_back(read(QJsonDocument::fromJson(raw).object()));
+  return records;
+}
+
 }  // namespace
 
 std::vector<LogLine> readLogFile(const QString& path) {
@@ -53,12 +65,7 @@ std::vector<LogLine> readLogFile(const QString& path) {
 }
 
 std::vector<DataCollectionEvent> readDataCollectionFile(const QString& path) {
-  std::vector<DataCollectionEvent> events;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return events;
-  for (const QByteArray& raw : file.readAll().split('\n')) {
-    if (raw.isEmpty()) continue;
-    const QJsonObject record = QJsonDocument::fromJson(raw).object();
+  return readJsonLines<DataCollectionEvent>(path, [](const QJsonObject& record) {
     DataCollectionEvent event;
     event.event = record.value(QStringLiteral("event")).toString(QStringLiteral("<unreadable>"));
     for (const QJsonValue& field : record.value(QStringLiteral("fields")).toArray())
@@ -66,9 +73,22 @@ std::vector<DataCollectionEvent> readDataCollectionFile(const QString& path) {
     for (const QJsonValue& arg : record.value(QStringLiteral("args")).toArray())
       event.args.push_back(qint64(arg.toDouble()));
     event.openHandles = record.value(QStringLiteral("openHandles")).toInt();
-    events.push_back(std::move(event));
-  }
-  return events;
+    return event;
+  });
+}
+
+std::vector<AccountCall> readAccountRecord(const QString& path) {
+  return readJsonLines<AccountCall>(path, [](const QJsonObject& record) {
+    AccountCall call;
+    call.call = record.value(QStringLiteral("call")).toString(QStringLiteral("<unreadable>"));
+    for (const QJsonValue& arg : record.value(QStringLiteral("args")).toArray()) call.args << arg.toString();
+    call.result = record.value(QStringLiteral("result")).toString();
+    call.pid = qint64(record.value(QStringLiteral("pid")).toDouble());
+    call.thread = qint64(record.value(QStringLiteral("thread")).toDouble());
+    call.mainThread = record.value(QStringLiteral("mainThread")).toBool();
+    call.module = record.value(QStringLiteral("module")).toString();
+    return call;
+  });
 }
 
 QString installRootRegistryKey(bool currentUser) {
@@ -111,6 +131,20 @@ SuiteInstall::SuiteInstall(const Options& options)
   if (options.dataCollectionModule &&
       !installFile(moduleDir_ + QStringLiteral("/xdcsdk.dll"), QStringLiteral("xdcsdk.dll")))
     return;
+  using AccountModule = Options::AccountModule;
+  const QString accountModule = moduleDir_ + QStringLiteral("/jsaccountapi.dll");
+  const bool accountPlugin = options.accountPlugin || options.accountModule == AccountModule::kAccountPlugin ||
+                             options.accountModule == AccountModule::kBoth;
+  if (accountPlugin && !dir.mkpath(accountPluginDir())) {
+    fail(QStringLiteral("cannot create the account plug-in folder"));
+    return;
+  }
+  if ((options.accountModule == AccountModule::kFrameworks || options.accountModule == AccountModule::kBoth) &&
+      !installFile(accountModule, QDir(root()).relativeFilePath(accountModuleInFrameworks())))
+    return;
+  if ((options.accountModule == AccountModule::kAccountPlugin || options.accountModule == AccountModule::kBoth) &&
+      !installFile(accountModule, QDir(root()).relativeFilePath(accountModuleInPlugin())))
+    return;
   const QString cefRuntime = moduleDir_ + QStringLiteral("/libcef.dll");
   if (options.cefRuntime && QFileInfo::exists(cefRuntime) &&
       !linkFile(cefRuntime, QStringLiteral("plugins/cef/libcef.dll")))
@@ -122,6 +156,7 @@ SuiteInstall::SuiteInstall(const Options& options)
     config.setValue(QStringLiteral("product/version"), QStringLiteral("6.0.0.1"));
     config.setValue(QStringLiteral("plugins/cef"), cefPluginDir());
     config.setValue(QStringLiteral("plugins/xblockhost"), xblockhostDir());
+    if (accountPlugin) config.setValue(QStringLiteral("plugins/xnivoaccountsdk"), accountPluginDir());
     config.setValue(QStringLiteral("dirs/frameworks"), root());
     config.setValue(QStringLiteral("dirs/launch"), root());
     config.setValue(QStringLiteral("dirs/corvaneHome"), tempDir() + QStringLiteral("/home"));
@@ -130,6 +165,7 @@ SuiteInstall::SuiteInstall(const Options& options)
     config.setValue(QStringLiteral("log/file"), logFilePath());
     config.setValue(QStringLiteral("ipc/recordFile"), ipcRecordPath());
     config.setValue(QStringLiteral("dataCollection/file"), dataCollectionEventsPath());
+    config.setValue(QStringLiteral("account/recordFile"), accountRecordPath());
     config.sync();
     if (config.status() != QSettings::NoError) {
       fail(QStringLiteral("cannot write the suite configuration"));
@@ -147,6 +183,7 @@ SuiteInstall::SuiteInstall(const Options& options)
   qunsetenv("FRAMEPORT_VRALOG_FILE");
   qunsetenv("FRAMEPORT_IPC_RECORD_FILE");
   qunsetenv("FRAMEPORT_XDCSDK_FILE");
+  qunsetenv("FRAMEPORT_ACCOUNT_RECORD_FILE");
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nativeSettingsDir());
   valid_ = true;
 }
@@ -182,6 +219,10 @@ QString SuiteInstall::userSettingsPath() const { return tempDir() + QStringLiter
 QString SuiteInstall::nativeSettingsDir() const { return tempDir() + QStringLiteral("/home/native"); }
 QString SuiteInstall::dataCollectionModulePath() const { return root() + QStringLiteral("/xdcsdk.dll"); }
 QString SuiteInstall::dataCollectionEventsPath() const { return tempDir() + QStringLiteral("/dc-events.jsonl"); }
+QString SuiteInstall::accountPluginDir() const { return root() + QStringLiteral("/plugins/xnivoaccountsdk"); }
+QString SuiteInstall::accountModuleInFrameworks() const { return root() + QStringLiteral("/jsaccountapi.dll"); }
+QString SuiteInstall::accountModuleInPlugin() const { return accountPluginDir() + QStringLiteral("/jsaccountapi.dll"); }
+QString SuiteInstall::accountRecordPath() const { return tempDir() + QStringLiteral("/account-calls.jsonl"); }
 QString SuiteInstall::moduleDir() const { return moduleDir_; }
 
 bool SuiteInstall::installFile(const QString& source, const QString& relativeTarget) {

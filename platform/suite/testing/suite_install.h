@@ -1,9 +1,12 @@
 // A simulated suite install in a temporary folder, for tests and the sample host.
 //
-//   <temp>/Corvane/ordala6/            install root: "vra.dll" (core marker), "vralog.dll", "frameportipc.dll",
-//                                      "xdcsdk.dll" (which only a test or host loads)
+//   <temp>/Corvane/ordala6/            install root and frameworks folder: "vra.dll" (core marker),
+//                                      "vralog.dll", "frameportipc.dll", "xdcsdk.dll" (which only a test
+//                                      or host loads), "jsaccountapi.dll" (see Options::accountModule)
 //   <temp>/Corvane/ordala6/plugins/cef/          "libcef.dll" (when built) and the marker "__attr.plg"
 //   <temp>/Corvane/ordala6/plugins/xblockhost/   (empty: a test puts its "xblockhost.ini" there)
+//   <temp>/Corvane/ordala6/plugins/xnivoaccountsdk/  the account SDK plug-in, when installed (see
+//                                      Options::accountModule): "jsaccountapi.dll" when placed there
 //   <temp>/home/                       corvaneHome (officedata/ and usersettings.ini below it)
 //   <temp>/home/native/                Qt's native-format user-scope settings, one file per organisation and
 //                                      application (QSettings::setPath), e.g. corvane/Ordala.conf
@@ -13,9 +16,11 @@
 //   <temp>/vralog.txt                  what the log module writes
 //   <temp>/ipc-calls.txt               what the sample IPC module records
 //   <temp>/dc-events.jsonl             the events the data-collection module received
+//   <temp>/account-calls.jsonl         the calls the account module got (format: jsaccountapi_module.cpp)
 //
 // Construction sets FRAMEPORT_SUITE_CONFIG and FRAMEPORT_REGISTRY_FILE (and clears FRAMEPORT_VRALOG_FILE,
-// FRAMEPORT_IPC_RECORD_FILE and FRAMEPORT_XDCSDK_FILE so the configuration decides) and points Qt's
+// FRAMEPORT_IPC_RECORD_FILE, FRAMEPORT_XDCSDK_FILE and FRAMEPORT_ACCOUNT_RECORD_FILE so the configuration
+// decides) and points Qt's
 // native user-scope settings into the install; destruction restores them (the settings path to Qt's
 // default) and removes the folder. Modules are copied from the build's module folder (not linked), so each install is a
 // distinct file the loader reports under the install's own path.
@@ -53,6 +58,21 @@ struct DataCollectionEvent {
 // not such an event gives an event named "<unreadable>" with no fields.
 std::vector<DataCollectionEvent> readDataCollectionFile(const QString& path);
 
+// One call the account module got (format: jsaccountapi_module.cpp).
+struct AccountCall {
+  QString call;     // the entry, "getUserInfo", or "AccountObjectDestroyed"
+  QStringList args;
+  QString result;
+  qint64 pid = 0;
+  qint64 thread = 0;
+  bool mainThread = false;  // on the process's first thread (a render process's main thread)
+  QString module;           // the module file that answered
+};
+
+// The calls of a file the account module wrote; empty when it does not exist. A line that is not such
+// a call gives a call named "<unreadable>".
+std::vector<AccountCall> readAccountRecord(const QString& path);
+
 class SuiteInstall {
  public:
   struct Options {
@@ -61,6 +81,11 @@ class SuiteInstall {
     bool ipcModule = true;          // "frameportipc.dll" in the install root
     bool cefRuntime = true;         // "libcef.dll" in the cef plug-in folder, when it was built
     bool dataCollectionModule = true;  // "xdcsdk.dll" in the install root
+    // Where "jsaccountapi.dll" goes: the frameworks folder, the account SDK plug-in's folder (which
+    // installs the plug-in), both (distinct copies), or nowhere.
+    enum class AccountModule { kNone, kFrameworks, kAccountPlugin, kBoth };
+    AccountModule accountModule = AccountModule::kFrameworks;
+    bool accountPlugin = false;     // the account SDK plug-in installed even without the module in it
     bool registryInstallRoot = true;
     QString moduleDir;              // where built modules are taken from; empty: the build's module folder
   };
@@ -88,6 +113,10 @@ class SuiteInstall {
   QString nativeSettingsDir() const;      // where Qt's native user-scope settings of the install live
   QString dataCollectionModulePath() const;
   QString dataCollectionEventsPath() const;
+  QString accountPluginDir() const;           // the "xnivoaccountsdk" plug-in's folder (when installed)
+  QString accountModuleInFrameworks() const;  // where the account module is in the frameworks folder
+  QString accountModuleInPlugin() const;      // and in the plug-in's folder
+  QString accountRecordPath() const;
   QString moduleDir() const;      // the build's module folder the install copies from
 
   // Sets (or, with an invalid QVariant, removes) a configuration key and writes the file.
@@ -110,6 +139,7 @@ class SuiteInstall {
   }
   // The sample IPC module's record, one call per entry.
   QStringList ipcCalls() const;
+  std::vector<AccountCall> accountCalls() const { return readAccountRecord(accountRecordPath()); }
 
  private:
   void writeRegistry();

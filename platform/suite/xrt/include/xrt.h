@@ -36,6 +36,13 @@
 //   dataCollection/file          where the data-collection module "xdcsdk.dll" appends the events it is
 //                                sent (FRAMEPORT_XDCSDK_FILE wins over it)
 //   dataCollection/refuseHandles bool: the data-collection module refuses every handle
+//   account/recordFile           where the account module "jsaccountapi.dll" records the calls it gets
+//                                (FRAMEPORT_ACCOUNT_RECORD_FILE wins over it)
+//   account/refuseObject         bool: its CreateJsAccountObject answers null
+//   account/supportSecureLogin   bool: its IsSupportSecureLogin answer
+//   account/handledMessages      string list: the first arguments its HandleProcessMessage takes ("*": any)
+//   account/loggedIn             bool: the page object's isLoggedIn
+//   account/userInfo/<key>       string: the page object's getUserInfo(<key>); unset = null
 //
 // In the INI text a key path a/b/c is written as group [a] and key b\c (QSettings' own form); write the
 // file with QSettings (or with fp_suite_install, the test helper) rather than by hand.
