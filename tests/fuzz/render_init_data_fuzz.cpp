@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,17 +95,30 @@ std::vector<Entry> readEntries(IJSApiCefListValue* list) {
   return entries;
 }
 
+// A new list with the items as CreateBrowserWithRenderInitData writes them: their count, then their
+// entries.
+XJSComPtr<IJSApiCefListValue> writtenList(const std::vector<JSApiVariant>& items) {
+  XJSComPtr<IJSApiCefListValue> list;
+  wrapCefListValue(CefListValue::Create(), list.put());
+  if (!list) std::abort();
+  list->SetInt(0, int32_t(items.size()));
+  int index = 0;
+  XRenderInitIdentities identities;
+  serializeRenderInitItems(items, list.get(), index, identities);
+  return list;
+}
+
 int32_t low32(const void* pointer) { return int32_t(uint32_t(reinterpret_cast<uintptr_t>(pointer))); }
 int32_t signOf(int32_t value) { return value < 0 ? -1 : 0; }
 
 // The host objects one reading makes; they count references without freeing themselves, so they go
 // only after every item that holds them.
 struct HostObjects {
-  std::vector<std::unique_ptr<ListHost>> lists;  // in order of first appearance: their identifiers
-  std::vector<std::unique_ptr<PlainHost>> plain;
-  std::vector<std::unique_ptr<LinkHost>> links;
+  std::deque<ListHost> lists;  // in order of first appearance: their identifiers
+  std::deque<PlainHost> plain;
+  std::deque<LinkHost> links;
   ~HostObjects() {
-    for (auto& list : lists) list->items.clear();
+    for (ListHost& list : lists) list.items.clear();
   }
 };
 
@@ -235,8 +248,7 @@ class ItemReader {
         return true;
       case RENDER_INIT_PLAIN_OBJECT: {
         if (!signedValue(&value)) return false;
-        objects_.plain.push_back(std::make_unique<PlainHost>());
-        IUnknown* object = objects_.plain.back()->unknown();
+        IUnknown* object = objects_.plain.emplace_back().unknown();
         // The writer writes the host's own object.
         expected_[expected_.size() - 2] = Entry::ofInt(low32(object));
         expected_.back() = Entry::ofInt(signOf(low32(object)));
@@ -247,14 +259,13 @@ class ItemReader {
       case RENDER_INIT_LIST: {
         int32_t count = 0;
         if (!integer(&count) || count < 0 || size_t(count) > remaining()) return false;
-        objects_.lists.push_back(std::make_unique<ListHost>());
-        ListHost* list = objects_.lists.back().get();
+        ListHost* list = &objects_.lists.emplace_back();
         out = objectItem(list->unknown());
         return vector(size_t(count), list->items, depth + 1);
       }
       case RENDER_INIT_LIST_AGAIN:
         if (!integer(&value) || value < 0 || size_t(value) >= objects_.lists.size()) return false;
-        out = objectItem(objects_.lists[size_t(value)]->unknown());
+        out = objectItem(objects_.lists[size_t(value)].unknown());
         return true;
       case RENDER_INIT_LINK: {
         int32_t count = 0;
@@ -262,9 +273,9 @@ class ItemReader {
         if (!integer(&count) || count != 3 || !vector(3, nested, depth + 1)) return false;
         if (nested[0].variant.vt != VT_BYREF || nested[1].variant.vt != VT_I4 || nested[2].variant.vt != VT_BYREF)
           return false;
-        objects_.links.push_back(
-            std::make_unique<LinkHost>(nested[2].variant.byref, nested[1].variant.lVal, nested[0].variant.byref));
-        out = objectItem(objects_.links.back()->unknown());
+        out = objectItem(
+            objects_.links.emplace_back(nested[2].variant.byref, nested[1].variant.lVal, nested[0].variant.byref)
+                .unknown());
         return true;
       }
       case kVariantArray:
@@ -344,13 +355,7 @@ class InitDataReader : public QuietRenderProcessHandler {
     ItemReader reader(entries, objects);
     const bool canonical = reader.top(items);
 
-    XJSComPtr<IJSApiCefListValue> again;
-    wrapCefListValue(CefListValue::Create(), again.put());
-    if (!again) std::abort();
-    again->SetInt(0, int32_t(items.size()));
-    int index = 0;
-    XRenderInitIdentities identities;
-    serializeRenderInitItems(items, again.get(), index, identities);
+    const XJSComPtr<IJSApiCefListValue> again = writtenList(items);
     if (!canonical) return S_OK;
     const std::vector<Entry> written = readEntries(again.get());
     if (!(written == reader.expected())) {
@@ -506,14 +511,7 @@ JSApiVariant scalar(VARTYPE vt, int64_t bits) {
 int writeSeeds(const char* folder) {
   std::vector<std::pair<std::string, std::string>> seeds;
   const auto write = [&](const std::string& name, const JSApiRenderInitData& data, uint8_t shape = 0) {
-    XJSComPtr<IJSApiCefListValue> list;
-    wrapCefListValue(CefListValue::Create(), list.put());
-    const std::vector<JSApiVariant> items = buildRenderInitItems(data);
-    list->SetInt(0, int32_t(items.size()));
-    int index = 0;
-    XRenderInitIdentities identities;
-    serializeRenderInitItems(items, list.get(), index, identities);
-    seeds.emplace_back(name, encode(list.get(), shape));
+    seeds.emplace_back(name, encode(writtenList(buildRenderInitItems(data)).get(), shape));
   };
   JSApiRenderInitData head;
   head.idText = QStringLiteral("page-7");
