@@ -21,32 +21,34 @@ IJSApiIpcBrowserServiceMgr* XFrameportEx::GetIpcBrowserServiceMgr() const {
   return ipcManager_;
 }
 
+// The forwards borrow the manager for their call, as the sibling module expects (no reference of their
+// own): the host calls them and SetIpcBrowserServiceMgr from one thread.
 HRESULT XFrameportEx::ForwardCall(int32_t a) {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   return manager ? manager->Call(a) : E_FAIL;
 }
 
 HRESULT XFrameportEx::ForwardNotify(int32_t a) {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   if (!manager) return E_FAIL;
   manager->Notify(a);
   return S_OK;
 }
 
 HRESULT XFrameportEx::ForwardNotifyEx(int32_t a, int32_t b, int32_t c) {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   if (!manager) return E_FAIL;
   manager->NotifyEx(a, b, c);
   return S_OK;
 }
 
 int32_t XFrameportEx::ForwardQuery(int32_t a) {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   return manager ? manager->Query(a) : 0;
 }
 
 HRESULT XFrameportEx::ForwardCallEx(int32_t a) {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   return manager ? manager->CallEx(a) : E_FAIL;
 }
 
@@ -72,6 +74,6 @@ HRESULT XFrameportEx::SetIpcBrowserServiceMgr(IJSApiIpcBrowserServiceMgr* mgr) {
 }
 
 int32_t XFrameportEx::ForwardGet() {
-  const auto manager = ReferenceIpcBrowserServiceMgr();
+  IJSApiIpcBrowserServiceMgr* const manager = GetIpcBrowserServiceMgr();
   return manager ? manager->Get() : 0;
 }

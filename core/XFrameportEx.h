@@ -1,10 +1,12 @@
 // The service's companion: holds the IPC manager of the host's sibling module, forwards a handful of
 // host calls to it unchanged, and keeps the secure-login flag.
 //
-// The host may replace or clear the manager on one thread while another (the render main thread
-// telling it of a destroyed browser, or a forward) uses it: the held pointer is read and written only
-// under the companion's lock, and every user calls the manager through a reference of its own taken
-// under that lock (ReferenceIpcBrowserServiceMgr), so a replacement never frees the one in use.
+// The host may replace or clear the manager on its thread while another (the render main thread
+// telling it of a destroyed browser) uses it: the held pointer is read and written only under the
+// companion's lock, and a user on another thread calls the manager through a reference of its own
+// taken under that lock (ReferenceIpcBrowserServiceMgr), so a replacement never frees the one in use.
+// The forwards run on the host's thread, which is also the one that replaces the manager, and borrow
+// it for the call.
 #pragma once
 
 #include <atomic>
@@ -39,7 +41,8 @@ class XFrameportEx : public IJSApiCefServiceEx, public IJSApiBrowserSideCefServi
   // The held manager with a reference of the caller's own, taken under the lock; empty when none is
   // held.
   XJSComPtr<IJSApiIpcBrowserServiceMgr> ReferenceIpcBrowserServiceMgr() const;
-  // The held manager, borrowed: valid only while nobody can replace it (tests, the creating thread).
+  // The held manager, borrowed: valid while the thread that may replace it does not (the host's own
+  // calls, tests).
   IJSApiIpcBrowserServiceMgr* GetIpcBrowserServiceMgr() const;
 
  protected:

@@ -1,6 +1,6 @@
 // The companion's IPC manager: every forward reaches the manager with its arguments in their places,
-// setting the manager already held touches no count, and the manager a caller uses is held by a
-// reference of the caller's own, so a replacement meanwhile does not free it.
+// setting the manager already held touches no count, and the manager that a caller on another thread
+// takes is held by a reference of the caller's own, so a replacement meanwhile does not free it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 // An IPC manager that records its calls and its counts, and is freed by its last Release like a real
 // one (freed tells the test).
-class RecordingManager : public IJSApiIpcBrowserServiceMgr {
+class RecordingManager final : public IJSApiIpcBrowserServiceMgr {
  public:
   explicit RecordingManager(bool* freed) : freed_(freed) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
@@ -59,9 +59,7 @@ class RecordingManager : public IJSApiIpcBrowserServiceMgr {
 class CompanionManager : public ::testing::Test {
  protected:
   void SetUp() override { companion_ = new XJCXS_RefCountWarp<XFrameportEx>; }
-  void TearDown() override {
-    if (companion_) EXPECT_EQ(companion_->Release(), 0u);
-  }
+  void TearDown() override { EXPECT_EQ(companion_->Release(), 0u); }
   // Hands the manager to the companion and gives up the creator's reference: the companion holds the
   // only one, as after CreateJSApiCefService.
   RecordingManager* heldOnlyByTheCompanion(bool* freed) {
@@ -86,12 +84,10 @@ TEST_F(CompanionManager, EveryForwardReachesTheManagerWithItsArgumentsInPlace) {
   EXPECT_EQ(ex->ForwardQuery(16), 48);
   EXPECT_EQ(ex->ForwardCallEx(17), HRESULT(0x200 + 17));
   EXPECT_EQ(side->ForwardGet(), 77);
-  std::vector<std::string> forwarded;
-  for (const std::string& call : manager->calls)
-    if (call != "AddRef" && call != "Release") forwarded.push_back(call);
-  EXPECT_EQ(forwarded, (std::vector<std::string>{"Call 11", "Notify 12", "NotifyEx 13 -14 15", "NotifyEx 3 2 1",
-                                                 "Query 16", "CallEx 17", "Get"}));
-  EXPECT_EQ(manager->refs, 1) << "every forward gave its reference back";
+  EXPECT_EQ(manager->calls, (std::vector<std::string>{"Call 11", "Notify 12", "NotifyEx 13 -14 15", "NotifyEx 3 2 1",
+                                                     "Query 16", "CallEx 17", "Get"}))
+      << "each in its place, and borrowed for the call: no AddRef or Release around it";
+  EXPECT_EQ(manager->refs, 1);
   EXPECT_FALSE(freed);
 }
 
