@@ -43,7 +43,7 @@ class XJSRestrictedFrames : public CefBaseRefCounted {
  public:
   XJSRestrictedFrames() = default;
 
-  // The record's name of the browser side's message.
+  // The browser side's message that marks a frame.
   static const char kBrowserBlockMessage[];
 
   // Takes the mark of "CefProcessMessage_BrowserBlock" that arrived for browser; true when message is
