@@ -51,9 +51,13 @@ class SharedMemoryBuffersTest : public ::testing::Test {
   }
   // Drops the test's section and view (the handle only when it is still open).
   void dropSection() {
-    if (view_) EXPECT_TRUE(UnmapViewOfFile(view_));
+    if (view_) {
+      EXPECT_TRUE(UnmapViewOfFile(view_));
+    }
     view_ = nullptr;
-    if (section_ && sectionOpen()) EXPECT_TRUE(CloseHandle(section_));
+    if (section_ && sectionOpen()) {
+      EXPECT_TRUE(CloseHandle(section_));
+    }
     section_ = nullptr;
   }
   std::string handleText() const { return std::to_string(reinterpret_cast<uintptr_t>(section_)); }
@@ -362,7 +366,9 @@ TEST_F(SharedMemoryBuffersTest, BuffersOfEverySizeSpanTheirWholeBlock) {
     char* memory = static_cast<char*>(bufferMemory());
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(FlushViewOfFile(memory, size)) << "the view holds every byte of the buffer";
-    if (size > 1) EXPECT_EQ(uint8_t(view_[0]), 0x5A);
+    if (size > 1) {
+      EXPECT_EQ(uint8_t(view_[0]), 0x5A);
+    }
     EXPECT_EQ(uint8_t(view_[size - 1]), 0xA5);
     EXPECT_EQ(evalString("typeof map2ArrayBuffer(" + handleText() + ", " + std::to_string(size + 1) + ", false)"),
               "undefined")
