@@ -8,6 +8,7 @@
 #include "bridge/wrapper_factories.h"
 #include "core/PhotoCefV8Handle.h"
 #include "core/XFrameport.h"
+#include "core/XFrameportEx.h"
 #include "core/XJSLoadHandler.h"
 #include "core/cef_string_convert.h"
 #include "core/interfaces/XJSComPtr.h"
@@ -20,13 +21,23 @@ namespace {
 // The service with a reference held for the call; null while there is none.
 XJSComPtr<XJCXS_RefCountWarp<XFrameport>> service() { return XJSComPtr<XJCXS_RefCountWarp<XFrameport>>(referenceServiceInstance()); }
 
+// The service's IPC manager with a reference taken under the companion's lock, so that the host
+// replacing it meanwhile cannot free it under the call. The companion the service holds is always an
+// XFrameportEx.
+XJSComPtr<IJSApiIpcBrowserServiceMgr> ipcManagerOf(XFrameport& service) {
+  IJSApiCefServiceEx* companion = service.GetServiceEx();
+  return companion ? static_cast<XFrameportEx*>(companion)->ReferenceIpcBrowserServiceMgr()
+                   : XJSComPtr<IJSApiIpcBrowserServiceMgr>();
+}
+
 }  // namespace
 
 XJSContextGlobals XJSContextGlobals::library() { return {&installPhotoV8Functions, &installPerfV8Function}; }
 
 XJSApiCefRenderProcessHandler::XJSApiCefRenderProcessHandler(IJSApiCefRenderProcessHandler* host,
-                                                             XJSContextGlobals globals)
-    : XJSCefAdapter(host), globals_(globals) {}
+                                                             XJSContextGlobals globals,
+                                                             CefRefPtr<XJSRestrictedFrames> restricted)
+    : XJSCefAdapter(host), globals_(globals), restricted_(restricted ? restricted : renderRestrictedFrames()) {}
 
 void XJSApiCefRenderProcessHandler::OnWebKitInitialized() { host()->OnWebKitInitialized(); }
 
@@ -38,11 +49,13 @@ void XJSApiCefRenderProcessHandler::OnBrowserCreated(CefRefPtr<CefBrowser> brows
 }
 
 void XJSApiCefRenderProcessHandler::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
-  // Without a service nothing was registered, so nothing goes.
+  if (!browser) return;
+  // Without a service nothing was registered, so nothing goes but the browser's restricted frames.
   auto held = service();
-  if (!held || !browser || !held->GetBrowserManager()->Remove(browser)) return;
-  if (auto manager = XJSComPtr<IJSApiIpcBrowserServiceMgr>::retain(held->GetIpcBrowserServiceMgr()))
-    manager->OnBrowserDestroyed(browser->GetIdentifier());
+  const bool removed = held && held->GetBrowserManager()->Remove(browser);
+  if (!held || removed) restricted_->RemoveBrowser(browser->GetIdentifier());
+  if (!removed) return;
+  if (auto manager = ipcManagerOf(*held.get())) manager->OnBrowserDestroyed(browser->GetIdentifier());
   XJSHostCall call;
   host()->OnBrowserDestroyed(call.arg(wrapCefBrowser, browser));
 }
@@ -57,12 +70,13 @@ CefRefPtr<CefLoadHandler> XJSApiCefRenderProcessHandler::GetLoadHandler() {
 
 void XJSApiCefRenderProcessHandler::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                      CefRefPtr<CefV8Context> context) {
+  restricted_->OnDocumentCreated(frame);
   {
     XJSHostCall call;
     host()->OnContextCreated(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
                              call.arg(wrapCefV8Context, context));
   }
-  globals_.arrayBufferFunctions(context);
+  globals_.arrayBufferFunctions(context, frame, restricted_);
   globals_.pageTimingFunction(context);
 }
 
@@ -93,6 +107,7 @@ void XJSApiCefRenderProcessHandler::OnFocusedNodeChanged(CefRefPtr<CefBrowser> b
 bool XJSApiCefRenderProcessHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                              CefProcessId source_process,
                                                              CefRefPtr<CefProcessMessage> message) {
+  if (source_process == PID_BROWSER) restricted_->OnProcessMessage(browser, message);
   bool handled = false;
   XJSHostCall call;
   host()->OnProcessMessageReceived(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),

@@ -31,7 +31,7 @@ class RenderInitHost : public Base {
 };
 
 // A host object of no render-init interface.
-class PlainHost : public IUnknown {
+class PlainHost final : public IUnknown {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     *ppv = riid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
@@ -49,7 +49,7 @@ class PlainHost : public IUnknown {
 };
 
 // Its nested items live where the host's layout puts them.
-class ListHost : public RenderInitHost<JSApiRenderInitListObject, IJSApiRenderInitList> {
+class ListHost final : public RenderInitHost<JSApiRenderInitListObject, IJSApiRenderInitList> {
  public:
   explicit ListHost(std::vector<JSApiVariant> nested = {}) {
     reserved[0] = reserved[1] = reserved[2] = 0;
@@ -92,7 +92,7 @@ class RecordHost : public RenderInitHost<IJSApiRenderInitRecord, IJSApiRenderIni
   JSApiRenderInitState state_;
 };
 
-class LinkHost : public RenderInitHost<IJSApiRenderInitLink, IJSApiRenderInitLink> {
+class LinkHost final : public RenderInitHost<IJSApiRenderInitLink, IJSApiRenderInitLink> {
  public:
   LinkHost(void* first, int32_t value, void* second) : first_(first), value_(value), second_(second) {}
   void* GetFirstPointer() override { return first_; }

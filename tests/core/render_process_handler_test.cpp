@@ -20,6 +20,7 @@
 #include "include/cef_process_message.h"
 #include "testing/cef_test_driver.h"
 #include "tests/bridge/test_cef_objects.h"
+#include "tests/core/render_process_frames.h"
 #include "tests/bridge/test_host_object.h"
 #include "tests/bridge/test_v8_objects.h"
 #include "tests/bridge/v8_context_fixture.h"
@@ -152,6 +153,7 @@ class IpcManager : public TestHostObject<IJSApiIpcBrowserServiceMgr> {
   HRESULT NotifyEx(int32_t, int32_t, int32_t) override { return S_OK; }
   HRESULT OnBrowserDestroyed(int browserId) override {
     destroyed.push_back(browserId);
+    if (duringNotice) duringNotice();
     return S_OK;
   }
   int32_t Query(int32_t) override { return 0; }
@@ -159,6 +161,7 @@ class IpcManager : public TestHostObject<IJSApiIpcBrowserServiceMgr> {
   int32_t Get() override { return 0; }
   HRESULT SetStartupFlag(bool) override { return S_OK; }
   std::vector<int> destroyed;
+  std::function<void()> duringNotice;
 };
 
 class RenderProcessHandler : public ::testing::Test {
@@ -271,6 +274,23 @@ TEST_F(RenderProcessHandler, BrowsersAreRegisteredBeforeTheHostHearsAndTheLastRe
   EXPECT_EQ(ipc_.refs(), 2u) << "the service's reference only";
 }
 
+// The host replaces the manager while it hears of a destroyed browser (as a host thread could at any
+// moment): the manager in use holds a reference of the handler's own to the end of the call.
+TEST_F(RenderProcessHandler, TheManagerIsToldOnAReferenceOfTheHandlersOwn) {
+  ULONG refsAfterReplacement = 0;
+  ipc_.duringNotice = [&] {
+    service_->SetIpcBrowserServiceMgr(nullptr);
+    refsAfterReplacement = ipc_.refs();
+  };
+  CefRefPtr<CefBrowser> browser = new IdBrowser(4);
+  adapter_->OnBrowserCreated(browser, nullptr);
+  adapter_->OnBrowserDestroyed(browser);
+  EXPECT_EQ(ipc_.destroyed, std::vector<int>{4});
+  EXPECT_EQ(refsAfterReplacement, 2u) << "the test's and the handler's, the companion's gone";
+  EXPECT_EQ(ipc_.refs(), 1u) << "the handler gave its own back";
+  EXPECT_TRUE(host_.releaseKept());
+}
+
 TEST_F(RenderProcessHandler, WithoutAnIpcManagerTheHostStillHearsOfTheLastRegistration) {
   ASSERT_EQ(service_->SetIpcBrowserServiceMgr(nullptr), S_OK);
   CefRefPtr<CefBrowser> browser = new IdBrowser(4);
@@ -373,9 +393,62 @@ TEST_F(RenderProcessHandlerContexts, GlobalsComeAfterTheHostsOnContextCreatedInE
   EXPECT_TRUE(host_.releaseKept());
 }
 
+// The browser side's "CefProcessMessage_BrowserBlock" marks the frame's next document: the host still
+// gets the message, the record knows the document is restricted before the host's OnContextCreated,
+// the document's map2ArrayBuffer maps nothing, and the frame's next document without a mark works.
+TEST_F(RenderProcessHandlerContexts, ABrowserBlockRestrictsTheFramesNextDocumentAndStillReachesTheHost) {
+  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+  ASSERT_NE(section, nullptr);
+  const std::string map = "typeof map2ArrayBuffer(" + std::to_string(reinterpret_cast<uintptr_t>(section)) +
+                          ", 4096, false)";
+  CefRefPtr<XJSRestrictedFrames> record = new XJSRestrictedFrames;
+  CefRefPtr<CefRenderProcessHandler> adapter =
+      new XJSApiCefRenderProcessHandler(&host_, XJSContextGlobals::library(), record);
+  CefRefPtr<PageBrowser> browser = new PageBrowser(7);
+  CefRefPtr<PageFrame> main = new PageFrame(browser, 1, "https://page.test/");
+  std::vector<bool> restrictedWhenHostSaw;
+  host_.onContextCreated = [&](IJSApiCefV8Context*) {
+    restrictedWhenHostSaw.push_back(record->IsFrameRestricted(main.get()));
+  };
+  const auto browserBlock = [] {
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("CefProcessMessage_BrowserBlock");
+    message->GetArgumentList()->SetInt(0, 7);
+    message->GetArgumentList()->SetString(1, "1");
+    return message;
+  };
+  // A document commits in the frame; what map2ArrayBuffer answers there.
+  const auto commit = [&](const std::string& url) {
+    main->navigate(url);
+    CefRefPtr<CefV8Context> context = newContext();
+    adapter->OnContextCreated(browser.get(), main.get(), context);
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    return context->Eval(map, "page.js", 1, result, exception) ? result->GetStringValue().ToString() : "threw";
+  };
+
+  EXPECT_FALSE(adapter->OnProcessMessageReceived(browser.get(), main.get(), PID_BROWSER, browserBlock()));
+  EXPECT_EQ(host_.log, std::vector<std::string>{"message 7 1 0 CefProcessMessage_BrowserBlock"});
+  EXPECT_EQ(commit("https://restricted.test/"), "undefined");
+  EXPECT_EQ(commit("https://free.test/"), "object");
+  EXPECT_EQ(restrictedWhenHostSaw, (std::vector<bool>{true, false}));
+
+  adapter->OnProcessMessageReceived(browser.get(), main.get(), PID_RENDERER, browserBlock());
+  EXPECT_EQ(commit("https://restricted.test/"), "object") << "only the browser process marks";
+  adapter->OnBrowserCreated(browser.get(), nullptr);
+  adapter->OnProcessMessageReceived(browser.get(), main.get(), PID_BROWSER, browserBlock());
+  adapter->OnBrowserDestroyed(browser.get());
+  EXPECT_EQ(commit("https://restricted.test/"), "object") << "the destroyed browser's mark went with it";
+  EXPECT_TRUE(host_.releaseKept());
+  adapter = nullptr;
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_TRUE(CloseHandle(section));
+}
+
 // Installers that say when they ran.
 std::vector<std::string>* installLog = nullptr;
-void recordArrayBuffers(CefRefPtr<CefV8Context>) { installLog->push_back("array buffers"); }
+void recordArrayBuffers(CefRefPtr<CefV8Context>, CefRefPtr<CefFrame>, CefRefPtr<XJSRestrictedFrames>) {
+  installLog->push_back("array buffers");
+}
 void recordPageTiming(CefRefPtr<CefV8Context>) { installLog->push_back("page timing"); }
 
 TEST_F(RenderProcessHandler, InstallersRunAfterTheHostInTheirOrder) {

@@ -1,17 +1,22 @@
 // Shared-memory array buffers in a V8 context of this process: the installed globals, page script
-// mapping, writing and committing a file mapping, the engine releasing buffers, the silent failures,
-// and a mapping made by another process.
+// mapping, writing and committing a file mapping of any size, the flush of a commit, the engine
+// releasing buffers, the silent failures, the one close of a handle however many buffers share it,
+// restricted frames that get nothing, and a mapping made by another process.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <fpwin_testing.h>
+
 #include "core/PhotoCefV8Handle.h"
 #include "include/cef_v8.h"
 #include "testing/cef_test_driver.h"
 #include "tests/bridge/v8_context_fixture.h"
+#include "tests/core/render_process_frames.h"
 #include "tests/platform/probe_process.h"
 
 namespace {
@@ -21,12 +26,14 @@ constexpr DWORD kBlock = 4096;
 class SharedMemoryBuffersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    restricted_ = new XJSRestrictedFrames;
     context_ = cef_test_driver::CreateV8Context();
     ASSERT_TRUE(context_);
     ASSERT_TRUE(context_->Enter());
-    installPhotoV8Functions(context_);
+    installPhotoV8Functions(context_, nullptr, restricted_);
   }
   void TearDown() override {
+    fpwin::recordViewFlushes(false);
     if (view_) {
       EXPECT_TRUE(UnmapViewOfFile(view_));
     }
@@ -38,14 +45,46 @@ class SharedMemoryBuffersTest : public ::testing::Test {
     expectNoInvalidV8Calls(invalidCalls_);
   }
 
-  // A section of kBlock bytes with the test's own view of it.
-  void makeSection() {
-    section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlock, nullptr);
+  // A section of size bytes with the test's own view of it.
+  void makeSection(DWORD size = kBlock) {
+    section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, nullptr);
     ASSERT_NE(section_, nullptr);
     view_ = static_cast<char*>(MapViewOfFile(section_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
     ASSERT_NE(view_, nullptr);
   }
+  // Drops the test's section and view (the handle only when it is still open).
+  void dropSection() {
+    if (view_) {
+      EXPECT_TRUE(UnmapViewOfFile(view_));
+    }
+    view_ = nullptr;
+    if (section_ && sectionOpen()) {
+      EXPECT_TRUE(CloseHandle(section_));
+    }
+    section_ = nullptr;
+  }
   std::string handleText() const { return std::to_string(reinterpret_cast<uintptr_t>(section_)); }
+  // A new section that the process gives the handle value the closed value had: the value a page
+  // still knows now names another object. Null when the process hands out other values.
+  static HANDLE sectionReusing(HANDLE closed) {
+    std::vector<HANDLE> others;
+    HANDLE found = nullptr;
+    for (int i = 0; i < 64 && !found; ++i) {
+      HANDLE made = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlock, nullptr);
+      if (!made) break;
+      if (made == closed)
+        found = made;
+      else
+        others.push_back(made);
+    }
+    for (HANDLE other : others) CloseHandle(other);
+    return found;
+  }
+  static bool isOpen(HANDLE section) {
+    void* probe = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
+    if (probe) UnmapViewOfFile(probe);
+    return probe != nullptr;
+  }
 
   CefRefPtr<CefV8Value> eval(const std::string& code) {
     CefRefPtr<CefV8Value> result;
@@ -74,12 +113,20 @@ class SharedMemoryBuffersTest : public ::testing::Test {
     ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
   }
   static bool isMapped(void* address) { return address && FlushViewOfFile(address, 1); }
-  bool sectionOpen() const {
-    void* probe = MapViewOfFile(section_, FILE_MAP_READ, 0, 0, 0);
-    if (probe) UnmapViewOfFile(probe);
-    return probe != nullptr;
+  bool sectionOpen() const { return isOpen(section_); }
+  // Code run in another context (entered for the run), as its result's text.
+  static std::string evalIn(CefRefPtr<CefV8Context> context, const std::string& code) {
+    if (!context || !context->Enter()) return "<not entered>";
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    std::string text = "<threw>";
+    if (context->Eval("String(" + code + ")", "frame.js", 1, result, exception) && result && result->IsString())
+      text = result->GetStringValue().ToString();
+    context->Exit();
+    return text;
   }
 
+  CefRefPtr<XJSRestrictedFrames> restricted_;
   CefRefPtr<CefV8Context> context_;
   cef_test_driver::InvalidV8CallCount invalidCalls_;
   HANDLE section_ = nullptr;
@@ -110,10 +157,10 @@ TEST_F(SharedMemoryBuffersTest, TheGlobalsAreFixedAndHidden) {
 
 TEST_F(SharedMemoryBuffersTest, EachContextHasItsOwnGlobalsAndItsBuffersGoWithIt) {
   makeSection();
-  installPhotoV8Functions(nullptr);  // no context: nothing to do
+  installPhotoV8Functions(nullptr, nullptr, restricted_);  // no context: nothing to do
   CefRefPtr<CefV8Context> other = cef_test_driver::CreateV8Context();
   ASSERT_TRUE(other);
-  installPhotoV8Functions(other);
+  installPhotoV8Functions(other, nullptr, restricted_);
   ASSERT_TRUE(other->Enter());
   CefRefPtr<CefV8Value> buffer;
   CefRefPtr<CefV8Exception> exception;
@@ -223,16 +270,24 @@ TEST_F(SharedMemoryBuffersTest, Map2ArrayBufferAnswersUndefinedForWhatItCannotMa
       "map2ArrayBuffer(0, 4096, false)",
       "map2ArrayBuffer('" + h + "', 4096, false)",
       "map2ArrayBuffer(" + h + ", 4097, false)",
+      "map2ArrayBuffer(" + h + ", 4097, true)",
       "map2ArrayBuffer(" + h + ", -1, false)",
+      "map2ArrayBuffer(" + h + ", -1, true)",
       "map2ArrayBuffer(32764, 4096, false)",
+      "map2ArrayBuffer(32764, 4096, true)",
       "map2ArrayBuffer(" + std::to_string(reinterpret_cast<uintptr_t>(readOnly)) + ", 4096, false)",
+      "map2ArrayBuffer(" + std::to_string(reinterpret_cast<uintptr_t>(readOnly)) + ", 4096, true)",
   };
   for (const std::string& call : calls) {
     CefRefPtr<CefV8Value> result = eval(call);  // fails the test if it throws
     EXPECT_TRUE(result && result->IsUndefined()) << call;
   }
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_TRUE(isOpen(readOnly)) << "failures close nothing";
   EXPECT_TRUE(CloseHandle(readOnly));
   EXPECT_TRUE(sectionOpen()) << "failures leave the handle alone";
+  EXPECT_EQ(evalString("typeof map2ArrayBuffer(" + h + ", 4096, true)"), "object")
+      << "and hold no close: a map that asks for it still gets it";
 }
 
 // A release callback of other code, whose buffer must not be taken for a mapping.
@@ -272,7 +327,7 @@ TEST_F(SharedMemoryBuffersTest, CommitArrayBufferAnswersFalseForWhatItDidNotMap)
 }
 
 TEST_F(SharedMemoryBuffersTest, AnUnknownNameRaisesMethodNotFounded) {
-  CefRefPtr<PhotoCefV8Handle> handler = new PhotoCefV8Handle;
+  CefRefPtr<PhotoCefV8Handle> handler = new PhotoCefV8Handle(nullptr, nullptr);
   ASSERT_TRUE(context_->GetGlobal()->SetValue("other", CefV8Value::CreateFunction("other", handler),
                                               V8_PROPERTY_ATTRIBUTE_NONE));
   EXPECT_EQ(evalString("try { other(); 'no exception' } catch (e) { String(e.message || e) }"),
@@ -296,6 +351,208 @@ TEST_F(SharedMemoryBuffersTest, PageScriptWorksOnABlockThatAnotherProcessShared)
   EXPECT_TRUE(evalBool("commitArrayBuffer(buf, true)"));
   EXPECT_EQ(probe.ask("read 64"), "read page-wrote-this");
   forgetBuffer();
+}
+
+
+// Sizes far from the usual block: one byte, both sides of 16-bit boundaries, and a block past 64 KiB.
+// The buffer is exactly as long as asked, the view behind it spans all of it, and the page reaches the
+// mapping's last byte.
+TEST_F(SharedMemoryBuffersTest, BuffersOfEverySizeSpanTheirWholeBlock) {
+  for (const DWORD size : {DWORD(1), DWORD(4095), DWORD(65535), DWORD(65536), DWORD(65537), DWORD(70000)}) {
+    SCOPED_TRACE(size);
+    makeSection(size);
+    const std::string n = std::to_string(size);
+    view_[size - 1] = 'h';
+    EXPECT_EQ(evalString("var buf = map2ArrayBuffer(" + handleText() + ", " + n + ", false);"
+                         "var bytes = new Uint8Array(buf); var last = String.fromCharCode(bytes[" + n + " - 1]);"
+                         "bytes[0] = 0x5A; bytes[" + n + " - 1] = 0xA5; buf.byteLength + ' ' + last"),
+              n + " h");
+    char* memory = static_cast<char*>(bufferMemory());
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(FlushViewOfFile(memory, size)) << "the view holds every byte of the buffer";
+    if (size > 1) {
+      EXPECT_EQ(uint8_t(view_[0]), 0x5A);
+    }
+    EXPECT_EQ(uint8_t(view_[size - 1]), 0xA5);
+    EXPECT_EQ(evalString("typeof map2ArrayBuffer(" + handleText() + ", " + std::to_string(size + 1) + ", false)"),
+              "undefined")
+        << "one byte past the section";
+    EXPECT_TRUE(evalBool("commitArrayBuffer(buf, false)"));
+    forgetBuffer();
+    dropSection();
+  }
+}
+
+// A commit flushes the whole view once; a buffer the engine frees without a commit is not flushed.
+TEST_F(SharedMemoryBuffersTest, ACommitFlushesTheWholeViewOnce) {
+  for (const DWORD size : {DWORD(4096), DWORD(70000)}) {
+    SCOPED_TRACE(size);
+    makeSection(size);
+    fpwin::recordViewFlushes(true);
+    eval("var buf = map2ArrayBuffer(" + handleText() + ", " + std::to_string(size) + ", false)");
+    void* memory = bufferMemory();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(fpwin::viewFlushes().empty()) << "nothing flushed by the map";
+    EXPECT_TRUE(evalBool("commitArrayBuffer(buf, false)"));
+    const std::vector<fpwin::ViewFlush> flushes = fpwin::viewFlushes();
+    ASSERT_EQ(flushes.size(), 1u);
+    EXPECT_EQ(flushes[0].address, memory);
+    EXPECT_TRUE(flushes[0].length == 0 || flushes[0].length == size) << "all of it: " << flushes[0].length;
+    EXPECT_TRUE(flushes[0].result);
+    EXPECT_TRUE(evalBool("commitArrayBuffer(buf, true)"));
+    EXPECT_EQ(fpwin::viewFlushes().size(), 1u) << "a second commit does not flush again";
+    forgetBuffer();
+    section_ = nullptr;  // closed by the commit
+
+    makeSection(size);
+    fpwin::recordViewFlushes(true);
+    eval("var buf = map2ArrayBuffer(" + handleText() + ", " + std::to_string(size) + ", false)");
+    forgetBuffer();
+    EXPECT_TRUE(fpwin::viewFlushes().empty()) << "freed uncommitted: unmapped without a flush";
+    EXPECT_EQ(fpwin::viewFlushesLost(), 0u);
+    dropSection();
+  }
+}
+
+// A handle that a live buffer holds for closing is refused by any further map, so no second buffer
+// can close it once more: after the first buffer closed it and the process gave its value to another
+// section, nothing of the page's may close that one.
+TEST_F(SharedMemoryBuffersTest, AHandleHeldForClosingIsRefusedByASecondMap) {
+  makeSection();
+  const std::string h = handleText();
+  eval("var first = map2ArrayBuffer(" + h + ", 4096, true)");
+  EXPECT_EQ(evalString("var second = map2ArrayBuffer(" + h + ", 4096, true); typeof second"), "undefined");
+  EXPECT_EQ(evalString("var third = map2ArrayBuffer(" + h + ", 4096, false); typeof third"), "undefined");
+  eval("first = null");
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_FALSE(sectionOpen()) << "the first buffer closed it as asked";
+  HANDLE closed = section_;
+  section_ = nullptr;
+
+  HANDLE reused = sectionReusing(closed);
+  ASSERT_NE(reused, nullptr) << "the process hands the value out again";
+  eval("second = null; third = null");
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_TRUE(isOpen(reused)) << "the section that has the value now is not the page's to close";
+  EXPECT_EQ(evalString("var again = map2ArrayBuffer(" + h + ", 4096, true); typeof again"), "object")
+      << "the value's new section is mapped afresh";
+  eval("again = null");
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_FALSE(isOpen(reused)) << "and closed by its own buffer";
+}
+
+// Buffers that share a handle share its close: whichever closes it first closes it for all, and
+// neither a later commit nor a release closes the value again.
+TEST_F(SharedMemoryBuffersTest, BuffersOfOneHandleCloseItOnceForAll) {
+  const char* const lastOwners[] = {"false", "true"};
+  for (const char* closeOnRelease : lastOwners) {
+    SCOPED_TRACE(closeOnRelease);
+    makeSection();
+    const std::string h = handleText();
+    eval("var a = map2ArrayBuffer(" + h + ", 4096, false); var b = map2ArrayBuffer(" + h + ", 4096, " +
+         closeOnRelease + ")");
+    EXPECT_TRUE(evalBool("a instanceof ArrayBuffer && b instanceof ArrayBuffer"));
+    EXPECT_TRUE(evalBool("commitArrayBuffer(a, true)"));
+    EXPECT_FALSE(sectionOpen());
+    HANDLE closed = section_;
+    section_ = nullptr;
+    dropSection();
+    HANDLE reused = sectionReusing(closed);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_TRUE(evalBool("commitArrayBuffer(b, true)")) << "a commit of a buffer whose handle is closed";
+    EXPECT_TRUE(isOpen(reused)) << "the value names another section now";
+    eval("a = null; b = null");
+    ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+    EXPECT_TRUE(isOpen(reused)) << "released, neither buffer closes it";
+    EXPECT_TRUE(CloseHandle(reused));
+  }
+}
+
+// CEF refuses the buffer (here: no context is entered for it): the view goes and the handle stays,
+// with no close held for it.
+TEST_F(SharedMemoryBuffersTest, AMapThatCefRefusesClosesNothing) {
+  makeSection();
+  CefRefPtr<PhotoCefV8Handle> handler = new PhotoCefV8Handle(nullptr, restricted_);
+  const CefV8ValueList arguments = {CefV8Value::CreateUInt(uint32(reinterpret_cast<uintptr_t>(section_))),
+                                    CefV8Value::CreateUInt(kBlock), CefV8Value::CreateBool(true)};
+  ASSERT_TRUE(context_->Exit());
+  CefRefPtr<CefV8Value> retval;
+  CefString exception;
+  const bool executed = handler->Execute("map2ArrayBuffer", nullptr, arguments, retval, exception);
+  ASSERT_TRUE(context_->Enter());
+  EXPECT_TRUE(executed);
+  EXPECT_TRUE(!retval || retval->IsUndefined());
+  EXPECT_TRUE(exception.empty());
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
+  EXPECT_TRUE(sectionOpen()) << "the refused map closed nothing";
+  EXPECT_EQ(evalString("var buf = map2ArrayBuffer(" + handleText() + ", 4096, true); typeof buf"), "object")
+      << "and holds no close of it";
+  forgetBuffer();
+  EXPECT_FALSE(sectionOpen());
+  section_ = nullptr;
+}
+
+// A frame that the browser side restricted: its functions map nothing and commit nothing, also for a
+// host-less child of it; its next, unrestricted document in the same frame works again.
+TEST_F(SharedMemoryBuffersTest, ARestrictedFrameMapsAndCommitsNothing) {
+  makeSection();
+  const std::string h = handleText();
+  CefRefPtr<PageBrowser> browser = new PageBrowser(7);
+  CefRefPtr<PageFrame> main = new PageFrame(browser, 1, "https://restricted.test/");
+  CefRefPtr<PageFrame> blank = new PageFrame(browser, 2, "about:blank", main);
+  CefRefPtr<PageFrame> srcdoc = new PageFrame(browser, 3, "about:srcdoc", main);
+  CefRefPtr<PageFrame> free = new PageFrame(browser, 4, "https://free.test/", main);
+  restricted_->MarkNextDocument(7, 1, true);
+  restricted_->OnDocumentCreated(main.get());
+
+  fpwin::recordViewFlushes(true);
+  eval("var buf = map2ArrayBuffer(" + h + ", 4096, false)");  // a buffer of a free page
+  CefRefPtr<CefV8Value> freeBuffer = eval("buf");
+  ASSERT_TRUE(freeBuffer && freeBuffer->IsArrayBuffer());
+  struct FrameCase {
+    CefRefPtr<PageFrame> frame;
+    const char* map;  // what map2ArrayBuffer answers there
+    bool commits;
+  };
+  const FrameCase cases[] = {{main, "undefined", false},
+                             {blank, "undefined", false},
+                             {srcdoc, "undefined", false},
+                             {free, "[object ArrayBuffer]", true}};
+  for (const FrameCase& c : cases) {
+    const std::string url = c.frame->GetURL().ToString();
+    CefRefPtr<CefV8Context> context = cef_test_driver::CreateV8Context();
+    ASSERT_TRUE(context);
+    installPhotoV8Functions(context, c.frame.get(), restricted_);
+    EXPECT_EQ(evalIn(context, "map2ArrayBuffer(" + h + ", 4096, false)"), c.map) << url;
+    EXPECT_EQ(evalIn(context, "commitArrayBuffer(new ArrayBuffer(4), false)"), "false") << url;
+    // A mapped buffer that reached the frame (as from a frame that may script it).
+    CefRefPtr<PhotoCefV8Handle> handler = new PhotoCefV8Handle(c.frame.get(), restricted_);
+    CefRefPtr<CefV8Value> retval;
+    CefString exception;
+    EXPECT_TRUE(handler->Execute("commitArrayBuffer", nullptr, {freeBuffer, CefV8Value::CreateBool(true)}, retval,
+                                 exception));
+    ASSERT_TRUE(retval && retval->IsBool()) << url;
+    EXPECT_EQ(retval->GetBoolValue(), c.commits) << url;
+    if (!c.commits) {
+      EXPECT_TRUE(sectionOpen()) << url << ": nothing closed";
+      EXPECT_TRUE(fpwin::viewFlushes().empty()) << url << ": nothing flushed";
+    }
+    ASSERT_TRUE(cef_test_driver::ReleaseV8Context(context));
+  }
+  EXPECT_FALSE(sectionOpen()) << "closed by the free frame's commit";
+  section_ = nullptr;
+  freeBuffer = nullptr;
+  forgetBuffer();
+
+  // The frame's next document has no mark: its functions work again.
+  makeSection();
+  main->navigate("https://free.test/next");
+  restricted_->OnDocumentCreated(main.get());
+  CefRefPtr<CefV8Context> next = cef_test_driver::CreateV8Context();
+  installPhotoV8Functions(next, main.get(), restricted_);
+  EXPECT_EQ(evalIn(next, "commitArrayBuffer(map2ArrayBuffer(" + handleText() + ", 4096, false), false)"), "true");
+  ASSERT_TRUE(cef_test_driver::ReleaseV8Context(next));
+  ASSERT_TRUE(cef_test_driver::CollectV8Garbage());
 }
 
 }  // namespace

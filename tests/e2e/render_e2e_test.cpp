@@ -2,8 +2,9 @@
 // sub-process (its main runs the service's ExecuteProcess first), whose host application sets a host
 // function on every new context's global. Page script calls it, maps a section this process made and
 // duplicated into the render process, writes it and commits it; the library's globals come after the
-// host's OnContextCreated in every frame and popup; and every reference and CEF object on both sides is
-// back to the start once the browsers are gone. Each render process writes what it still holds, when
+// host's OnContextCreated in every frame and popup; a page that the URL block policy restricts, and its
+// host-less children, map and commit nothing, while the frame's next unrestricted page can; and every
+// reference and CEF object on both sides is back to the start once the browsers are gone. Each render process writes what it still holds, when
 // its ExecuteProcess returns, to a file of its own in the folder the browser side names.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -90,8 +91,10 @@ class RenderE2E : public ::testing::Test {
     reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
     ASSERT_TRUE(QDir().mkpath(reportDir_));
     qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
-    // The URL block policy's decisions are the navigation tests'.
-    ASSERT_NO_FATAL_FAILURE(loadService(install_, true, &library_, &service_));
+    // The URL block policy's decisions are the navigation tests', except where a test is about the
+    // pages it restricts.
+    if (policyOn_) install_.setConfig(QStringLiteral("addins/free.e2e"), QStringList{QStringLiteral("*")});
+    ASSERT_NO_FATAL_FAILURE(loadService(install_, !policyOn_, &library_, &service_));
     JSApiCefMainArgs args;
     args.instance = GetModuleHandleW(nullptr);
     ASSERT_EQ(service_->ExecuteProcess(&args, nullptr, nullptr), -1);
@@ -193,6 +196,7 @@ class RenderE2E : public ::testing::Test {
     return texts;
   }
 
+  bool policyOn_ = false;  // set by a fixture before SetUp
   fpsuite::SuiteInstall install_;
   QString reportDir_;
   void* library_ = nullptr;
@@ -313,6 +317,116 @@ TEST_F(RenderE2E, ABufferReleasedWithoutCommitClosesItsHandleOnlyWhenAsked) {
               closeOnRelease ? "\"undefined\"" : "\"object\"");
     EXPECT_EQ(section.bytes(), std::vector<int>(16, 9));
   }
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
+// The URL block policy on, at the host's level 3: every web page is restricted (the host lets it
+// load, and the browser side tells the render process before it commits) except those of free.e2e,
+// which the suite's add-in settings trust.
+class RestrictedRenderE2E : public RenderE2E {
+ protected:
+  RestrictedRenderE2E() { policyOn_ = true; }
+  void SetUp() override {
+    RenderE2E::SetUp();
+    if (HasFatalFailure()) return;
+    host_.answers.number = 3;
+    driver::Page restricted;
+    restricted.sub_frames = {{"blank", "about:blank"}, {"data", "data:text/html,inner"}, {"free", "https://free.e2e/framed"}};
+    driver::DefinePage("https://restricted.e2e/", restricted);
+    driver::DefinePage("https://restricted.e2e/again", driver::Page());
+    driver::DefinePage("https://restricted.e2e/framed", driver::Page());
+    driver::DefinePage("data:text/html,inner", driver::Page());
+    driver::Page free;
+    free.sub_frames = {{"child", "https://free.e2e/framed"}};
+    driver::DefinePage("https://free.e2e/", free);
+    driver::DefinePage("https://free.e2e/framed", driver::Page());
+  }
+  // What map2ArrayBuffer and commitArrayBuffer give in the frame's document: "mapped committed" for a
+  // page that may use them, "undefined" for one that may not.
+  std::string buffersIn(int id, int64_t frameId, const std::string& handle) {
+    return evaluate(id, frameId,
+                    "(function () { var b = map2ArrayBuffer(" + handle + ", 16, false);"
+                    "  return b === undefined ? 'undefined' : 'mapped ' + (commitArrayBuffer(b, false) ? "
+                    "'committed' : 'not committed'); })()");
+  }
+  void navigate(int id, const QString& url) {
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->LoadURL(url), S_OK);
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  }
+  int browserBlocks() const {
+    int count = 0;
+    for (const driver::RenderMessage& message : driver::MessagesToRenderer())
+      if (message.name == "CefProcessMessage_BrowserBlock") ++count;
+    return count;
+  }
+};
+
+// The restricted page and its host-less children map nothing; a child with a web host of its own,
+// which the policy lets be, may. The main frame's next page, free, may again; a restricted page after
+// it is cut off again, whether it comes in the same frame or in a new one (another site).
+TEST_F(RestrictedRenderE2E, ARestrictedPageAndItsHostlessChildrenGetNoBuffersAndTheNextFreePageDoes) {
+  const int id = open("https://restricted.e2e/");
+  ASSERT_GT(id, 0);
+  ASSERT_GE(browserBlocks(), 1) << "the browser side restricted the page";
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr);
+  SharedSection section(16, renderProcess);
+  ASSERT_TRUE(section.valid());
+  const std::string h = section.remoteHandle();
+  XJSComPtr<IJSApiCefFrame> blank = frame(id, QStringLiteral("blank"));
+  XJSComPtr<IJSApiCefFrame> data = frame(id, QStringLiteral("data"));
+  XJSComPtr<IJSApiCefFrame> free = frame(id, QStringLiteral("free"));
+  ASSERT_TRUE(blank && data && free);
+  EXPECT_EQ(buffersIn(id, 0, h), "\"undefined\"") << "the restricted page";
+  EXPECT_EQ(buffersIn(id, blank->GetIdentifier(), h), "\"undefined\"") << "about:blank in it";
+  EXPECT_EQ(buffersIn(id, data->GetIdentifier(), h), "\"undefined\"") << "data: in it";
+  EXPECT_EQ(buffersIn(id, free->GetIdentifier(), h), "\"mapped committed\"") << "a free child with a host";
+
+  struct Step {
+    const char* url;
+    const char* buffers;
+  };
+  const Step steps[] = {
+      {"https://free.e2e/", "\"mapped committed\""},          // another site: a new main frame
+      {"https://restricted.e2e/again", "\"undefined\""},     // and again, marked while the old one showed
+      {"https://restricted.e2e/", "\"undefined\""},          // the same site: the same frame
+      {"https://free.e2e/", "\"mapped committed\""},
+  };
+  for (const Step& step : steps) {
+    const int before = browserBlocks();
+    navigate(id, QString::fromLatin1(step.url));
+    EXPECT_EQ(buffersIn(id, 0, h), step.buffers) << step.url;
+    EXPECT_EQ(browserBlocks() > before, std::string(step.buffers) == "\"undefined\"") << step.url;
+  }
+  blank.reset();
+  data.reset();
+  free.reset();
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
+// A sub-frame of a free page navigates to a restricted page and back: cut off there, free again after.
+TEST_F(RestrictedRenderE2E, ASubFrameIsCutOffForItsRestrictedPageOnly) {
+  const int id = open("https://free.e2e/");
+  ASSERT_GT(id, 0);
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr);
+  SharedSection section(16, renderProcess);
+  ASSERT_TRUE(section.valid());
+  const std::string h = section.remoteHandle();
+  XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
+  ASSERT_TRUE(child);
+  const int64_t childId = child->GetIdentifier();
+  EXPECT_EQ(buffersIn(id, childId, h), "\"mapped committed\"");
+  for (const char* url : {"https://restricted.e2e/framed", "https://free.e2e/framed"}) {
+    ASSERT_TRUE(driver::NavigateFrame(id, childId, url, true));
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    const bool restricted = std::string(url).find("restricted") != std::string::npos;
+    EXPECT_EQ(buffersIn(id, childId, h), restricted ? "\"undefined\"" : "\"mapped committed\"") << url;
+    EXPECT_EQ(buffersIn(id, 0, h), "\"mapped committed\"") << url << ": the free parent keeps its own";
+  }
+  child.reset();
   EXPECT_TRUE(CloseHandle(renderProcess));
 }
 

@@ -34,6 +34,7 @@
 
 #include <windows.h>
 
+#include "fpwin_testing.h"
 #include "kernel_handles.h"
 
 namespace {
@@ -94,6 +95,14 @@ std::mutex tableMutex;
 std::map<uintptr_t, HandleEntry> handles;  // guarded by tableMutex
 std::map<uintptr_t, View> views;           // by base address; guarded by tableMutex
 std::vector<OutgoingGrant> outgoing;       // guarded by tableMutex
+
+// FlushViewOfFile calls, for the testing interface.
+struct FlushRecord {
+  bool on = false;
+  std::vector<fpwin::ViewFlush> calls;
+  size_t lost = 0;
+};
+FlushRecord flushRecord;  // guarded by tableMutex
 
 // Field 22 of /proc/<pid>/stat, the process's start in clock ticks since boot; 0 when no such process.
 uint64_t startTimeOf(pid_t pid) {
@@ -400,8 +409,10 @@ LPVOID WINAPI MapViewOfFile(HANDLE fileMappingObject, DWORD desiredAccess, DWORD
   return base;
 }
 
-BOOL WINAPI FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
-  std::lock_guard<std::mutex> lock(tableMutex);
+namespace {
+
+// FlushViewOfFile with tableMutex held.
+BOOL flushViewLocked(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(baseAddress);
   auto view = viewHolding(address);
   if (view == views.end()) return fail(ERROR_INVALID_ADDRESS);
@@ -412,6 +423,36 @@ BOOL WINAPI FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   const uintptr_t to = numberOfBytesToFlush ? address + numberOfBytesToFlush : end;
   if (msync(reinterpret_cast<void*>(from), to - from, MS_SYNC) != 0) return fail(ERROR_INVALID_ADDRESS);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  const BOOL result = flushViewLocked(baseAddress, numberOfBytesToFlush);
+  if (flushRecord.on) {
+    if (flushRecord.calls.size() < fpwin::kMaxViewFlushes)
+      flushRecord.calls.push_back(fpwin::ViewFlush{baseAddress, numberOfBytesToFlush, result});
+    else
+      ++flushRecord.lost;
+  }
+  return result;
+}
+
+void fpwin::recordViewFlushes(bool on) {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  flushRecord = FlushRecord();
+  flushRecord.on = on;
+}
+
+std::vector<fpwin::ViewFlush> fpwin::viewFlushes() {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  return flushRecord.calls;
+}
+
+size_t fpwin::viewFlushesLost() {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  return flushRecord.lost;
 }
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID baseAddress) {

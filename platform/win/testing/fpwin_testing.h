@@ -17,6 +17,9 @@
 // makes LoadLibrary(Ex)W of a module whose file name is name (case-insensitive) fail with that last
 // error without loading it, e.g. "libcef.dll:1455".
 //
+// File mappings: fpwin::recordViewFlushes makes the process's FlushViewOfFile calls (of every module)
+// visible, so that a test can see that a view was flushed, and which part of it.
+//
 // Windows: fpwin::windowCreation answers the arguments a live window was created with;
 // fpwin::setDestroyCallback tells whoever made a window (the CEF stand-in's browser windows) when it
 // goes, as its window procedure would learn from WM_NCDESTROY.
@@ -24,6 +27,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -33,6 +37,21 @@ void setRegistryFile(const std::wstring& path);
 // Writes text as the registry file at path and points this module's stand-in at it; false when the
 // file cannot be written.
 bool useRegistryText(const std::wstring& path, const std::string& text);
+
+// One FlushViewOfFile call: its arguments as given and its result.
+struct ViewFlush {
+  const void* address = nullptr;
+  SIZE_T length = 0;
+  BOOL result = FALSE;
+};
+// Starts recording the process's FlushViewOfFile calls afresh (on; what was recorded before goes) or
+// stops and forgets them (off). Off at the start. At most kMaxViewFlushes calls are kept; later ones
+// are counted by viewFlushesLost.
+void recordViewFlushes(bool on);
+constexpr size_t kMaxViewFlushes = 4096;
+// The calls recorded so far, in order.
+std::vector<ViewFlush> viewFlushes();
+size_t viewFlushesLost();
 
 // The arguments of CreateWindowExW, as given (the strings copied).
 struct WindowCreation {
