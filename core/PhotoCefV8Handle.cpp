@@ -80,7 +80,8 @@ MappedHandleTable& mappedHandles() {
 
 void installPhotoV8Functions(CefRefPtr<CefV8Context> context, CefRefPtr<CefFrame> frame,
                              CefRefPtr<XJSRestrictedFrames> restricted) {
-  if (!context || !context->Enter()) return;
+  // CEF: no method but IsValid of a context that is no longer valid.
+  if (!context || !context->IsValid() || !context->Enter()) return;
   CefRefPtr<CefV8Value> global = context->GetGlobal();
   if (global) {
     CefRefPtr<PhotoCefV8Handle> handler = new PhotoCefV8Handle(frame, restricted);

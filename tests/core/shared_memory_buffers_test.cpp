@@ -155,6 +155,15 @@ TEST_F(SharedMemoryBuffersTest, TheGlobalsAreFixedAndHidden) {
             "function map2ArrayBuffer commitArrayBuffer");
 }
 
+TEST_F(SharedMemoryBuffersTest, AContextNoLongerValidGetsNothingAndIsNotCalled) {
+  CefRefPtr<CefV8Context> gone = cef_test_driver::CreateV8Context();
+  ASSERT_TRUE(gone);
+  ASSERT_TRUE(cef_test_driver::ReleaseV8Context(gone));
+  ASSERT_FALSE(gone->IsValid());
+  installPhotoV8Functions(gone, nullptr, restricted_);
+  EXPECT_EQ(invalidCalls_.since(), 0) << "CEF: do not call any other methods if IsValid returns false";
+}
+
 TEST_F(SharedMemoryBuffersTest, EachContextHasItsOwnGlobalsAndItsBuffersGoWithIt) {
   makeSection();
   installPhotoV8Functions(nullptr, nullptr, restricted_);  // no context: nothing to do
