@@ -36,6 +36,10 @@ enum class LiveKind {
   kDragData,
   kCookieManager,
   kStream,
+  kNavigationEntry,
+  kDOMDocument,
+  kDOMNode,
+  kImage,
   kCount
 };
 void CountLive(LiveKind kind, int delta);

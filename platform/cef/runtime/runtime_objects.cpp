@@ -15,7 +15,8 @@ const char* const kNames[] = {
     "browser",      "frame",         "browser proxy",     "host proxy",     "frame proxy", "request context",
     "value",        "binary value",  "dictionary value",  "list value",     "process message",
     "request",      "post data",     "post data element", "response",       "callback",
-    "context menu params", "download item", "menu model", "drag data", "cookie manager", "stream"};
+    "context menu params", "download item", "menu model", "drag data", "cookie manager", "stream",
+    "navigation entry", "dom document", "dom node", "image"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kKinds, "a name for every kind");
 
 std::array<std::atomic<int>, kKinds>& counts() {

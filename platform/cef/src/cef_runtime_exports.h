@@ -14,6 +14,7 @@
 #include "include/cef_command_line.h"
 #include "include/cef_cookie.h"
 #include "include/cef_drag_data.h"
+#include "include/cef_image.h"
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
@@ -78,6 +79,7 @@
   X(CefRefPtr<CefCookieManager>, fpcef_cookie_manager_get_global, (CefRefPtr<CefCompletionCallback> c), (c))   \
   X(CefRefPtr<CefMenuModel>, fpcef_menu_model_create, (CefRefPtr<CefMenuModelDelegate> d), (d))                \
   X(CefRefPtr<CefDragData>, fpcef_drag_data_create, (), ())                                                    \
+  X(CefRefPtr<CefImage>, fpcef_image_create, (), ())                                                           \
   X(bool, fpcef_register_scheme_handler_factory,                                                               \
     (const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f), (s, d, f))                 \
   X(bool, fpcef_clear_scheme_handler_factories, (), ())                                                        \
@@ -186,6 +188,11 @@
      const std::vector<std::string>& f),                                                                       \
     (b, m, t, d, f))                                                                                           \
   X(bool, fpcef_driver_download, (int b, const std::string& u, const std::string& n, int64 t), (b, u, n, t))   \
+  X(bool, fpcef_driver_open_context_menu, (int b, int64 f, const cef_test_driver::ContextMenu& m), (b, f, m))  \
+  X(bool, fpcef_driver_drag_enter, (int b, const cef_test_driver::DragData& d, uint32 m), (b, d, m))           \
+  X(uint32, fpcef_driver_begin_download, (int b, const cef_test_driver::Download& d), (b, d))                  \
+  X(bool, fpcef_driver_step_download, (uint32 id, int64 n), (id, n))                                           \
+  X(bool, fpcef_driver_finish_download, (uint32 id), (id))                                                     \
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \
