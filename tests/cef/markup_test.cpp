@@ -70,6 +70,20 @@ TEST(MarkupTest, TheTreeIsReadAsBrowsersReadIt) {
   for (const Case& c : cases) EXPECT_EQ(body(c.markup), c.body) << c.markup;
 }
 
+// NUL bytes are characters of the names they stand in.
+TEST(MarkupTest, NamesMayHoldNulBytes) {
+  const char raw[] = "<option s\0\0\0\xf2ted>B<x\0y a\0=1>";
+  const std::string text(raw, sizeof raw - 1);
+  std::unique_ptr<Document> d = markup::Parse(text);
+  ASSERT_EQ(d->body->children.size(), 1u);
+  const Node& option = *d->body->children.front();
+  ASSERT_EQ(option.attributes.size(), 1u);
+  EXPECT_EQ(option.attributes.front().first, std::string("s\0\0\0\xf2ted", 8));
+  ASSERT_EQ(option.children.size(), 2u);
+  EXPECT_EQ(option.children[1]->name, std::string("x\0y", 3));
+  EXPECT_EQ(*option.children[1]->attribute(std::string("a\0", 2)), "1");
+}
+
 TEST(MarkupTest, AttributesAndCharacterReferencesAreRead) {
   std::unique_ptr<Document> d = markup::Parse(
       "<a HREF='/x?a=1&amp;b=2' Title=\"&lt;t&gt;\" checked data-v=plain id=one id=two>&#65;&#x42;&copy;&nbsp;"

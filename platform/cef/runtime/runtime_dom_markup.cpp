@@ -312,9 +312,10 @@ class Reader {
   void skipSpace(size_t& p) const {
     while (p < n_ && isSpace(in_[p])) ++p;
   }
+  // Up to white space or one of stops; a NUL byte is part of the name (strchr would find it in stops).
   std::string name(size_t& p, const char* stops) const {
     std::string out;
-    while (p < n_ && !isSpace(in_[p]) && !std::strchr(stops, in_[p])) out += lower(in_[p++]);
+    while (p < n_ && !isSpace(in_[p]) && (in_[p] == '\0' || !std::strchr(stops, in_[p]))) out += lower(in_[p++]);
     return out;
   }
   bool startsWithNoCase(size_t p, const char* s) const {

@@ -72,8 +72,8 @@ bool OpenContextMenu(int browser_id, int64 frame_id, int x, int y, const std::st
                      const std::string& selection);
 bool OpenFileDialog(int browser_id, cef_file_dialog_mode_t mode, const std::string& title,
                     const std::string& default_path, const std::vector<std::string>& accept_filters);
-// Every field of the parameters as given (see ContextMenu in cef_test_page.h); the others are
-// the short form of it.
+// A context menu with every parameter as given (see ContextMenu in cef_test_page.h); the
+// OpenContextMenu above is its short form (a position, a link, a selection).
 bool OpenContextMenu(int browser_id, int64 frame_id, const ContextMenu& menu);
 // The user drags data into the browser: OnDragEnter with read-only drag data and the allowed
 // operations; answered "drag cancel" (the handler cancelled it) or "drag default".
@@ -81,11 +81,11 @@ bool DragEnter(int browser_id, const DragData& data, cef_drag_operations_mask_t 
 // A download whose bytes are all there at once: it completes as soon as the handler gave it a path.
 bool StartDownload(int browser_id, const std::string& url, const std::string& suggested_name, int64 total_bytes);
 // A download that the test steps: its id (0 for an unknown browser). CanDownload, an update,
-// OnBeforeDownload; once the handler continued, an update with the path. Each step then brings
-// bytes (one second of transfer: the speed is bytes a second) and an update; the download
-// completes when the total is there (FinishDownload: for a download of unknown size) and the path
-// is known. False for a download that is unknown, finished, refused, paused (nothing arrives
-// while paused), or already has all its bytes.
+// OnBeforeDownload; once the handler continued, an update with the path. Each step, before the
+// path is known or after, brings bytes (one second of transfer: the speed is bytes a second) and
+// an update; the download completes when the total is there (FinishDownload: for a download of
+// unknown size) and the path is known. A step or a finish is false for a download that is
+// unknown, finished, refused, paused (nothing arrives while paused), or has all its bytes already.
 uint32 BeginDownload(int browser_id, const Download& download);
 bool StepDownload(uint32 download_id, int64 bytes);
 bool FinishDownload(uint32 download_id);

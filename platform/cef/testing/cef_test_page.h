@@ -1,5 +1,6 @@
 // The plain parts of the CEF runtime's test driver, which need no CEF header: the pages of its content
-// source and the counts of its live objects. cef_test_driver.h and cef_test_host_driver.h share them.
+// source, the user's events it raises (a context menu, a drag, a download) and the counts of its
+// live objects. cef_test_driver.h and cef_test_host_driver.h share them.
 #pragma once
 
 #include <cstdint>
