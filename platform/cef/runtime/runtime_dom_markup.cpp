@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace fpcef {
 namespace markup {
@@ -172,7 +173,7 @@ class Builder {
     append(parent, el);
     if (isRawText(name) || isRcdata(name)) return el;
     // Over-deep elements are not entered: what they contain goes to the deepest one.
-    if (!isVoid(name) && parent == open_.back() && open_.size() < kMaxDepth) open_.push_back(el);
+    if (!isVoid(name) && parent == open_.back() && open_.size() < kMaxDepth) push(el);
     return nullptr;
   }
 
@@ -182,11 +183,11 @@ class Builder {
 
   void endTag(const std::string& name) {
     seen_content_ = true;
-    if (!in_body_ || name == "html" || name == "head" || name == "body") return;
+    if (!in_body_ || !isOpen(name)) return;
     // open_[0] is html, open_[1] body: neither closes here.
     for (size_t i = open_.size(); i-- > 2;) {
       if (open_[i]->name == name) {
-        open_.resize(i);
+        popTo(i);
         return;
       }
     }
@@ -210,13 +211,16 @@ class Builder {
   }
   static Node* append(Node* parent, Node* child) {
     child->parent = parent;
+    child->index = parent->children.size();
     parent->children.emplace_back(child);
     return child;
   }
   void insertBeforeHtml(Node* n) {
     n->parent = d_.root.get();
     auto& kids = d_.root->children;
-    kids.insert(kids.end() - 1, std::unique_ptr<Node>(n));  // html is the last child
+    n->index = kids.size() - 1;  // html is the last child, and stays so
+    ++d_.html->index;
+    kids.insert(kids.end() - 1, std::unique_ptr<Node>(n));
   }
   void addText(Node* parent, const std::string& data) {
     if (!parent->children.empty() && parent->children.back()->kind == NodeKind::kText) {
@@ -235,9 +239,10 @@ class Builder {
   }
   // Closes the open element of that name, looking down the stack no further than a boundary.
   void closeOpen(const char* tag, std::initializer_list<const char*> boundaries) {
+    if (!isOpen(tag)) return;
     for (size_t i = open_.size(); i-- > 2;) {
       if (open_[i]->name == tag) {
-        open_.resize(i);
+        popTo(i);
         return;
       }
       if (oneOf(open_[i]->name, boundaries)) return;
@@ -251,12 +256,30 @@ class Builder {
       closeOpen("dd", {"dl"});
       closeOpen("dt", {"dl"});
     }
-    if (name == "option" && open_.size() > 2 && open_.back()->name == "option") open_.pop_back();
-    if (isHeading(name) && open_.size() > 2 && isHeading(open_.back()->name)) open_.pop_back();
+    if (name == "option" && open_.size() > 2 && open_.back()->name == "option") popTo(open_.size() - 1);
+    if (isHeading(name) && open_.size() > 2 && isHeading(open_.back()->name)) popTo(open_.size() - 1);
+  }
+
+  // The open elements above html and body, and how many of each name: most tags look for one
+  // that is not open, which the count answers without a walk down the stack.
+  void push(Node* el) {
+    open_.push_back(el);
+    ++open_names_[el->name];
+  }
+  void popTo(size_t size) {
+    while (open_.size() > size) {
+      --open_names_[open_.back()->name];
+      open_.pop_back();
+    }
+  }
+  bool isOpen(const std::string& name) const {
+    auto it = open_names_.find(name);
+    return it != open_names_.end() && it->second > 0;
   }
 
   Document& d_;
   std::vector<Node*> open_;
+  std::map<std::string, size_t> open_names_;
   bool in_body_ = false;
   bool seen_content_ = false;  // past the doctype: a tag or text came
   bool has_doctype_ = false;
@@ -572,13 +595,6 @@ bool Node::setAttribute(const std::string& attr, const std::string& value) {
   if (attributes.size() >= kMaxAttributes) return false;
   attributes.emplace_back(std::move(key), value);
   return true;
-}
-
-int Node::indexInParent() const {
-  if (!parent) return -1;
-  for (size_t i = 0; i < parent->children.size(); ++i)
-    if (parent->children[i].get() == this) return static_cast<int>(i);
-  return -1;
 }
 
 std::unique_ptr<Document> Parse(const std::string& text) {

@@ -31,6 +31,7 @@ struct Node {
   std::string data;  // a text's or comment's characters (UTF-8)
   std::vector<std::pair<std::string, std::string>> attributes;  // names in lower case, in order
   Node* parent = nullptr;
+  size_t index = 0;  // among the parent's children: a walk from sibling to sibling is a step each
   std::vector<std::unique_ptr<Node>> children;
 
   bool isElement(const char* tag) const { return kind == NodeKind::kElement && name == tag; }
@@ -39,7 +40,7 @@ struct Node {
   // Sets it (names are matched in lower case); false when the element has kMaxAttributes already.
   bool setAttribute(const std::string& name, const std::string& value);
   // This node's place among its parent's children; -1 for the document.
-  int indexInParent() const;
+  int indexInParent() const { return parent ? static_cast<int>(index) : -1; }
 };
 
 // A document: its tree, and the element that has focus (null: none).
