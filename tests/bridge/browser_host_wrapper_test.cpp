@@ -681,7 +681,9 @@ TEST_F(BrowserHostOfABrowser, AnswersWhatItsBrowserHostAnswers) {
 
   IJSApiCefNavigationEntry* entry = untouched<IJSApiCefNavigationEntry>();
   EXPECT_EQ(host->GetVisibleNavigationEntry(&entry), S_OK);
-  EXPECT_EQ(entry, untouched<IJSApiCefNavigationEntry>()) << "the stand-in gives no entry";
+  ASSERT_NE(entry, untouched<IJSApiCefNavigationEntry>()) << "the committed page's entry";
+  ASSERT_NE(entry, nullptr);
+  entry->Release();
 }
 
 TEST_F(BrowserHostOfABrowser, AWindowlessBrowserSaysSo) {

@@ -573,13 +573,15 @@ TEST_F(PeripheryWrappers, DragDataWritesAndReadsReachCefsData) {
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.field);
-    const QString value = QString::fromUtf8("v\u00e4lue of ") + f.field;
+    // A link needs a URL that reads as one.
+    const QString value = f.set == &IJSApiCefDragData::SetLinkURL ? QString::fromUtf8("https://l\u00e4nk.test/")
+                                                                 : QString::fromUtf8("v\u00e4lue of ") + f.field;
     EXPECT_EQ(((*wrapper.get()).*f.set)(value), S_OK);
     EXPECT_EQ(q(((*data).*f.cef)()), value);
     EXPECT_EQ(((*wrapper.get()).*f.host)(), value);
   }
   EXPECT_TRUE(wrapper->IsLink());
-  EXPECT_TRUE(wrapper->IsFragment());
+  EXPECT_FALSE(wrapper->IsFragment()) << "CEF: a link is no fragment";
 
   EXPECT_EQ(wrapper->AddFile("/tmp/a.txt", "a.txt"), S_OK);
   EXPECT_EQ(wrapper->AddFile("/tmp/b.txt", "b.txt"), S_OK);
@@ -592,7 +594,7 @@ TEST_F(PeripheryWrappers, DragDataWritesAndReadsReachCefsData) {
   EXPECT_EQ(wrapper->Clone(clone.put()), S_OK);
   ASSERT_TRUE(clone);
   wrapper.reset();
-  EXPECT_EQ(clone->GetLinkURL(), QString::fromUtf8("v\u00e4lue of link URL")) << "the clone lives on its own";
+  EXPECT_EQ(clone->GetLinkTitle(), QString::fromUtf8("v\u00e4lue of link title")) << "the clone lives on its own";
   EXPECT_EQ(clone->ResetFileContents(), S_OK);
 }
 
@@ -642,6 +644,7 @@ class HugeFileDragData : public CefDragData {
   void SetFragmentBaseURL(const CefString&) override {}
   void ResetFileContents() override {}
   void AddFile(const CefString&, const CefString&) override {}
+  void ClearFilenames() override {}
   CefRefPtr<CefImage> GetImage() override { return nullptr; }
   CefPoint GetImageHotspot() override { return CefPoint(-3, 9); }
   bool HasImage() override { return false; }

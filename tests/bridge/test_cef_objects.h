@@ -405,6 +405,14 @@ class TestCefImage : public CefImage {
   size_t GetWidth() override { return {}; }
   size_t GetHeight() override { return {}; }
   bool HasRepresentation(float scale_factor) override { return {}; }
+  bool AddBitmap(float, int, int, cef_color_type_t, cef_alpha_type_t, const void*, size_t) override { return {}; }
+  bool AddPNG(float, const void*, size_t) override { return {}; }
+  bool AddJPEG(float, const void*, size_t) override { return {}; }
+  bool RemoveRepresentation(float) override { return {}; }
+  bool GetRepresentationInfo(float, float&, int&, int&) override { return {}; }
+  CefRefPtr<CefBinaryValue> GetAsBitmap(float, cef_color_type_t, cef_alpha_type_t, int&, int&) override { return {}; }
+  CefRefPtr<CefBinaryValue> GetAsPNG(float, bool, int&, int&) override { return {}; }
+  CefRefPtr<CefBinaryValue> GetAsJPEG(float, int, int&, int&) override { return {}; }
   IMPLEMENT_REFCOUNTING(TestCefImage);
 };
 

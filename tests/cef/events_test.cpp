@@ -154,9 +154,10 @@ TEST_P(EventsTest, HandlersAnswerOrTheRuntimeDefaults) {
                                          "download refused", "console default"};
   EXPECT_EQ(cef_test_driver::CallbackAnswers(), expected);
   const std::vector<std::string> events =
-      handled ? std::vector<std::string>{"menu http://link/ 4", "command 26500", "dismissed", "download 10",
-                                         "updated progress /downloads/f.bin", "updated complete /downloads/f.bin",
-                                         "console hi:3"}
+      // A download is updated once before OnBeforeDownload, without a path yet.
+      handled ? std::vector<std::string>{"menu http://link/ 4", "command 26500", "dismissed", "updated progress ",
+                                         "download 10", "updated progress /downloads/f.bin",
+                                         "updated complete /downloads/f.bin", "console hi:3"}
               : std::vector<std::string>{"menu http://link/ 4", "dismissed", "console hi:3"};
   EXPECT_EQ(client_->events, events);
 }

@@ -343,7 +343,9 @@ std::string describeNewCommandLine(IJSApiCefCommandLine* c) {
 }
 
 std::string describeDragData(IJSApiCefDragData* d) {
-  const bool empty = !d->IsLink() && !d->IsFragment() && !d->IsFile() && !d->HasImage();
+  std::vector<QString> files;
+  d->GetFileNames(files);
+  const bool empty = d->GetLinkURL().isEmpty() && d->GetFragmentText().isEmpty() && files.empty() && !d->HasImage();
   return std::string(d->IsReadOnly() ? "read-only" : "writable") + " drag data" + (empty ? " that is empty" : "");
 }
 std::string describeCookieManager(IJSApiCefCookieManager* m) {

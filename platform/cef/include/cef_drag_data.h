@@ -1,4 +1,6 @@
-// Data being dragged.
+// Data being dragged: into the browser (a link, a text or HTML fragment, files) or out of it (a
+// file's contents, an image). Its methods may be called on any thread; data that CEF hands to a
+// drag event is read-only, and its setters change nothing.
 #pragma once
 
 #include <vector>
@@ -23,7 +25,11 @@ class CefDragData : public virtual CefBaseRefCounted {
   virtual CefString GetFragmentHtml() = 0;
   virtual CefString GetFragmentBaseURL() = 0;
   virtual CefString GetFileName() = 0;
+  // Writes the dragged-out file's contents to writer: the bytes written; with a null writer, the
+  // size of the contents.
   virtual size_t GetFileContents(CefRefPtr<CefStreamWriter> writer) = 0;
+  // Appends the names of the files dragged in (display name, else the path's last part); false
+  // when there are none.
   virtual bool GetFileNames(std::vector<CefString>& names) = 0;
   virtual void SetLinkURL(const CefString& url) = 0;
   virtual void SetLinkTitle(const CefString& title) = 0;
@@ -33,6 +39,7 @@ class CefDragData : public virtual CefBaseRefCounted {
   virtual void SetFragmentBaseURL(const CefString& base_url) = 0;
   virtual void ResetFileContents() = 0;
   virtual void AddFile(const CefString& path, const CefString& display_name) = 0;
+  virtual void ClearFilenames() = 0;
   virtual CefRefPtr<CefImage> GetImage() = 0;
   virtual CefPoint GetImageHotspot() = 0;
   virtual bool HasImage() = 0;

@@ -27,6 +27,18 @@ namespace fpcef {
 class Browser;
 class Frame;
 
+// One entry of a browser's history as its navigation left it (runtime_history.cpp).
+struct HistoryRecord {
+  int64 id = 0;
+  std::string url;
+  std::string original_url;  // before redirects
+  std::string title;         // the page's own; empty when it has none
+  cef_transition_type_t transition = TT_EXPLICIT;
+  bool has_post_data = false;
+  int http_status = 0;
+  CefTime completion;  // empty until its load completed
+};
+
 struct World {
   std::mutex mutex;
   std::map<std::string, cef_test_driver::Page> pages;
@@ -104,6 +116,11 @@ class Frame : public CefFrame {
     url_ = url;
   }
   void setDocument(const cef_test_driver::Page& page);
+  // The document's markup, as GetSource gives it.
+  std::string source() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return source_;
+  }
   void detach() {
     std::lock_guard<std::mutex> lock(mutex_);
     browser_ = nullptr;
@@ -210,7 +227,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) override {}
   void CloseDevTools() override {}
   bool HasDevTools() override { return false; }
-  void GetNavigationEntries(CefRefPtr<CefNavigationEntryVisitor>, bool) override {}
+  // From any thread; the visits run on TID_UI (runtime_history.cpp).
+  void GetNavigationEntries(CefRefPtr<CefNavigationEntryVisitor> visitor, bool current_only) override;
   void ReplaceMisspelling(const CefString&) override {}
   void AddWordToDictionary(const CefString&) override {}
   bool IsWindowRenderingDisabled() override { return info_.windowless_rendering_enabled != 0; }
@@ -239,7 +257,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   void DragTargetDrop(const CefMouseEvent&) override {}
   void DragSourceEndedAt(int, int, DragOperationsMask) override {}
   void DragSourceSystemDragEnded() override {}
-  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override { return nullptr; }
+  // TID_UI only: the current entry (null elsewhere, and before the first commit).
+  CefRefPtr<CefNavigationEntry> GetVisibleNavigationEntry() override;
   void SetAccessibilityState(cef_state_t) override {}
   void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   bool IsBackgroundHost() override { return false; }
@@ -283,6 +302,11 @@ class Browser : public CefBrowser, public CefBrowserHost {
   // A main-frame commit of url: a new render frame replaces the main frame (detached, with its
   // identifier gone) when the document goes to another site or the render process has gone.
   void commitMainFrame(const std::string& url);
+  // TID_UI, at a main-frame commit, after committed(): the entry the navigation made (a new one
+  // when it made a history entry, else the current one, brought up to date); its id.
+  int64 recordEntry(HistoryRecord record, bool history_entry);
+  // TID_UI: the entry's navigation finished loading now.
+  void entryCompleted(int64 id);
   void setHistoryIndex(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     history_index_ = index;
@@ -348,6 +372,8 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<Frame> main_;
   std::map<int64, CefRefPtr<Frame>> frames_;
   std::vector<std::string> history_;
+  std::vector<HistoryRecord> records_;  // beside history_, index for index (runtime_history.cpp)
+  int64 next_record_id_ = 1;
   int history_index_ = -1;
   std::atomic<double> zoom_{0};
   std::atomic<int> frame_rate_{30};

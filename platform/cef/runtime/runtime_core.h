@@ -36,6 +36,10 @@ enum class LiveKind {
   kDragData,
   kCookieManager,
   kStream,
+  kNavigationEntry,
+  kDOMDocument,
+  kDOMNode,
+  kImage,
   kInvalidV8Call,  // not an object: calls made on invalid V8 objects since the process started
   kUnansweredQuery,     // not objects either: message-router callbacks released unanswered,
   kRouterCallOffThread,  // and router calls made off their thread, since the process started

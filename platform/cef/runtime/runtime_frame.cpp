@@ -2,6 +2,7 @@
 // run, process messages). A frame detached from its browser (replaced by a commit, dropped with
 // the old document, or its browser ended) is invalid and sends nothing.
 #include "runtime/runtime_browser_objects.h"
+#include "runtime/runtime_dom_markup.h"
 
 namespace fpcef {
 
@@ -19,7 +20,8 @@ void Frame::setDocument(const cef_test_driver::Page& page) {
   std::lock_guard<std::mutex> lock(mutex_);
   source_ = !page.source.empty() ? page.source
                                  : "<html><head><title>" + page.title + "</title></head><body></body></html>";
-  text_ = page.text;
+  // Without a text of its own, the document's text is what its markup shows.
+  text_ = !page.text.empty() ? page.text : markup::DocumentText(source_);
 }
 
 void Frame::visit(CefRefPtr<CefStringVisitor> visitor, bool source) {

@@ -1,34 +1,46 @@
-// Menu models and drag data in memory.
+// Menu models and drag data in memory, and the drag-enter event.
+//
+// A menu model belongs to the thread that made it (TID_UI for CefMenuModel::CreateMenuModel and for
+// context menus): on any other thread every method refuses (false, -1, empty, null) as CEF's do.
+// The model of a context menu is the browser's, lent to the menu's events: once its menu is done it
+// is detached and refuses everywhere. Drag data follows CEF's rules: a link is a valid URL, a file
+// dragged out of a page has a name and contents, files dragged in have paths; data handed to a drag
+// event is read-only and its setters change nothing.
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "include/cef_drag_handler.h"
 #include "include/cef_drag_data.h"
 #include "include/cef_menu_model.h"
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_entries.h"
+#include "runtime/runtime_periphery.h"
 
 namespace fpcef {
 namespace {
 
 class MenuModel : public CefMenuModel {
  public:
-  MenuModel(CefRefPtr<CefMenuModelDelegate> delegate, bool submenu) : delegate_(delegate), submenu_(submenu) {}
+  MenuModel(CefRefPtr<CefMenuModelDelegate> delegate, bool submenu)
+      : delegate_(delegate), submenu_(submenu), owner_(std::this_thread::get_id()) {}
 
-  bool IsSubMenu() override { return submenu_; }
+  bool IsSubMenu() override { return usable() && submenu_; }
   bool Clear() override {
+    if (!usable()) return false;
     items_.clear();
     return true;
   }
-  size_t GetCount() override { return items_.size(); }
-  bool AddSeparator() override { return InsertSeparatorAt(items_.size()); }
-  bool AddItem(int id, const CefString& label) override { return InsertItemAt(items_.size(), id, label); }
-  bool AddCheckItem(int id, const CefString& label) override { return InsertCheckItemAt(items_.size(), id, label); }
+  size_t GetCount() override { return usable() ? items_.size() : 0; }
+  bool AddSeparator() override { return InsertSeparatorAt(GetCount()); }
+  bool AddItem(int id, const CefString& label) override { return InsertItemAt(GetCount(), id, label); }
+  bool AddCheckItem(int id, const CefString& label) override { return InsertCheckItemAt(GetCount(), id, label); }
   bool AddRadioItem(int id, const CefString& label, int group) override {
-    return InsertRadioItemAt(items_.size(), id, label, group);
+    return InsertRadioItemAt(GetCount(), id, label, group);
   }
   CefRefPtr<CefMenuModel> AddSubMenu(int id, const CefString& label) override {
-    return InsertSubMenuAt(items_.size(), id, label);
+    return InsertSubMenuAt(GetCount(), id, label);
   }
   bool InsertSeparatorAt(size_t index) override { return insert(index, {MENUITEMTYPE_SEPARATOR, -1, CefString()}); }
   bool InsertItemAt(size_t index, int id, const CefString& label) override {
@@ -43,53 +55,55 @@ class MenuModel : public CefMenuModel {
     return insert(index, item);
   }
   CefRefPtr<CefMenuModel> InsertSubMenuAt(size_t index, int id, const CefString& label) override {
+    if (!usable()) return nullptr;
     Item item{MENUITEMTYPE_SUBMENU, id, label};
     item.submenu = new MenuModel(delegate_, true);
     if (!insert(index, item)) return nullptr;
-    return item.submenu;
+    return item.submenu.get();
   }
-  bool Remove(int id) override { return RemoveAt(static_cast<size_t>(GetIndexOf(id))); }
+  bool Remove(int id) override { return RemoveAt(indexOf(id)); }
   bool RemoveAt(size_t index) override {
-    if (index >= items_.size()) return false;
+    if (!usable() || index >= items_.size()) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
   }
   int GetIndexOf(int id) override {
+    if (!usable()) return -1;
     for (size_t i = 0; i < items_.size(); ++i)
       if (items_[i].id == id && items_[i].type != MENUITEMTYPE_SEPARATOR) return static_cast<int>(i);
     return -1;
   }
-  int GetCommandIdAt(size_t index) override { return index < items_.size() ? items_[index].id : -1; }
+  int GetCommandIdAt(size_t index) override { return has(index) ? items_[index].id : -1; }
   bool SetCommandIdAt(size_t index, int id) override { return at(index, [id](Item& i) { i.id = id; }); }
   CefString GetLabel(int id) override { return GetLabelAt(indexOf(id)); }
-  CefString GetLabelAt(size_t index) override { return index < items_.size() ? items_[index].label : CefString(); }
+  CefString GetLabelAt(size_t index) override { return has(index) ? items_[index].label : CefString(); }
   bool SetLabel(int id, const CefString& label) override { return SetLabelAt(indexOf(id), label); }
   bool SetLabelAt(size_t index, const CefString& label) override {
     return at(index, [&label](Item& i) { i.label = label; });
   }
   MenuItemType GetType(int id) override { return GetTypeAt(indexOf(id)); }
-  MenuItemType GetTypeAt(size_t index) override { return index < items_.size() ? items_[index].type : MENUITEMTYPE_NONE; }
+  MenuItemType GetTypeAt(size_t index) override { return has(index) ? items_[index].type : MENUITEMTYPE_NONE; }
   int GetGroupId(int id) override { return GetGroupIdAt(indexOf(id)); }
-  int GetGroupIdAt(size_t index) override { return index < items_.size() ? items_[index].group : -1; }
+  int GetGroupIdAt(size_t index) override { return has(index) ? items_[index].group : -1; }
   bool SetGroupId(int id, int group) override { return SetGroupIdAt(indexOf(id), group); }
   bool SetGroupIdAt(size_t index, int group) override { return at(index, [group](Item& i) { i.group = group; }); }
   CefRefPtr<CefMenuModel> GetSubMenu(int id) override { return GetSubMenuAt(indexOf(id)); }
   CefRefPtr<CefMenuModel> GetSubMenuAt(size_t index) override {
-    return index < items_.size() ? items_[index].submenu : nullptr;
+    return has(index) ? items_[index].submenu.get() : nullptr;
   }
   bool IsVisible(int id) override { return IsVisibleAt(indexOf(id)); }
-  bool IsVisibleAt(size_t index) override { return index < items_.size() && items_[index].visible; }
+  bool IsVisibleAt(size_t index) override { return has(index) && items_[index].visible; }
   bool SetVisible(int id, bool v) override { return SetVisibleAt(indexOf(id), v); }
   bool SetVisibleAt(size_t index, bool v) override { return at(index, [v](Item& i) { i.visible = v; }); }
   bool IsEnabled(int id) override { return IsEnabledAt(indexOf(id)); }
-  bool IsEnabledAt(size_t index) override { return index < items_.size() && items_[index].enabled; }
+  bool IsEnabledAt(size_t index) override { return has(index) && items_[index].enabled; }
   bool SetEnabled(int id, bool v) override { return SetEnabledAt(indexOf(id), v); }
   bool SetEnabledAt(size_t index, bool v) override { return at(index, [v](Item& i) { i.enabled = v; }); }
   bool IsChecked(int id) override { return IsCheckedAt(indexOf(id)); }
-  bool IsCheckedAt(size_t index) override { return index < items_.size() && items_[index].checked; }
+  bool IsCheckedAt(size_t index) override { return has(index) && items_[index].checked; }
   bool SetChecked(int id, bool v) override { return SetCheckedAt(indexOf(id), v); }
   bool SetCheckedAt(size_t index, bool v) override {
-    if (index >= items_.size() || (items_[index].type != MENUITEMTYPE_CHECK && items_[index].type != MENUITEMTYPE_RADIO))
+    if (!has(index) || (items_[index].type != MENUITEMTYPE_CHECK && items_[index].type != MENUITEMTYPE_RADIO))
       return false;
     Item& item = items_[index];
     // Checking a radio item unchecks the others of its group.
@@ -100,7 +114,7 @@ class MenuModel : public CefMenuModel {
     return true;
   }
   bool HasAccelerator(int id) override { return HasAcceleratorAt(indexOf(id)); }
-  bool HasAcceleratorAt(size_t index) override { return index < items_.size() && items_[index].key_code != 0; }
+  bool HasAcceleratorAt(size_t index) override { return has(index) && items_[index].key_code != 0; }
   bool SetAccelerator(int id, int key, bool shift, bool ctrl, bool alt) override {
     return SetAcceleratorAt(indexOf(id), key, shift, ctrl, alt);
   }
@@ -124,24 +138,26 @@ class MenuModel : public CefMenuModel {
     return true;
   }
   bool SetColor(int id, cef_menu_color_type_t type, cef_color_t color) override {
+    if (!usable()) return false;
     if (id == -1) return setColor(default_colors_, type, color);
     const size_t index = indexOf(id);
     return index < items_.size() && setColor(items_[index].colors, type, color);
   }
   bool SetColorAt(int index, cef_menu_color_type_t type, cef_color_t color) override {
+    if (!usable()) return false;
     if (index == -1) return setColor(default_colors_, type, color);
     return index >= 0 && static_cast<size_t>(index) < items_.size() &&
            setColor(items_[static_cast<size_t>(index)].colors, type, color);
   }
   bool GetColor(int id, cef_menu_color_type_t type, cef_color_t& color) override {
-    if (type < 0 || type >= CEF_MENU_COLOR_COUNT) return false;
+    if (!usable() || type < 0 || type >= CEF_MENU_COLOR_COUNT) return false;
     const size_t index = id == -1 ? items_.size() : indexOf(id);
     if (id != -1 && index >= items_.size()) return false;
     color = id == -1 ? default_colors_[type] : items_[index].colors[type];
     return true;
   }
   bool GetColorAt(int index, cef_menu_color_type_t type, cef_color_t& color) override {
-    if (type < 0 || type >= CEF_MENU_COLOR_COUNT) return false;
+    if (!usable() || type < 0 || type >= CEF_MENU_COLOR_COUNT) return false;
     if (index == -1) {
       color = default_colors_[type];
       return true;
@@ -151,12 +167,22 @@ class MenuModel : public CefMenuModel {
     return true;
   }
   bool SetFontList(int id, const CefString& font) override {
+    if (!usable()) return false;
     if (id == -1) return (default_font_ = font), true;
     return at(indexOf(id), [&font](Item& i) { i.font = font; });
   }
   bool SetFontListAt(int index, const CefString& font) override {
+    if (!usable()) return false;
     if (index == -1) return (default_font_ = font), true;
     return index >= 0 && at(static_cast<size_t>(index), [&font](Item& i) { i.font = font; });
+  }
+
+  // The menu is done: this model and its sub-menus refuse from now on. Owner thread only.
+  void detach() {
+    if (std::this_thread::get_id() != owner_) return;
+    for (Item& item : items_)
+      if (item.submenu) item.submenu->detach();
+    detached_.store(true);
   }
 
  private:
@@ -171,20 +197,23 @@ class MenuModel : public CefMenuModel {
     bool shift = false, ctrl = false, alt = false;
     cef_color_t colors[CEF_MENU_COLOR_COUNT] = {};
     CefString font;
-    CefRefPtr<CefMenuModel> submenu;
+    CefRefPtr<MenuModel> submenu;
   };
+  // Only the owner thread reaches the items, and only until the model is detached.
+  bool usable() const { return !detached_.load() && std::this_thread::get_id() == owner_; }
+  bool has(size_t index) const { return usable() && index < items_.size(); }
   size_t indexOf(int id) {
     const int i = GetIndexOf(id);
     return i < 0 ? items_.size() : static_cast<size_t>(i);
   }
   bool insert(size_t index, const Item& item) {
-    if (index > items_.size()) return false;
+    if (!usable() || index > items_.size()) return false;
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), item);
     return true;
   }
   template <class F>
   bool at(size_t index, F change) {
-    if (index >= items_.size()) return false;
+    if (!has(index)) return false;
     change(items_[index]);
     return true;
   }
@@ -196,89 +225,162 @@ class MenuModel : public CefMenuModel {
 
   CefRefPtr<CefMenuModelDelegate> delegate_;
   const bool submenu_;
+  const std::thread::id owner_;
+  std::atomic<bool> detached_{false};
   std::vector<Item> items_;
   cef_color_t default_colors_[CEF_MENU_COLOR_COUNT] = {};
   CefString default_font_;
   FP_COUNTED_REFCOUNTING(MenuModel, kMenuModel);
 };
 
+// A URL as a link needs one: a scheme (a letter, then letters, digits, "+", "-", ".") and a colon
+// with something after it. Anything else is no link.
+bool validUrl(const std::string& url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size()) return false;
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return url.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+std::string lastPart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 class DragData : public CefDragData {
  public:
+  DragData(const cef_test_driver::DragData& d, CefRefPtr<CefImage> image, bool read_only)
+      : d_(d), image_(image), read_only_(read_only) {
+    if (!validUrl(d_.link_url)) d_.link_url.clear();
+  }
+
   CefRefPtr<CefDragData> Clone() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    DragData* c = new DragData();
-    c->link_url_ = link_url_, c->link_title_ = link_title_, c->link_metadata_ = link_metadata_;
-    c->fragment_text_ = fragment_text_, c->fragment_html_ = fragment_html_, c->fragment_base_ = fragment_base_;
-    c->files_ = files_;
-    return c;
+    return new DragData(d_, image_ ? ShareImage(image_) : nullptr, false);  // a clone is writable
   }
   bool IsReadOnly() override { return read_only_; }
-  bool IsLink() override { return !GetLinkURL().empty(); }
-  bool IsFragment() override { return !GetFragmentText().empty() || !GetFragmentHtml().empty(); }
+  bool IsLink() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !d_.link_url.empty() && !draggedOut();
+  }
+  bool IsFragment() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return d_.link_url.empty() && !draggedOut() && d_.files.empty();
+  }
   bool IsFile() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !files_.empty();
+    return (d_.link_url.empty() && draggedOut()) || !d_.files.empty();
   }
-  CefString GetLinkURL() override { return get(link_url_); }
-  CefString GetLinkTitle() override { return get(link_title_); }
-  CefString GetLinkMetadata() override { return get(link_metadata_); }
-  CefString GetFragmentText() override { return get(fragment_text_); }
-  CefString GetFragmentHtml() override { return get(fragment_html_); }
-  CefString GetFragmentBaseURL() override { return get(fragment_base_); }
-  CefString GetFileName() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return files_.empty() ? CefString() : files_.front().second;
+  CefString GetLinkURL() override { return get(d_.link_url); }
+  CefString GetLinkTitle() override { return get(d_.link_title); }
+  CefString GetLinkMetadata() override { return get(d_.link_metadata); }
+  CefString GetFragmentText() override { return get(d_.fragment_text); }
+  CefString GetFragmentHtml() override { return get(d_.fragment_html); }
+  CefString GetFragmentBaseURL() override { return get(d_.fragment_base_url); }
+  CefString GetFileName() override { return get(d_.file_name); }
+  size_t GetFileContents(CefRefPtr<CefStreamWriter> writer) override {
+    std::string contents;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (d_.file_contents.empty()) return 0;
+      if (!writer) return d_.file_contents.size();
+      contents = d_.file_contents;
+    }
+    return writer->Write(contents.data(), 1, contents.size());  // outside the lock: the writer may call back
   }
-  size_t GetFileContents(CefRefPtr<CefStreamWriter>) override { return 0; }
   bool GetFileNames(std::vector<CefString>& names) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& f : files_) names.push_back(f.second.empty() ? f.first : f.second);
-    return !files_.empty();
+    for (auto& f : d_.files) names.push_back(f.second.empty() ? lastPart(f.first) : f.second);
+    return !d_.files.empty();
   }
-  void SetLinkURL(const CefString& v) override { set(link_url_, v); }
-  void SetLinkTitle(const CefString& v) override { set(link_title_, v); }
-  void SetLinkMetadata(const CefString& v) override { set(link_metadata_, v); }
-  void SetFragmentText(const CefString& v) override { set(fragment_text_, v); }
-  void SetFragmentHtml(const CefString& v) override { set(fragment_html_, v); }
-  void SetFragmentBaseURL(const CefString& v) override { set(fragment_base_, v); }
+  void SetLinkURL(const CefString& v) override {
+    const std::string url = v.ToString();
+    set(d_.link_url, validUrl(url) ? url : std::string());
+  }
+  void SetLinkTitle(const CefString& v) override { set(d_.link_title, v.ToString()); }
+  void SetLinkMetadata(const CefString& v) override { set(d_.link_metadata, v.ToString()); }
+  void SetFragmentText(const CefString& v) override { set(d_.fragment_text, v.ToString()); }
+  void SetFragmentHtml(const CefString& v) override { set(d_.fragment_html, v.ToString()); }
+  void SetFragmentBaseURL(const CefString& v) override { set(d_.fragment_base_url, v.ToString()); }
   void ResetFileContents() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) files_.clear();
+    if (read_only_) return;
+    d_.file_name.clear();
+    d_.file_contents.clear();
   }
   void AddFile(const CefString& path, const CefString& display_name) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_ && !path.empty()) files_.emplace_back(path, display_name);
+    if (!read_only_) d_.files.emplace_back(path.ToString(), display_name.ToString());
   }
-  CefRefPtr<CefImage> GetImage() override { return nullptr; }
-  CefPoint GetImageHotspot() override { return CefPoint(); }
-  bool HasImage() override { return false; }
+  void ClearFilenames() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_only_) d_.files.clear();
+  }
+  CefRefPtr<CefImage> GetImage() override { return image_; }
+  CefPoint GetImageHotspot() override { return CefPoint(d_.image_hotspot_x, d_.image_hotspot_y); }
+  bool HasImage() override { return image_ != nullptr; }
 
  private:
-  CefString get(const CefString& field) {
+  bool draggedOut() const { return !d_.file_name.empty() || !d_.file_contents.empty(); }
+  CefString get(const std::string& field) {
     std::lock_guard<std::mutex> lock(mutex_);
     return field;
   }
-  void set(CefString& field, const CefString& v) {
+  void set(std::string& field, const std::string& v) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) field = v;
   }
   std::mutex mutex_;
-  CefString link_url_, link_title_, link_metadata_, fragment_text_, fragment_html_, fragment_base_;
-  std::vector<std::pair<CefString, CefString>> files_;
-  bool read_only_ = false;
+  cef_test_driver::DragData d_;    // guarded by mutex_ (the image fields stay as made)
+  const CefRefPtr<CefImage> image_;  // what the drag shows, fixed at creation
+  const bool read_only_;
   FP_COUNTED_REFCOUNTING(DragData, kDragData);
 };
 
 }  // namespace
+
+CefRefPtr<CefMenuModel> CreateMenuModelFor(CefRefPtr<CefMenuModelDelegate> d) { return new MenuModel(d, false); }
+
+CefRefPtr<CefMenuModel> CreateContextMenuModel() { return new MenuModel(nullptr, false); }
+
+void DetachMenuModel(CefRefPtr<CefMenuModel> model) {
+  if (MenuModel* m = dynamic_cast<MenuModel*>(model.get())) m->detach();
+}
+
+CefRefPtr<CefDragData> CreateDragData(const cef_test_driver::DragData& data, bool read_only) {
+  CefRefPtr<CefImage> image;
+  if (!data.image_png.empty()) {
+    image = CreateImage();
+    if (!image->AddPNG(1.0f, data.image_png.data(), data.image_png.size())) image = nullptr;
+  }
+  return new DragData(data, image, read_only);
+}
+
 }  // namespace fpcef
 
-CefRefPtr<CefMenuModel> fpcef::CreateMenuModelFor(CefRefPtr<CefMenuModelDelegate> d) {
-  return new fpcef::MenuModel(d, false);
-}
+using namespace fpcef;
 
+// Without a running CEF there is no UI thread to ask about; with one, as in CEF, only TID_UI makes
+// menu models.
 FP_CEF_ENTRY CefRefPtr<CefMenuModel> fpcef_menu_model_create(CefRefPtr<CefMenuModelDelegate> d) {
-  if (!d) return nullptr;
-  return fpcef::CreateMenuModelFor(d);
+  if (!d || (ThreadsRunning() && !CurrentlyOn(TID_UI))) return nullptr;
+  return CreateMenuModelFor(d);
 }
 
-FP_CEF_ENTRY CefRefPtr<CefDragData> fpcef_drag_data_create() { return new fpcef::DragData(); }
+FP_CEF_ENTRY CefRefPtr<CefDragData> fpcef_drag_data_create() { return CreateDragData(cef_test_driver::DragData(), false); }
+
+// The user drags data into the browser: OnDragEnter on TID_UI with read-only data; the handler's
+// true cancels the drag ("drag cancel"), false lets the browser handle it ("drag default").
+FP_CEF_ENTRY bool fpcef_driver_drag_enter(int id, const cef_test_driver::DragData& data, uint32 mask) {
+  CefRefPtr<CefBrowser> b = FindLiveBrowser(id);
+  return b && RunTracked(TID_UI, [b, data, mask] {
+           CefRefPtr<CefDragHandler> h = HandlerOf(b, &CefClient::GetDragHandler);
+           const bool cancel =
+               h && h->OnDragEnter(BrowserOut(b), CreateDragData(data, true), static_cast<cef_drag_operations_mask_t>(mask));
+           RecordAnswer(cancel ? "drag cancel" : "drag default");
+         });
+}

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/runtime_browser_objects.h"
+#include "runtime/runtime_dom_markup.h"
 #include "runtime/runtime_requests.h"
 
 namespace fpcef {
@@ -59,6 +60,8 @@ struct Navigation {
   bool loading = false;  // counted in the browser's loading state
   bool history_entry = true;
   int history_index = -1;  // for back/forward: the entry that becomes current
+  std::string original_url;  // before redirects: the history entry's original URL
+  int64 entry_id = 0;        // the main frame's history entry, once committed
   std::function<void()> on_done;  // the parent frame's load waits for its sub-frames
   CefRefPtr<CefRequest> request;
   CefRefPtr<CefResponse> response;
@@ -295,6 +298,7 @@ void finishLoad(NavPtr nav) {
       w.i64(f->GetIdentifier());
       w.i64(status);
     });
+    if (nav->entry_id) nav->browser->entryCompleted(nav->entry_id);
     if (CefRefPtr<CefLoadHandler> h = nav->browser->handler(&CefClient::GetLoadHandler))
       h->OnLoadEnd(browserOut(nav), frameOut(nav), nav->page.status);
   }
@@ -337,8 +341,25 @@ void commitPhase(NavPtr nav) {
     w.i64(nav->transition);
     w.str(nav->page.script);
   });
+  // The document's markup follows, for the render side's DOM (read there no further than it reads).
+  b->sendToRenderer(RenderOp::kFrameMarkup, [&](WireWriter& w) {
+    const std::string source = f->source().substr(0, markup::kMaxMarkup);
+    w.i64(f->GetIdentifier());
+    w.bytes(source.data(), source.size());
+  });
   if (nav->history_index >= 0) b->setHistoryIndex(nav->history_index);
   b->committed(nav->url, nav->main, nav->history_entry);
+  if (nav->main) {
+    HistoryRecord record;
+    record.url = nav->url;
+    record.original_url = nav->original_url;
+    record.title = nav->page.title;
+    record.transition = nav->is_redirect ? static_cast<cef_transition_type_t>(nav->transition | TT_SERVER_REDIRECT_FLAG)
+                                         : nav->transition;
+    record.has_post_data = nav->request && nav->request->GetPostData();
+    record.http_status = nav->response ? nav->response->GetStatus() : nav->page.status;
+    nav->entry_id = b->recordEntry(record, nav->history_entry);
+  }
   {
     World& w = BrowserWorld();
     std::lock_guard<std::mutex> lock(w.mutex);
@@ -420,6 +441,7 @@ void Navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, 
   nav->main = f->IsMain();
   if (!nav->main) nav->frame = f;
   nav->url = url;
+  nav->original_url = url;
   nav->transition = tt;
   nav->user_gesture = gesture;
   nav->history_entry = history_entry;

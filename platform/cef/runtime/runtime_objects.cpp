@@ -16,6 +16,7 @@ const char* const kNames[] = {
     "value",        "binary value",  "dictionary value",  "list value",     "process message",
     "request",      "post data",     "post data element", "response",       "callback",
     "context menu params", "download item", "menu model", "drag data", "cookie manager", "stream",
+    "navigation entry", "dom document", "dom node", "image",
     "invalid V8 call", "unanswered router query", "router call off its thread"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kKinds, "a name for every kind");
 

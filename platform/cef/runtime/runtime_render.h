@@ -43,6 +43,8 @@ enum class RenderOp : uint8_t {
   // Renderer to browser.
   kPong,              // seq
   kEvalResult,        // seq, ok, text (the result as JSON, or the exception's message)
+  // Browser to renderer, after kFrameCommitted (last here, so the values above stay as they are).
+  kFrameMarkup,       // browser id, frame id, the document's markup (bytes)
 };
 
 // Writes fields into a frame's payload.

@@ -19,6 +19,7 @@
 #include "include/cef_render_process_handler.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_entries.h"
+#include "runtime/runtime_periphery.h"
 #include "runtime/runtime_render.h"
 #include "runtime/runtime_v8_engine.h"
 
@@ -66,8 +67,13 @@ class RenderFrame : public CefFrame {
   void Delete() override {}
   void SelectAll() override {}
   void ViewSource() override {}
-  void GetSource(CefRefPtr<CefStringVisitor>) override {}
-  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  // In the render process the document answers at once, on TID_RENDERER.
+  void GetSource(CefRefPtr<CefStringVisitor> visitor) override {
+    if (browser_ && visitor && OnRenderThread()) visitor->Visit(SourceOf(document_));
+  }
+  void GetText(CefRefPtr<CefStringVisitor> visitor) override {
+    if (browser_ && visitor && OnRenderThread()) visitor->Visit(TextOf(document_));
+  }
   void LoadRequest(CefRefPtr<CefRequest>) override {}
   void LoadURL(const CefString&) override {}
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
@@ -79,7 +85,9 @@ class RenderFrame : public CefFrame {
   CefString GetURL() override { return url_; }
   CefRefPtr<CefBrowser> GetBrowser() override;
   CefRefPtr<CefV8Context> GetV8Context() override { return context_; }
-  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+  void VisitDOM(CefRefPtr<CefDOMVisitor> visitor) override {
+    if (browser_) VisitDocument(document_, visitor);
+  }
   CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest>, CefRefPtr<CefURLRequestClient>) override {
     return nullptr;
   }
@@ -90,6 +98,9 @@ class RenderFrame : public CefFrame {
   CefRefPtr<CefV8Context> context() const { return context_; }
   void setContext(CefRefPtr<CefV8Context> context) { context_ = context; }
   void detach() { browser_ = nullptr; }
+  // The DOM of the committed document, read from the markup that followed the commit.
+  std::shared_ptr<FrameDocument> document() const { return document_; }
+  void setDocument(std::shared_ptr<FrameDocument> document) { document_ = std::move(document); }
 
  private:
   RenderBrowser* browser_;  // render main thread; null once detached
@@ -98,6 +109,7 @@ class RenderFrame : public CefFrame {
   const CefRefPtr<RenderFrame> parent_;
   CefString url_;
   CefRefPtr<CefV8Context> context_;  // the document's, once committed; released when it goes
+  std::shared_ptr<FrameDocument> document_;
   FP_COUNTED_REFCOUNTING(RenderFrame, kFrame);
 };
 
@@ -381,7 +393,8 @@ class RenderLoop {
         if (!f || !in.ok() || !handler_) return;
         switch (event) {
           case cef_test_driver::RenderEvent::kFocusedNodeChanged:
-            handler_->OnFocusedNodeChanged(b.get(), f.get(), nullptr);  // no DOM here: focus left the nodes
+            // The message names the element that takes the focus; none: focus leaves the nodes.
+            FocusElement(handler_, b.get(), f.get(), f->document(), message.ToString());
             break;
           case cef_test_driver::RenderEvent::kCustomFrameNotify:
             handler_->OnCustomFrameNotify(b.get(), f.get());
@@ -410,6 +423,13 @@ class RenderLoop {
         CefRefPtr<RenderFrame> f = frameFrom(in, &b);
         CefRefPtr<CefProcessMessage> message = in.message();
         if (f && message) f->SendProcessMessage(PID_BROWSER, message);
+        break;
+      }
+      case RenderOp::kFrameMarkup: {
+        CefRefPtr<RenderBrowser> b;
+        CefRefPtr<RenderFrame> f = frameFrom(in, &b);
+        const std::string text = in.bytes();
+        if (f && in.ok()) f->setDocument(ReadDocument(text, f->GetURL()));
         break;
       }
       case RenderOp::kProcessMessage: {

@@ -41,6 +41,11 @@
      const std::vector<std::string>& f),                                                                       \
     (b, m, t, d, f))                                                                                           \
   X(bool, fpcef_driver_download, (int b, const std::string& u, const std::string& n, int64 t), (b, u, n, t))   \
+  X(bool, fpcef_driver_open_context_menu, (int b, int64 f, const cef_test_driver::ContextMenu& m), (b, f, m))  \
+  X(bool, fpcef_driver_drag_enter, (int b, const cef_test_driver::DragData& d, uint32 m), (b, d, m))           \
+  X(uint32, fpcef_driver_begin_download, (int b, const cef_test_driver::Download& d), (b, d))                  \
+  X(bool, fpcef_driver_step_download, (uint32 id, int64 n), (id, n))                                           \
+  X(bool, fpcef_driver_finish_download, (uint32 id), (id))                                                     \
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \

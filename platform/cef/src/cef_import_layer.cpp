@@ -71,6 +71,7 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(CefRefPtr<CefComp
 }
 CefRefPtr<CefMenuModel> CefMenuModel::CreateMenuModel(CefRefPtr<CefMenuModelDelegate> d) { return fpcef_menu_model_create(d); }
 CefRefPtr<CefDragData> CefDragData::Create() { return fpcef_drag_data_create(); }
+CefRefPtr<CefImage> CefImage::CreateImage() { return fpcef_image_create(); }
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return fpcef_v8value_create_undefined(); }
 CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return fpcef_v8value_create_null(); }
 CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool v) { return fpcef_v8value_create_bool(v); }

@@ -14,6 +14,7 @@
 #include "include/cef_command_line.h"
 #include "include/cef_cookie.h"
 #include "include/cef_drag_data.h"
+#include "include/cef_image.h"
 #include "include/cef_menu_model.h"
 #include "include/cef_parser.h"
 #include "include/cef_process_message.h"
@@ -77,6 +78,7 @@
   X(CefRefPtr<CefCookieManager>, fpcef_cookie_manager_get_global, (CefRefPtr<CefCompletionCallback> c), (c))   \
   X(CefRefPtr<CefMenuModel>, fpcef_menu_model_create, (CefRefPtr<CefMenuModelDelegate> d), (d))                \
   X(CefRefPtr<CefDragData>, fpcef_drag_data_create, (), ())                                                    \
+  X(CefRefPtr<CefImage>, fpcef_image_create, (), ())                                                           \
   X(bool, fpcef_register_scheme_handler_factory,                                                               \
     (const CefString& s, const CefString& d, CefRefPtr<CefSchemeHandlerFactory> f), (s, d, f))                 \
   X(bool, fpcef_clear_scheme_handler_factories, (), ())                                                        \

@@ -46,6 +46,14 @@ bool OpenFileDialog(int b, cef_file_dialog_mode_t m, const std::string& t, const
   return fpcef_driver_file_dialog(b, m, t, d, f);
 }
 bool StartDownload(int b, const std::string& u, const std::string& n, int64 t) { return fpcef_driver_download(b, u, n, t); }
+bool OpenContextMenu(int b, int64 f, const ContextMenu& m) { return fpcef_driver_open_context_menu(b, f, m); }
+bool DragEnter(int b, const DragData& d, cef_drag_operations_mask_t m) { return fpcef_driver_drag_enter(b, d, m); }
+uint32 BeginDownload(int b, const Download& d) { return fpcef_driver_begin_download(b, d); }
+bool StepDownload(uint32 id, int64 n) { return fpcef_driver_step_download(id, n); }
+bool FinishDownload(uint32 id) { return fpcef_driver_finish_download(id); }
+bool FocusElement(int b, int64 f, const std::string& id) {
+  return fpcef_driver_raise_render_event(b, f, RenderEvent::kFocusedNodeChanged, id);
+}
 std::vector<std::string> CallbackAnswers() { return fpcef_driver_callback_answers(); }
 bool RunUntilIdle(int ms) { return fpcef_driver_run_until_idle(ms); }
 int LiveBrowserCount() { return fpcef_driver_live_browser_count(); }

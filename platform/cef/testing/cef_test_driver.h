@@ -45,9 +45,15 @@ bool EvaluateInFrame(int browser_id, int64 frame_id, const std::string& code, st
 // false when it has none or did not answer within timeout_ms.
 bool RenderLiveObjects(int browser_id, ObjectCounts* counts, int timeout_ms = 10000);
 // Render-side events without a page to cause them, raised in the frame's render process on its
-// render-process handler (frame_id <= 0: the main frame). message: for kCustomFrameMessage.
+// render-process handler (frame_id <= 0: the main frame). message: for kCustomFrameMessage, the
+// text; for kFocusedNodeChanged, the id of the element that takes the focus (see FocusElement).
 enum class RenderEvent : uint8_t { kFocusedNodeChanged, kCustomFrameNotify, kCustomFrameEvent, kCustomFrameMessage };
 bool RaiseRenderEvent(int browser_id, int64 frame_id, RenderEvent event, const std::string& message = std::string());
+// The element whose id attribute is element_id takes the focus in the frame's document: the
+// render-process handler's OnFocusedNodeChanged gets its node, lent for the call; an empty or
+// unknown id takes the focus away from every node (a null node). The document's GetFocusedNode
+// answers the same later.
+bool FocusElement(int browser_id, int64 frame_id, const std::string& element_id);
 // The process id of the browser's render process; 0 while it is being launched or when it has none.
 int RenderProcessId(int browser_id);
 
@@ -89,10 +95,30 @@ bool OpenContextMenu(int browser_id, int64 frame_id, int x, int y, const std::st
                      const std::string& selection);
 bool OpenFileDialog(int browser_id, cef_file_dialog_mode_t mode, const std::string& title,
                     const std::string& default_path, const std::vector<std::string>& accept_filters);
+// A context menu with every parameter as given (see ContextMenu in cef_test_page.h); the
+// OpenContextMenu above is its short form (a position, a link, a selection).
+bool OpenContextMenu(int browser_id, int64 frame_id, const ContextMenu& menu);
+// The user drags data into the browser: OnDragEnter with read-only drag data and the allowed
+// operations; answered "drag cancel" (the handler cancelled it) or "drag default".
+bool DragEnter(int browser_id, const DragData& data, cef_drag_operations_mask_t allowed_operations);
+// A download whose bytes are all there at once: it completes as soon as the handler gave it a path.
 bool StartDownload(int browser_id, const std::string& url, const std::string& suggested_name, int64 total_bytes);
+// A download that the test steps: its id (0 for an unknown browser). CanDownload, an update,
+// OnBeforeDownload; once the handler continued, an update with the path. Each step, before the
+// path is known or after, brings bytes (one second of transfer: the speed is bytes a second) and
+// an update; the download completes when the total is there (FinishDownload: for a download of
+// unknown size) and the path is known. A step or a finish is false for a download that is
+// unknown, finished, refused, paused (nothing arrives while paused), or has all its bytes already.
+uint32 BeginDownload(int browser_id, const Download& download);
+bool StepDownload(uint32 download_id, int64 bytes);
+bool FinishDownload(uint32 download_id);
 // Answers in the order given, e.g. "jsdialog continue 1 text", "certificate deny",
-// "auth continue user pass", "media 3", "contextmenu default", "filedialog 2 /a /b",
-// "download path /tmp/x.bin dialog 0", "download cancel".
+// "auth continue user pass", "media 3", "contextmenu default 4" (the runtime showed its own menu
+// of 4 items), "contextmenu run 26500" (command 26500 chosen), "contextmenu cancel" (dismissed),
+// "contextmenu default command 102" (OnContextMenuCommand left it to the runtime),
+// "filedialog 2 /a /b", "download refused", "download path /tmp/x.bin dialog 0", "download pause",
+// "download resume", "download cancel", "download dropped" (OnBeforeDownload's callback went
+// unanswered: cancelled), "drag default", "drag cancel".
 std::vector<std::string> CallbackAnswers();
 
 // What the runtime received.

@@ -67,4 +67,23 @@ bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs) {
   return cef_test_driver::RenderLiveObjects(browserId, counts, timeoutMs);
 }
 
+bool OpenContextMenu(int browserId, int64_t frameId, const ContextMenu& menu) {
+  return cef_test_driver::OpenContextMenu(browserId, frameId, menu);
+}
+bool DragEnter(int browserId, const DragData& data, uint32_t allowedOperations) {
+  return cef_test_driver::DragEnter(browserId, data, static_cast<cef_drag_operations_mask_t>(allowedOperations));
+}
+uint32_t BeginDownload(int browserId, const Download& download) {
+  return cef_test_driver::BeginDownload(browserId, download);
+}
+bool StepDownload(uint32_t downloadId, int64_t bytes) { return cef_test_driver::StepDownload(downloadId, bytes); }
+bool FinishDownload(uint32_t downloadId) { return cef_test_driver::FinishDownload(downloadId); }
+bool StartDownload(int browserId, const std::string& url, const std::string& suggestedName, int64_t totalBytes) {
+  return cef_test_driver::StartDownload(browserId, url, suggestedName, totalBytes);
+}
+bool FocusElement(int browserId, int64_t frameId, const std::string& elementId) {
+  return cef_test_driver::FocusElement(browserId, frameId, elementId);
+}
+std::vector<std::string> CallbackAnswers() { return cef_test_driver::CallbackAnswers(); }
+
 }  // namespace cef_test_host_driver

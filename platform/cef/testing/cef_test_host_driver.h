@@ -17,6 +17,9 @@ using cef_test_driver::InvalidV8Calls;
 using cef_test_driver::kInvalidV8Calls;
 using cef_test_driver::kRouterCallsOffThread;
 using cef_test_driver::kUnansweredRouterQueries;
+using cef_test_driver::ContextMenu;
+using cef_test_driver::Download;
+using cef_test_driver::DragData;
 using cef_test_driver::ObjectCounts;
 using cef_test_driver::Page;
 
@@ -50,5 +53,22 @@ bool EvaluateInFrame(int browserId, int64_t frameId, const std::string& code, st
                      int timeoutMs = 10000);
 // The live objects of the browser's render process; false when it has none or did not answer.
 bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs = 10000);
+
+// The user's and the page's events, as cef_test_driver.h describes them.
+// A context menu on the frame (frameId <= 0: the main frame) with every parameter as given.
+bool OpenContextMenu(int browserId, int64_t frameId, const ContextMenu& menu);
+// Data dragged into the browser; allowedOperations is a cef_drag_operations_mask_t by number.
+bool DragEnter(int browserId, const DragData& data, uint32_t allowedOperations);
+// A download that the test steps (its id; 0 for an unknown browser), its bytes arriving step by
+// step, and its end for a download of unknown size; a download whose bytes are all there at once.
+uint32_t BeginDownload(int browserId, const Download& download);
+bool StepDownload(uint32_t downloadId, int64_t bytes);
+bool FinishDownload(uint32_t downloadId);
+bool StartDownload(int browserId, const std::string& url, const std::string& suggestedName, int64_t totalBytes);
+// The element with that id attribute takes the focus in the frame's document (render process);
+// an empty or unknown id takes it away from every node.
+bool FocusElement(int browserId, int64_t frameId, const std::string& elementId);
+// What the handlers answered through their callbacks, or the runtime's defaults, in order.
+std::vector<std::string> CallbackAnswers();
 
 }  // namespace cef_test_host_driver

@@ -1,7 +1,9 @@
 // The plain parts of the CEF runtime's test driver, which need no CEF header: the pages of its content
-// source and the counts of its live objects. cef_test_driver.h and cef_test_host_driver.h share them.
+// source, the user's events it raises (a context menu, a drag, a download) and the counts of its
+// live objects. cef_test_driver.h and cef_test_host_driver.h share them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +27,55 @@ struct Page {
   // Script the document runs in its frame's V8 context in the render process when it commits,
   // after OnContextCreated.
   std::string script;
+};
+
+// A context menu the user opens on a frame: every field of the parameters CEF gives its handler.
+// Enumerations and flags are CEF's values by number.
+struct ContextMenu {
+  int x = 0, y = 0;
+  int type_flags = -1;  // cef_context_menu_type_flags_t; -1: from what the other fields hold, as CEF does
+  std::string link_url;
+  std::string unfiltered_link_url;  // empty: the link URL
+  std::string source_url;
+  bool has_image_contents = false;
+  std::string title_text;
+  std::string page_url;   // empty: the browser's main frame's URL
+  std::string frame_url;  // empty: the sub-frame's URL (empty for the main frame, as in CEF)
+  std::string frame_charset = "UTF-8";
+  int media_type = 0;         // cef_context_menu_media_type_t
+  int media_state_flags = 0;  // cef_context_menu_media_state_flags_t
+  std::string selection_text;
+  std::string misspelled_word;
+  std::vector<std::string> dictionary_suggestions;
+  bool is_editable = false;
+  bool is_spell_check_enabled = false;
+  int edit_state_flags = 0;  // cef_context_menu_edit_state_flags_t
+  bool is_custom_menu = false;
+  // When the handler leaves the menu to the runtime (RunContextMenu declines), the command the user
+  // picks in the runtime's own menu; -1: the user dismisses it.
+  int user_command = -1;
+};
+
+// What the user drags into a browser: a link, a fragment, files, or a file dragged out of a page
+// (name and contents), with an image of it.
+struct DragData {
+  std::string link_url, link_title, link_metadata;
+  std::string fragment_text, fragment_html, fragment_base_url;
+  std::vector<std::pair<std::string, std::string>> files;  // (path, display name)
+  std::string file_name;      // a dragged-out file's name
+  std::string file_contents;  // and its bytes
+  std::string image_png;      // PNG data: the drag image (scale factor 1); empty: none
+  int image_hotspot_x = 0, image_hotspot_y = 0;
+};
+
+// A download a page starts.
+struct Download {
+  std::string url;
+  std::string original_url;  // before redirects; empty: the URL
+  std::string suggested_name;
+  std::string content_disposition;
+  std::string mime_type = "application/octet-stream";
+  int64_t total_bytes = 0;  // 0: unknown (the percentage reads -1)
 };
 
 // Live objects by kind (see LiveObjects).

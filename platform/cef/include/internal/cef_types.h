@@ -286,6 +286,19 @@ typedef enum {
 
 typedef enum { PET_VIEW = 0, PET_POPUP } cef_paint_element_type_t;
 
+// Pixel formats of an image's bitmaps: 32 bits a pixel, the bytes in the order named.
+typedef enum {
+  CEF_COLOR_TYPE_RGBA_8888,
+  CEF_COLOR_TYPE_BGRA_8888,
+} cef_color_type_t;
+
+// How a bitmap's alpha byte reads: ignored (opaque), or with the colours multiplied by it or not.
+typedef enum {
+  CEF_ALPHA_TYPE_OPAQUE,
+  CEF_ALPHA_TYPE_PREMULTIPLIED,
+  CEF_ALPHA_TYPE_POSTMULTIPLIED,
+} cef_alpha_type_t;
+
 typedef enum {
   DRAG_OPERATION_NONE = 0,
   DRAG_OPERATION_COPY = 1,
@@ -362,6 +375,28 @@ typedef enum {
   MENUITEMTYPE_SEPARATOR,
   MENUITEMTYPE_SUBMENU,
 } cef_menu_item_type_t;
+
+// Command ids of the default context menu; the ids of a client's own items lie from
+// MENU_ID_USER_FIRST to MENU_ID_USER_LAST.
+typedef enum {
+  MENU_ID_BACK = 100,
+  MENU_ID_FORWARD = 101,
+  MENU_ID_RELOAD = 102,
+  MENU_ID_RELOAD_NOCACHE = 103,
+  MENU_ID_STOPLOAD = 104,
+  MENU_ID_UNDO = 110,
+  MENU_ID_REDO = 111,
+  MENU_ID_CUT = 112,
+  MENU_ID_COPY = 113,
+  MENU_ID_PASTE = 114,
+  MENU_ID_DELETE = 115,
+  MENU_ID_SELECT_ALL = 116,
+  MENU_ID_FIND = 130,
+  MENU_ID_PRINT = 131,
+  MENU_ID_VIEW_SOURCE = 132,
+  MENU_ID_USER_FIRST = 26500,
+  MENU_ID_USER_LAST = 28500,
+} cef_menu_id_t;
 
 typedef enum {
   CM_TYPEFLAG_NONE = 0,
