@@ -203,7 +203,13 @@
     (CefRefPtr<CefV8Context> c, const std::string& s, const std::string& u, int n,                            \
      CefRefPtr<CefRenderProcessHandler> h),                                                                    \
     (c, s, u, n, h))                                                                                           \
-  X(bool, fpcef_driver_collect_v8_garbage, (), ())
+  X(bool, fpcef_driver_collect_v8_garbage, (), ())                                                           \
+  X(std::vector<cef_test_driver::RequestRecord>, fpcef_driver_request_records, (), ())                        \
+  X(cef_test_driver::ObjectCounts, fpcef_driver_dropped_callbacks, (), ())                                    \
+  X(void, fpcef_driver_define_host, (const std::string& h, const std::vector<std::string>& a), (h, a))        \
+  X(std::vector<cef_test_driver::CookieExtensionCall>, fpcef_driver_cookie_extension_calls, (), ())           \
+  X(std::vector<cef_test_driver::ScriptInjectionCall>, fpcef_driver_script_injection_calls, (), ())           \
+  X(std::vector<std::vector<std::string>>, fpcef_driver_script_injections, (bool s), (s))
 
 #define FP_CEF_ALL_ENTRIES(X) FP_CEF_RUNTIME_ENTRIES(X) FP_CEF_C_ENTRIES(X) FP_CEF_DRIVER_ENTRIES(X)
 

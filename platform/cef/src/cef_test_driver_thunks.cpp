@@ -60,4 +60,10 @@ bool RunV8Script(CefRefPtr<CefV8Context> c, const std::string& s, const std::str
   return fpcef_driver_run_v8_script(c, s, u, n, h);
 }
 bool CollectV8Garbage() { return fpcef_driver_collect_v8_garbage(); }
+std::vector<RequestRecord> RequestRecords() { return fpcef_driver_request_records(); }
+ObjectCounts DroppedCallbacks() { return fpcef_driver_dropped_callbacks(); }
+void DefineHost(const std::string& h, const std::vector<std::string>& a) { fpcef_driver_define_host(h, a); }
+std::vector<CookieExtensionCall> CookieExtensionCalls() { return fpcef_driver_cookie_extension_calls(); }
+std::vector<ScriptInjectionCall> ScriptInjectionCalls() { return fpcef_driver_script_injection_calls(); }
+std::vector<std::vector<std::string>> ScriptInjections(bool synced) { return fpcef_driver_script_injections(synced); }
 }  // namespace cef_test_driver

@@ -67,4 +67,13 @@ bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs) {
   return cef_test_driver::RenderLiveObjects(browserId, counts, timeoutMs);
 }
 
+void DefineHost(const std::string& host, const std::vector<std::string>& addresses) {
+  cef_test_driver::DefineHost(host, addresses);
+}
+std::vector<RequestRecord> RequestRecords() { return cef_test_driver::RequestRecords(); }
+ObjectCounts DroppedCallbacks() { return cef_test_driver::DroppedCallbacks(); }
+std::vector<CookieExtensionCall> CookieExtensionCalls() { return cef_test_driver::CookieExtensionCalls(); }
+std::vector<ScriptInjectionCall> ScriptInjectionCalls() { return cef_test_driver::ScriptInjectionCalls(); }
+std::vector<std::vector<std::string>> ScriptInjections(bool synced) { return cef_test_driver::ScriptInjections(synced); }
+
 }  // namespace cef_test_host_driver

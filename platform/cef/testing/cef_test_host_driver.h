@@ -12,8 +12,15 @@
 
 namespace cef_test_host_driver {
 
+using cef_test_driver::Certificate;
+using cef_test_driver::CertificatePrincipal;
+using cef_test_driver::CookieExtensionCall;
+using cef_test_driver::HeaderList;
 using cef_test_driver::ObjectCounts;
 using cef_test_driver::Page;
+using cef_test_driver::RequestRecord;
+using cef_test_driver::ScriptInjectionCall;
+using cef_test_driver::SubResource;
 
 void DefinePage(const std::string& url, const Page& page);
 void ClearPages();
@@ -45,5 +52,14 @@ bool EvaluateInFrame(int browserId, int64_t frameId, const std::string& code, st
                      int timeoutMs = 10000);
 // The live objects of the browser's render process; false when it has none or did not answer.
 bool RenderLiveObjects(int browserId, ObjectCounts* counts, int timeoutMs = 10000);
+
+// The resource path (see cef_test_driver.h): the host table, the requests as sent and completed,
+// callbacks dropped unanswered, and what the library passed to the build's additions.
+void DefineHost(const std::string& host, const std::vector<std::string>& addresses);
+std::vector<RequestRecord> RequestRecords();
+ObjectCounts DroppedCallbacks();
+std::vector<CookieExtensionCall> CookieExtensionCalls();
+std::vector<ScriptInjectionCall> ScriptInjectionCalls();
+std::vector<std::vector<std::string>> ScriptInjections(bool synced);
 
 }  // namespace cef_test_host_driver
