@@ -1183,7 +1183,10 @@ void ResourceLoad::complete(int code) {
   const cef_urlrequest_status_t status = code == 0 ? UR_SUCCESS : code == ERR_ABORTED ? UR_CANCELED : UR_FAILED;
   if (rrh_) rrh_->OnResourceLoadComplete(browserOut(), frameOut(), spec_.request, response, status, received_);
   const int http_status = response->GetStatus();
+  CefRefPtr<Frame> f = frame();
+  const int64 frame_id = f ? f->GetIdentifier() : 0;
   updateRecord(identifier_, [&](cef_test_driver::RequestRecord& r) {
+    r.frame_id = frame_id;  // the main frame a commit may have replaced
     r.status = http_status;
     r.error_code = code;
     r.completion = status;

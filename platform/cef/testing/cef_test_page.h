@@ -47,11 +47,11 @@ struct Certificate {
 // A resource the document loads once it is there (scripts, images, XHRs...). It loads from its own
 // page (or whoever serves its URL) through the same path as a navigation, without OnBeforeBrowse.
 struct SubResource {
-  std::string url;
+  std::string url = std::string();
   int resource_type = 6;  // a cef_resource_type_t (6: RT_SUB_RESOURCE)
   std::string method = "GET";
-  HeaderList headers;     // request headers
-  std::string post_data;  // non-empty: the body, as one element of bytes
+  HeaderList headers = HeaderList();     // request headers
+  std::string post_data = std::string();  // non-empty: the body, as one element of bytes
 };
 
 struct Page {
@@ -87,7 +87,7 @@ struct Page {
 struct RequestRecord {
   uint64_t identifier = 0;  // the request's CefRequest::GetIdentifier
   int browser_id = 0;
-  int64_t frame_id = 0;
+  int64_t frame_id = 0;  // its frame (a main-frame navigation's: the main frame it committed in)
   bool navigation = false;
   int resource_type = 0;  // a cef_resource_type_t
   std::string initiator;  // the origin given to GetResourceRequestHandler
