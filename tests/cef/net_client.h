@@ -95,9 +95,11 @@ class NetClient : public CefClient,
                   public CefLoadHandler,
                   public CefRequestHandler,
                   public CefResourceRequestHandler,
-                  public CefCookieAccessFilter {
+                  public CefCookieAccessFilter,
+                  public CefDialogHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefDialogHandler> GetDialogHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
 
@@ -129,6 +131,13 @@ class NetClient : public CefClient,
     if (certificate_answer < 0) return false;
     callback->Continue(certificate_answer == 1);
     return true;
+  }
+
+  bool OnFileDialog(CefRefPtr<CefBrowser>, FileDialogMode mode, const CefString& title, const CefString& path,
+                    const std::vector<CefString>& filters, CefRefPtr<CefFileDialogCallback> callback) override {
+    log.add("filedialog " + std::to_string(mode) + " " + title.ToString() + " " + path.ToString() + " " +
+            std::to_string(filters.size()) + " @" + ThreadName());
+    return file_dialog ? file_dialog(callback) : false;
   }
 
   // The resource path.
@@ -218,6 +227,7 @@ class NetClient : public CefClient,
   std::function<CefRefPtr<CefResourceHandler>(CefRefPtr<CefRequest>)> resource_handler;
   std::function<bool(CefRefPtr<CefRequest>)> on_response;
   std::function<CefRefPtr<CefResponseFilter>()> filter;
+  std::function<bool(CefRefPtr<CefFileDialogCallback>)> file_dialog;
 
  private:
   static std::string where(CefRefPtr<CefFrame> f) { return f->IsMain() ? "main" : "sub:" + f->GetName().ToString(); }
@@ -233,10 +243,11 @@ class NetTest : public CefProcessTest {
     client_ = new NetClient();
     cef_test_driver::DefinePage("http://start/", cef_test_driver::Page());
     ASSERT_TRUE(CefRequestContext::GetGlobalContext());
+    CefRefPtr<CefRequestContext> browser_context = context();
     live_ = cef_test_driver::LiveObjects();
     CefWindowInfo info;
     CefBrowserSettings settings;
-    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client_.get(), "http://start/", settings, nullptr, context()));
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client_.get(), "http://start/", settings, nullptr, browser_context));
     ASSERT_TRUE(cef_test_driver::RunUntilIdle());
     ASSERT_TRUE(client_->browser);
     client_->log.take();
@@ -251,12 +262,13 @@ class NetTest : public CefProcessTest {
     client_->filter = nullptr;
     client_->before_load = nullptr;
     client_->on_response = nullptr;
+    client_->file_dialog = nullptr;
     cef_test_driver::ClearRecords();
     EXPECT_EQ(cef_test_driver::LiveObjects(), live_) << "runtime objects are left after the browser closed";
     CefProcessTest::TearDown();
     EXPECT_TRUE(client_->HasOneRef()) << "the runtime still holds the client";
   }
-  // The browser's request context; null: the global one.
+  // The browser's request context (asked once, in SetUp); null: the global one.
   virtual CefRefPtr<CefRequestContext> context() { return nullptr; }
 
   std::vector<std::string> navigate(const std::string& url) {

@@ -915,4 +915,58 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"WritesNothingReadsPart", TestFilter::Mode::kWritesNothing, true, "error main -330", ""}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
+
+class StaticFactory : public CefSchemeHandlerFactory {
+ public:
+  explicit StaticFactory(std::string body) : body_(std::move(body)) {}
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                       CefRefPtr<CefRequest>) override {
+    return new CefStreamResourceHandler("text/plain", CefStreamReader::CreateForData(&body_[0], body_.size()));
+  }
+
+ private:
+  std::string body_;
+  IMPLEMENT_REFCOUNTING(StaticFactory);
+};
+
+// A browser with a request context of its own storage.
+class OwnContextLoading : public NetTest {
+ protected:
+  void TearDown() override {
+    NetTest::TearDown();
+    own_ = nullptr;
+  }
+  CefRefPtr<CefRequestContext> context() override {
+    own_ = CefRequestContext::CreateContext(CefRequestContextSettings(), nullptr);
+    return own_;
+  }
+  CefRefPtr<CefRequestContext> own_;
+};
+
+// CEF: scheme handler factories and cookies belong to a context's storage: what the global context
+// has does not reach a browser of another storage, and contexts that share storage share both.
+TEST_F(OwnContextLoading, FactoriesAndCookiesAreTheContextStoragesOwn) {
+  client_->provide_rrh = false;
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("app", "", new StaticFactory("global")));
+  CefCookie c;
+  CefString(&c.name) = "g";
+  CefString(&c.value) = "1";
+  ASSERT_TRUE(CefCookieManager::GetGlobalManager(nullptr)->SetCookie("http://a.test/", c, nullptr));
+  cef_test_driver::DefinePage("http://a.test/", page("a"));
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  navigate("app://x/");
+  EXPECT_EQ(record("app://x/").error_code, ERR_UNKNOWN_URL_SCHEME) << "the global context's factory served it";
+  navigate("http://a.test/");
+  EXPECT_EQ(header(record("http://a.test/"), "Cookie"), "") << "the global context's cookie went";
+
+  // Registered with a context sharing the browser's storage: the browser's too.
+  CefRefPtr<CefRequestContext> sharing = CefRequestContext::CreateContext(own_, nullptr);
+  ASSERT_TRUE(sharing->RegisterSchemeHandlerFactory("app", "", new StaticFactory("own")));
+  navigate("app://x/");
+  EXPECT_EQ(record("app://x/").body, "own");
+  EXPECT_TRUE(CefClearSchemeHandlerFactories());
+  EXPECT_TRUE(sharing->ClearSchemeHandlerFactories());
+  sharing = nullptr;
+}
+
 }  // namespace
