@@ -8,6 +8,7 @@
 
 #include "include/cef_request_context.h"
 #include "include/cef_scheme.h"
+#include "cef_test_host_driver.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "net_client.h"
 
@@ -30,24 +31,14 @@ class ScriptedHandler : public CefResourceHandler {
 
   explicit ScriptedHandler(EventLog* log) : log_(log) {}
 
+  // Recorded once it has decided (a callback to answer later is kept by then).
   bool Open(CefRefPtr<CefRequest> r, bool& handle_request, CefRefPtr<CefCallback> callback) override {
+    bool result = false;
+    handle_request = open != Open::kLater && open != Open::kLegacy;
+    if (open == Open::kLater) keep(callback);
+    result = open == Open::kNow || open == Open::kLater;
     log_->add("open " + r->GetURL().ToString() + " ro=" + std::to_string(!Writable(r)) + " @" + ThreadName());
-    switch (open) {
-      case Open::kNow:
-        handle_request = true;
-        return true;
-      case Open::kCancel:
-        handle_request = true;
-        return false;
-      case Open::kLater:
-        handle_request = false;
-        keep(callback);
-        return true;
-      case Open::kLegacy:
-        break;
-    }
-    handle_request = false;
-    return false;
+    return result;
   }
   bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
     log_->add("process @" + ThreadName());
@@ -71,30 +62,38 @@ class ScriptedHandler : public CefResourceHandler {
     skipped = static_cast<int64>(pos_);
     return true;
   }
+  // Recorded once it has decided (a callback to answer later is kept by then).
   bool Read(void* out, int size, int& read, CefRefPtr<CefResourceReadCallback> callback) override {
-    log_->add("read " + std::to_string(size) + " @" + ThreadName());
+    const std::string call = "read " + std::to_string(size) + " @" + ThreadName();
     if (read_mode == Read::kLegacy) {
+      log_->add(call);
       read = -1;
       return false;
     }
     if (pos_ >= body.size()) {
+      log_->add(call);
       read = 0;
       return false;
     }
     const size_t n = std::min(body.size() - pos_, static_cast<size_t>(size));
     if (read_mode == Read::kOverflow) {
+      log_->add(call);
       read = size + 1;
       return true;
     }
     if (read_mode == Read::kLater) {
       // Answered from another thread once the test lets it: the buffer must still be there.
-      std::lock_guard<std::mutex> lock(mutex_);
-      later_out_ = static_cast<char*>(out);
-      later_n_ = n;
-      read_callback_ = callback;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        later_out_ = static_cast<char*>(out);
+        later_n_ = n;
+        read_callback_ = callback;
+      }
+      log_->add(call);
       read = 0;
       return true;
     }
+    log_->add(call);
     std::memcpy(out, body.data() + pos_, n);
     pos_ += n;
     read = static_cast<int>(n);
@@ -967,6 +966,26 @@ TEST_F(OwnContextLoading, FactoriesAndCookiesAreTheContextStoragesOwn) {
   EXPECT_TRUE(CefClearSchemeHandlerFactories());
   EXPECT_TRUE(sharing->ClearSchemeHandlerFactories());
   sharing = nullptr;
+}
+
+
+// The host driver gives end-to-end tests the same records in plain types.
+TEST_F(ResourceLoading, TheHostDriverHandsOutTheSameRecords) {
+  Page p = page("body");
+  p.sub_resources = {{"http://a.test/x.css", RT_STYLESHEET}};
+  cef_test_host_driver::DefinePage("http://a.test/", p);
+  navigate("http://a.test/");
+  const auto host = cef_test_host_driver::RequestRecords();
+  const auto in_process = cef_test_driver::RequestRecords();
+  ASSERT_EQ(host.size(), 2u);
+  ASSERT_EQ(in_process.size(), 2u);
+  EXPECT_EQ(host[0].url, "http://a.test/");
+  EXPECT_EQ(host[0].body, "body");
+  EXPECT_EQ(host[1].url, "http://a.test/x.css");
+  EXPECT_EQ(host[1].resource_type, RT_STYLESHEET);
+  EXPECT_EQ(host[1].error_code, ERR_NAME_NOT_RESOLVED);
+  EXPECT_EQ(host[1].identifier, in_process[1].identifier);
+  EXPECT_TRUE(cef_test_host_driver::DroppedCallbacks().empty());
 }
 
 }  // namespace

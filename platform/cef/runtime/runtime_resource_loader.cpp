@@ -344,11 +344,13 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
   static void call(const std::shared_ptr<ResourceLoad>&, const std::function<void()>& f) { f(); }
 
   CefRefPtr<Frame> frame() {
+    if (!spec_.browser) return last_frame_;
     CefRefPtr<Frame> f = spec_.main_frame ? spec_.browser->mainFrame() : spec_.frame;
     if (f) last_frame_ = f;
     return f ? f : last_frame_;
   }
   bool alive() {
+    if (!spec_.browser) return false;
     CefRefPtr<Frame> f = spec_.main_frame ? spec_.browser->mainFrame() : spec_.frame;
     return f && f->IsValid() && spec_.browser->IsValid();
   }
@@ -943,12 +945,12 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
   CefRefPtr<CefResourceReadCallback> newReadCallback(uint64 id, std::shared_ptr<std::vector<char>> buffer, int size);
   CefRefPtr<CefResourceSkipCallback> newSkipCallback(uint64 id);
 
-  const LoadSpec spec_;
+  LoadSpec spec_;  // its objects go when the load completes
   LoadEvents events_;
   const int browser_id_;
   const int64 frame_key_;
   const uint64 identifier_;
-  const CefRefPtr<CefRequestContext> context_;
+  CefRefPtr<CefRequestContext> context_;
   CefRefPtr<Frame> last_frame_;
 
   // Guarded by mutex_: the wait, abandoning, the end.
@@ -1161,12 +1163,14 @@ void ResourceLoad::askCertificate(const std::string& url, int error) {
   const uint64 id = beginWait();
   auto self = shared_from_this();
   const cef_test_driver::Certificate certificate = page_.certificate;
-  PostFunction(TID_UI, [self, id, url, error, certificate] {
+  // The browser as it is now: the load, parked meanwhile, may be abandoned and let go of its own.
+  CefRefPtr<Browser> browser = spec_.browser;
+  PostFunction(TID_UI, [self, browser, id, url, error, certificate] {
     CefRefPtr<CefRequestCallback> callback = new CertificateCallback(self, id, error);
-    CefRefPtr<CefRequestHandler> h = self->spec_.browser->handler(&CefClient::GetRequestHandler);
-    if (h && self->alive() &&
-        h->OnCertificateError(self->browserOut(), static_cast<cef_errorcode_t>(error), url, CreateSSLInfo(certificate),
-                              callback))
+    CefRefPtr<CefRequestHandler> h = browser->handler(&CefClient::GetRequestHandler);
+    if (h && browser->IsValid() &&
+        h->OnCertificateError(BrowserOut(browser.get()), static_cast<cef_errorcode_t>(error), url,
+                              CreateSSLInfo(certificate), callback))
       return;
     callback->Cancel();  // declined: the request fails with the certificate's error
   });
@@ -1175,40 +1179,51 @@ void ResourceLoad::askCertificate(const std::string& url, int error) {
 
 void ResourceLoad::complete(int code) {
   forget(this);
-  CefRefPtr<CefResponse> response = response_ ? response_ : CreateResponse();
-  SetResponseReadOnly(response, false);
-  if (code != 0) response->SetError(static_cast<cef_errorcode_t>(code));
-  SetResponseReadOnly(response, true);
-  SetRequestReadOnly(spec_.request, true);
-  const cef_urlrequest_status_t status = code == 0 ? UR_SUCCESS : code == ERR_ABORTED ? UR_CANCELED : UR_FAILED;
-  if (rrh_) rrh_->OnResourceLoadComplete(browserOut(), frameOut(), spec_.request, response, status, received_);
-  const int http_status = response->GetStatus();
-  CefRefPtr<Frame> f = frame();
-  const int64 frame_id = f ? f->GetIdentifier() : 0;
-  updateRecord(identifier_, [&](cef_test_driver::RequestRecord& r) {
-    r.frame_id = frame_id;  // the main frame a commit may have replaced
-    r.status = http_status;
-    r.error_code = code;
-    r.completion = status;
-    r.received = received_;
-    r.body = body_;
-  });
   LoadResult result;
-  result.error = code;
-  result.error_text = !error_text_.empty() ? error_text_ : errorText(code);
-  result.response = response;
-  result.body = body_;
-  result.page = page_;
-  // What the client gave goes here, on TID_IO; the owner's events after they ran.
-  handler_ = nullptr;
-  filter_ = nullptr;
-  rrh_ = nullptr;
-  cookie_filter_ = nullptr;
-  response_ = nullptr;
   LoadEvents events;
-  events.done.swap(events_.done);
-  events_ = LoadEvents();
-  if (events.done) PostFunction(TID_UI, [events, result] { events.done(result); });
+  {
+    CefRefPtr<CefResponse> response = response_ ? response_ : CreateResponse();
+    SetResponseReadOnly(response, false);
+    if (code != 0) response->SetError(static_cast<cef_errorcode_t>(code));
+    SetResponseReadOnly(response, true);
+    SetRequestReadOnly(spec_.request, true);
+    const cef_urlrequest_status_t status = code == 0 ? UR_SUCCESS : code == ERR_ABORTED ? UR_CANCELED : UR_FAILED;
+    if (rrh_) rrh_->OnResourceLoadComplete(browserOut(), frameOut(), spec_.request, response, status, received_);
+    const int http_status = response->GetStatus();
+    CefRefPtr<Frame> f = frame();
+    const int64 frame_id = f ? f->GetIdentifier() : 0;
+    updateRecord(identifier_, [&](cef_test_driver::RequestRecord& r) {
+      r.frame_id = frame_id;  // the main frame a commit may have replaced
+      r.status = http_status;
+      r.error_code = code;
+      r.completion = status;
+      r.received = received_;
+      r.body = body_;
+    });
+    result.error = code;
+    result.error_text = !error_text_.empty() ? error_text_ : errorText(code);
+    result.response = response;
+    result.body = body_;
+    result.page = page_;
+    // What the load holds goes before its owner hears of the end: the task that carried it, with
+    // the load, may be destroyed later on this thread. The client's objects go here, on TID_IO.
+    handler_ = nullptr;
+    filter_ = nullptr;
+    rrh_ = nullptr;
+    cookie_filter_ = nullptr;
+    response_ = nullptr;
+    events.done.swap(events_.done);
+    events_ = LoadEvents();
+    spec_.browser = nullptr;
+    spec_.frame = nullptr;
+    spec_.request = nullptr;
+    last_frame_ = nullptr;
+    context_ = nullptr;
+  }
+  if (!events.done) return;
+  // Nothing stays behind here: the owner's end may be the last the test waits for.
+  auto done = std::make_shared<std::pair<LoadEvents, LoadResult>>(std::move(events), std::move(result));
+  PostFunction(TID_UI, [done = std::move(done)] { done->first.done(done->second); });
 }
 
 // ---------------------------------------------------------------------------------------------
