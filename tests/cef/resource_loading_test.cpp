@@ -27,7 +27,7 @@ Page page(const std::string& body, int status = 200) {
 class ScriptedHandler : public CefResourceHandler {
  public:
   enum class Open { kNow, kCancel, kLater, kLegacy };
-  enum class Read { kNow, kLater, kLegacy, kOverflow };
+  enum class Read { kNow, kLater, kLegacy, kOverflow, kError };
 
   explicit ScriptedHandler(EventLog* log) : log_(log) {}
 
@@ -65,9 +65,9 @@ class ScriptedHandler : public CefResourceHandler {
   // Recorded once it has decided (a callback to answer later is kept by then).
   bool Read(void* out, int size, int& read, CefRefPtr<CefResourceReadCallback> callback) override {
     const std::string call = "read " + std::to_string(size) + " @" + ThreadName();
-    if (read_mode == Read::kLegacy) {
+    if (read_mode == Read::kLegacy || read_mode == Read::kError) {
       log_->add(call);
-      read = -1;
+      read = read_mode == Read::kLegacy ? -1 : ERR_CONNECTION_RESET;
       return false;
     }
     if (pos_ >= body.size()) {
@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"ACountBeyondTheBufferFailsTheLoad",
                     [](ScriptedHandler& h) { h.read_mode = ScriptedHandler::Read::kOverflow; },
                     {kOpen, kHeaders, kRead, "cancel @other"}, "error main -2", ""},
+        HandlerCase{"AReadBelowZeroFailsTheLoad", [](ScriptedHandler& h) { h.read_mode = ScriptedHandler::Read::kError; },
+                    {kOpen, kHeaders, kRead}, "error main -101", ""},
         HandlerCase{"ARangeRequestSkipsFirst", [](ScriptedHandler&) {},
                     {kOpen, kHeaders, "skip 2 @other", kRead, kRead}, "end main 200", "llo", "bytes=2-"}),
     [](const ::testing::TestParamInfo<HandlerCase>& info) { return std::string(info.param.name); });
@@ -797,10 +799,11 @@ class TestFilter : public CefResponseFilter {
       }
       case Mode::kError:
         return RESPONSE_FILTER_ERROR;
-      case Mode::kOverRead:
+      case Mode::kOverRead:  // writes its input, and reports reading more than it had
+        written = std::min(in_size, out_size);
+        if (written) std::memcpy(to, data, written);
         in_read = in_size + 1;
-        written = 0;
-        return RESPONSE_FILTER_NEED_MORE_DATA;
+        return RESPONSE_FILTER_DONE;
       case Mode::kOverWrite:
         in_read = in_size;
         written = out_size + 1;
@@ -960,7 +963,8 @@ TEST_F(OwnContextLoading, FactoriesAndCookiesAreTheContextStoragesOwn) {
 
   // Registered with a context sharing the browser's storage: the browser's too.
   CefRefPtr<CefRequestContext> sharing = CefRequestContext::CreateContext(own_, nullptr);
-  ASSERT_TRUE(sharing->RegisterSchemeHandlerFactory("app", "", new StaticFactory("own")));
+  // The domain counts for standard schemes alone: app: is none.
+  ASSERT_TRUE(sharing->RegisterSchemeHandlerFactory("app", "somewhere", new StaticFactory("own")));
   navigate("app://x/");
   EXPECT_EQ(record("app://x/").body, "own");
   EXPECT_TRUE(CefClearSchemeHandlerFactories());
@@ -986,6 +990,57 @@ TEST_F(ResourceLoading, TheHostDriverHandsOutTheSameRecords) {
   EXPECT_EQ(host[1].error_code, ERR_NAME_NOT_RESOLVED);
   EXPECT_EQ(host[1].identifier, in_process[1].identifier);
   EXPECT_TRUE(cef_test_host_driver::DroppedCallbacks().empty());
+}
+
+
+// A handler of CEF's older interface: ProcessRequest and ReadResponse, nothing of Open, Skip or Read.
+class LegacyHandler : public CefResourceHandler {
+ public:
+  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
+    callback->Continue();
+    return true;
+  }
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
+    response->SetStatus(200);
+    response->SetMimeType("text/html");
+    length = -1;
+  }
+  bool ReadResponse(void* out, int size, int& read, CefRefPtr<CefCallback>) override {
+    if (done_ || size < 6) return false;
+    std::memcpy(out, "legacy", 6);
+    read = 6;
+    done_ = true;
+    return true;
+  }
+  void Cancel() override {}
+
+ private:
+  bool done_ = false;
+  IMPLEMENT_REFCOUNTING(LegacyHandler);
+};
+
+class SourceVisitor : public CefStringVisitor {
+ public:
+  explicit SourceVisitor(std::string* out) : out_(out) {}
+  void Visit(const CefString& text) override { *out_ = text.ToString(); }
+
+ private:
+  std::string* out_;
+  IMPLEMENT_REFCOUNTING(SourceVisitor);
+};
+
+// CEF's defaults of Open and Read hand a handler of the older interface to ProcessRequest and
+// ReadResponse; the document is the body it gave.
+TEST_F(ResourceLoading, AHandlerOfTheOlderInterfaceServesThroughItsDefaults) {
+  client_->resource_handler = [](CefRefPtr<CefRequest>) -> CefRefPtr<CefResourceHandler> { return new LegacyHandler(); };
+  const auto events = navigate("http://legacy.test/");
+  EXPECT_EQ(LoadEnd(events), "end main 200");
+  EXPECT_EQ(record("http://legacy.test/").body, "legacy");
+  std::string source;
+  client_->browser->GetMainFrame()->GetSource(new SourceVisitor(&source));
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle());
+  EXPECT_EQ(source, "legacy") << "the document is what the body brought";
+  client_->resource_handler = nullptr;
 }
 
 }  // namespace

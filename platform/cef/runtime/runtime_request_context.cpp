@@ -83,17 +83,6 @@ Schemes& schemes() {
   return *s;
 }
 
-// The host of an origin or URL ("https://a.example:8443/x" -> "a.example"); empty for none.
-std::string hostOf(const std::string& origin) {
-  const size_t colon = origin.find("://");
-  std::string rest = colon == std::string::npos ? origin : origin.substr(colon + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  const size_t at = rest.rfind('@');
-  if (at != std::string::npos) rest = rest.substr(at + 1);
-  if (!rest.empty() && rest[0] == '[') return lower(rest.substr(0, rest.find(']') + 1));
-  return lower(rest.substr(0, rest.find(':')));
-}
-
 class RequestContext : public CefRequestContext {
  public:
   RequestContext(bool global, const CefString& cache_path, CefRefPtr<CefRequestContextHandler> handler,
@@ -200,7 +189,7 @@ class RequestContext : public CefRequestContext {
     {
       Hosts& h = hosts();
       std::lock_guard<std::mutex> lock(h.mutex);
-      auto it = h.addresses.find(hostOf(origin.ToString()));
+      auto it = h.addresses.find(HostOf(origin.ToString()));
       if (it != h.addresses.end()) found.assign(it->second.begin(), it->second.end());
     }
     const cef_errorcode_t result = found.empty() ? ERR_NAME_NOT_RESOLVED : ERR_NONE;
@@ -343,6 +332,16 @@ bool IsStandardScheme(const std::string& scheme) {
 bool IsBuiltInScheme(const std::string& scheme) {
   static const std::set<std::string> kBuiltIn = {"http", "https", "ws", "wss", "ftp", "file", "about", "data"};
   return kBuiltIn.count(lower(scheme)) > 0;
+}
+
+std::string HostOf(const std::string& url) {
+  const size_t colon = url.find("://");
+  std::string rest = colon == std::string::npos ? url : url.substr(colon + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  const size_t at = rest.rfind('@');
+  if (at != std::string::npos) rest = rest.substr(at + 1);
+  if (!rest.empty() && rest[0] == '[') return lower(rest.substr(0, rest.find(']') + 1));
+  return lower(rest.substr(0, rest.find(':')));
 }
 
 void DefineHost(const std::string& host, const std::vector<std::string>& addresses) {

@@ -30,6 +30,9 @@ bool IsStandardScheme(const std::string& scheme);
 // Served by the runtime itself (its content source): http, https, ws, wss, ftp, file, about, data.
 bool IsBuiltInScheme(const std::string& scheme);
 
+// The host of an origin or URL, lower case ("https://A.test:8443/x" -> "a.test"); empty for none.
+std::string HostOf(const std::string& url);
+
 // The host table ResolveHost answers from (the test driver's DefineHost); ClearPages empties it.
 void DefineHost(const std::string& host, const std::vector<std::string>& addresses);
 void ClearHosts();

@@ -109,17 +109,6 @@ std::string schemeOf(const std::string& url) {
   return lower(url.substr(0, colon));
 }
 
-std::string hostOf(const std::string& url) {
-  const size_t colon = url.find("://");
-  if (colon == std::string::npos) return std::string();
-  std::string rest = url.substr(colon + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  const size_t at = rest.rfind('@');
-  if (at != std::string::npos) rest = rest.substr(at + 1);
-  if (!rest.empty() && rest[0] == '[') return lower(rest.substr(0, rest.find(']') + 1));
-  return lower(rest.substr(0, rest.find(':')));
-}
-
 // A Location relative to the URL it came from.
 std::string resolveUrl(const std::string& base, const std::string& location) {
   if (!schemeOf(location).empty()) return location;
@@ -512,7 +501,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     if (rrh_) h = rrh_->GetResourceHandler(browserOut(), frameOut(), spec_.request);
     if (h) {
       served_by = "handler";
-    } else if (CefRefPtr<CefSchemeHandlerFactory> factory = SchemeHandlerFactoryFor(context_, scheme, hostOf(url))) {
+    } else if (CefRefPtr<CefSchemeHandlerFactory> factory = SchemeHandlerFactoryFor(context_, scheme, HostOf(url))) {
       h = factory->Create(browserOut(), frameOut(), scheme, spec_.request);
       if (h) served_by = "scheme";
     }
@@ -1007,40 +996,27 @@ class BeforeLoadCallback : public CefRequestCallback {
   FP_COUNTED_REFCOUNTING(BeforeLoadCallback, kCallback);
 };
 
-class OpenCallback : public CefCallback {
+// Open's, ProcessRequest's and ReadResponse's: Continue goes on, Cancel cancels.
+class GoOnCallback : public CefCallback {
  public:
-  OpenCallback(std::shared_ptr<ResourceLoad> load, uint64 id, const char* kind)
-      : load_(std::move(load)), id_(id), kind_(kind) {}
-  ~OpenCallback() override { load_->dropped(id_, kind_, ERR_ABORTED); }
+  typedef void (ResourceLoad::*Answer)(bool go);
+  GoOnCallback(std::shared_ptr<ResourceLoad> load, uint64 id, const char* kind, Answer answer)
+      : load_(std::move(load)), id_(id), kind_(kind), answer_(answer) {}
+  ~GoOnCallback() override { load_->dropped(id_, kind_, ERR_ABORTED); }
   void Continue() override { answer(true); }
   void Cancel() override { answer(false); }
 
  private:
   void answer(bool go) {
     auto load = load_;
-    load->answer(id_, [load, go] { load->onOpenAnswer(go); });
+    const Answer step = answer_;
+    load->answer(id_, [load, step, go] { ((*load).*step)(go); });
   }
   const std::shared_ptr<ResourceLoad> load_;
   const uint64 id_;
   const char* const kind_;
-  FP_COUNTED_REFCOUNTING(OpenCallback, kCallback);
-};
-
-class ReadResponseCallback : public CefCallback {
- public:
-  ReadResponseCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : load_(std::move(load)), id_(id) {}
-  ~ReadResponseCallback() override { load_->dropped(id_, "read response callback", ERR_ABORTED); }
-  void Continue() override { answer(true); }
-  void Cancel() override { answer(false); }
-
- private:
-  void answer(bool go) {
-    auto load = load_;
-    load->answer(id_, [load, go] { load->onReadResponseAnswer(go); });
-  }
-  const std::shared_ptr<ResourceLoad> load_;
-  const uint64 id_;
-  FP_COUNTED_REFCOUNTING(ReadResponseCallback, kCallback);
+  const Answer answer_;
+  FP_COUNTED_REFCOUNTING(GoOnCallback, kCallback);
 };
 
 class ReadCallback : public CefResourceReadCallback {
@@ -1146,10 +1122,10 @@ CefRefPtr<CefRequestCallback> ResourceLoad::newBeforeLoadCallback(uint64 id) {
   return new BeforeLoadCallback(shared_from_this(), id);
 }
 CefRefPtr<CefCallback> ResourceLoad::newOpenCallback(uint64 id, const char* kind) {
-  return new OpenCallback(shared_from_this(), id, kind);
+  return new GoOnCallback(shared_from_this(), id, kind, &ResourceLoad::onOpenAnswer);
 }
 CefRefPtr<CefCallback> ResourceLoad::newReadResponseCallback(uint64 id) {
-  return new ReadResponseCallback(shared_from_this(), id);
+  return new GoOnCallback(shared_from_this(), id, "read response callback", &ResourceLoad::onReadResponseAnswer);
 }
 CefRefPtr<CefResourceReadCallback> ResourceLoad::newReadCallback(uint64 id, std::shared_ptr<std::vector<char>> buffer,
                                                                  int size) {
