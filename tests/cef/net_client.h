@@ -188,7 +188,8 @@ class NetClient : public CefClient,
   }
   bool OnResourceResponse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> r,
                           CefRefPtr<CefResponse> response) override {
-    log.add("response " + r->GetURL().ToString() + " " + std::to_string(response->GetStatus()) +
+    log.add("response " + r->GetURL().ToString() + " " + std::to_string(response->GetStatus()) + " " +
+            response->GetStatusText().ToString() +
             " ro=" + std::to_string(!Writable(response)) +
             " rw=" + std::to_string(Writable(r)) + " @" + ThreadName());
     return on_response ? on_response(r) : false;

@@ -181,7 +181,7 @@ TEST_F(ResourceLoading, ANavigationAndItsSubResourceGoThroughTheHandlersInCefsOr
       "filter? http://a.test/ ro=1 @io",
       "beforeload http://a.test/ rw=1 cookie= @io",
       "handler? http://a.test/ ro=1 @io",
-      "response http://a.test/ 200 ro=1 rw=1 @io",
+      "response http://a.test/ 200 OK ro=1 rw=1 @io",
       "filter http://a.test/ ro=1 @io",
       "start main",
       "complete http://a.test/ 1 0 10 ro=1 @io",
@@ -189,7 +189,7 @@ TEST_F(ResourceLoading, ANavigationAndItsSubResourceGoThroughTheHandlersInCefsOr
       "filter? http://a.test/app.js ro=1 @io",
       "beforeload http://a.test/app.js rw=1 cookie= @io",
       "handler? http://a.test/app.js ro=1 @io",
-      "response http://a.test/app.js 200 ro=1 rw=1 @io",
+      "response http://a.test/app.js 200 OK ro=1 rw=1 @io",
       "filter http://a.test/app.js ro=1 @io",
       "complete http://a.test/app.js 1 0 5 ro=1 @io",
       "end main 200"};

@@ -143,6 +143,29 @@ std::string errorText(int code) {
   }
 }
 
+// What a server's status line says with a status when the page gives no text of its own.
+std::string statusText(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return std::string();
+  }
+}
+
 cef_test_driver::HeaderList headerList(const CefRequest::HeaderMap& map) {
   cef_test_driver::HeaderList out;
   for (auto& entry : map) out.emplace_back(entry.first.ToString(), entry.second.ToString());
@@ -565,7 +588,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     response_ = CreateResponse();
     response_->SetURL(url);
     response_->SetStatus(page_.status);
-    response_->SetStatusText(page_.status_text);
+    response_->SetStatusText(!page_.status_text.empty() ? page_.status_text : statusText(page_.status));
     response_->SetMimeType(page_.mime_type);
     CefResponse::HeaderMap headers;
     for (auto& h : page_.headers) headers.emplace(h.first, h.second);
@@ -573,7 +596,10 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     if (!page_.redirect_to.empty()) headers.emplace("Location", page_.redirect_to);
     response_->SetHeaderMap(headers);
     if (!page_.redirect_to.empty()) {
-      if (page_.status < 300 || page_.status > 399) response_->SetStatus(302);
+      if (page_.status < 300 || page_.status > 399) {
+        response_->SetStatus(302);
+        response_->SetStatusText(statusText(302));
+      }
       return redirectTo(resolveUrl(url, page_.redirect_to), response_->GetStatus());
     }
     headersReceived();

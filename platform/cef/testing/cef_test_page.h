@@ -71,8 +71,9 @@ struct Page {
   // Script the document runs in its frame's V8 context in the render process when it commits,
   // after OnContextCreated.
   std::string script;
-  // The response: its status text, headers (in order), Set-Cookie header values (stored in the
-  // browser's request context unless a cookie access filter refuses them) and body, read in chunks.
+  // The response: its status text (empty: the status's usual one, "OK" for 200), headers (in
+  // order), Set-Cookie header values (stored in the browser's request context unless a cookie
+  // access filter refuses them) and body, read in chunks.
   std::string status_text;
   HeaderList headers;
   std::vector<std::string> set_cookies;
