@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -67,7 +68,11 @@ Url parseUrl(const std::string& text) {
   const size_t port = authority.rfind(':');
   if (port != std::string::npos && authority.find(']') == std::string::npos) authority = authority.substr(0, port);
   u.host = lower(authority);
-  if (u.host.empty()) return u;
+  // A host that is none: empty, from a dot (it would read as a domain cookie's), or with characters
+  // no host has.
+  if (u.host.empty() || u.host[0] == '.') return u;
+  for (unsigned char c : u.host)
+    if (c <= 0x20 || c == 0x7f || std::strchr("\"#%/<>?@\\^`{|}", c)) return u;
   u.path = hostEnd == std::string::npos || text[hostEnd] != '/' ? "/" : text.substr(hostEnd, text.find_first_of("?#", hostEnd) - hostEnd);
   u.valid = u.scheme == "http" || u.scheme == "https" || u.scheme == "ws" || u.scheme == "wss";
   u.secure = u.scheme == "https" || u.scheme == "wss";
