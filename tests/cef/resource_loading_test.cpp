@@ -731,6 +731,16 @@ TEST_F(ResourceLoading, InitiatorsAndLoadRequest) {
   CefRequest::HeaderMap headers;
   headers.emplace("X-Form", "yes");
   request->Set("http://next.test/", "POST", post, headers);
+  // CEF: the post data is as read-only as its request.
+  std::atomic<int> post_writable_in_before_load{-1}, post_writable_in_handler{-1};
+  client_->before_load = [&](CefRefPtr<CefRequest> r, CefRefPtr<CefRequestCallback>) {
+    if (r->GetPostData()) post_writable_in_before_load = r->GetPostData()->IsReadOnly() ? 0 : 1;
+    return RV_CONTINUE;
+  };
+  client_->resource_handler = [&](CefRefPtr<CefRequest> r) -> CefRefPtr<CefResourceHandler> {
+    if (r->GetPostData()) post_writable_in_handler = r->GetPostData()->IsReadOnly() ? 0 : 1;
+    return nullptr;
+  };
   client_->browser->GetMainFrame()->LoadRequest(request);
   request->SetURL("http://changed.test/");  // after the call: the navigation has its own copy
   ASSERT_TRUE(cef_test_driver::RunUntilIdle());
@@ -740,6 +750,10 @@ TEST_F(ResourceLoading, InitiatorsAndLoadRequest) {
   EXPECT_EQ(records.back().method, "POST");
   EXPECT_EQ(records.back().post_data, "form");
   EXPECT_EQ(header(records.back(), "X-Form"), "yes");
+  EXPECT_EQ(post_writable_in_before_load, 1);
+  EXPECT_EQ(post_writable_in_handler, 0);
+  client_->before_load = nullptr;
+  client_->resource_handler = nullptr;
 }
 
 // CEF: an https page whose certificate has an error asks OnCertificateError (TID_UI) with the SSL
