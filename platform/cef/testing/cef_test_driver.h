@@ -17,7 +17,6 @@
 
 namespace cef_test_driver {
 
-
 // Pages by exact URL: the content source, which serves requests of built-in schemes (http, https,
 // ws, wss, ftp, file, data, about) that no resource handler or scheme handler factory took. A URL
 // without a page fails with ERR_NAME_NOT_RESOLVED (ERR_FILE_NOT_FOUND for file:), except
@@ -29,7 +28,8 @@ void ClearPages();  // also the host table
 // forgotten); an unknown host resolves to ERR_NAME_NOT_RESOLVED.
 void DefineHost(const std::string& host, const std::vector<std::string>& addresses);
 
-// Page-initiated actions; false when the browser or frame is unknown.
+// Page-initiated actions; false when the browser or frame is unknown. A navigation the frame's
+// document starts has that document's origin as its initiator and its URL as the referrer.
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);

@@ -60,7 +60,8 @@ struct Page {
   std::string mime_type = "text/html";
   // Sub-frames the page creates once it starts loading: (frame name, URL).
   std::vector<std::pair<std::string, std::string>> sub_frames;
-  std::string redirect_to;          // non-empty: the response redirects (status 302) there
+  // Non-empty: the response redirects there (with the page's status when it is a 3xx, else 302).
+  std::string redirect_to;
   int error_code = 0;               // non-zero (a cef_errorcode_t): the load fails with it
   std::string error_text;
   // The document's markup (a frame's GetSource); empty: the body received, or when there is none a
