@@ -84,7 +84,8 @@ TEST(RequestsTest, RequestsAndResponsesTakeCallsFromSeveralThreads) {
     CefRequest::HeaderMap m;
     r->GetHeaderMap(m);
     EXPECT_LE(m.size(), 2u);
-    EXPECT_EQ(r->GetURL().ToString().compare(0, 14, "http://a.test/") == 0 || r->GetURL().empty(), true);
+    const std::string url = r->GetURL().ToString();  // read once: a writer may set it meanwhile
+    EXPECT_TRUE(url.empty() || url.compare(0, 14, "http://a.test/") == 0) << url;
     response->GetHeaderByName("X-A");
   }
   a.join();

@@ -22,22 +22,26 @@ std::set<int> dialogsOpen;
 class RunDialogCallback : public CefFileDialogCallback {
  public:
   RunDialogCallback(int browser_id, CefRefPtr<CefRunFileDialogCallback> callback)
-      : browser_id_(browser_id), callback_(callback) {}
-  ~RunDialogCallback() override {
-    if (dismiss(std::vector<CefString>())) CountDroppedCallback("file dialog callback");
+      : browser_id_(browser_id), callback_(callback) {
+    CountLive(LiveKind::kCallback, 1);
   }
-  void Continue(const std::vector<CefString>& file_paths) override { dismiss(file_paths); }
-  void Cancel() override { dismiss(std::vector<CefString>()); }
+  ~RunDialogCallback() override {
+    CountLive(LiveKind::kCallback, -1);  // gone from here on: what the dismissal sets off may end first
+    dismiss(std::vector<CefString>(), true);
+  }
+  void Continue(const std::vector<CefString>& file_paths) override { dismiss(file_paths, false); }
+  void Cancel() override { dismiss(std::vector<CefString>(), false); }
 
  private:
-  bool dismiss(const std::vector<CefString>& paths) {
+  void dismiss(const std::vector<CefString>& paths, bool dropped) {
     CefRefPtr<CefRunFileDialogCallback> callback;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (answered_) return false;
+      if (answered_) return;
       answered_ = true;
       callback.swap(callback_);
     }
+    if (dropped) CountDroppedCallback("file dialog callback");
     const int id = browser_id_;
     PostFunction(TID_UI, [id, callback, paths] {
       {
@@ -46,14 +50,13 @@ class RunDialogCallback : public CefFileDialogCallback {
       }
       if (callback) callback->OnFileDialogDismissed(paths);
     });
-    return true;
   }
 
   const int browser_id_;
   std::mutex mutex_;
   bool answered_ = false;
   CefRefPtr<CefRunFileDialogCallback> callback_;
-  FP_COUNTED_REFCOUNTING(RunDialogCallback, kCallback);
+  IMPLEMENT_REFCOUNTING(RunDialogCallback);
 };
 
 // The smallest PDF document: one empty page.

@@ -17,6 +17,7 @@
 // about:blank has no request: it commits without the resource path. A new navigation of a frame
 // cancels the one that frame has not committed yet; a commit cancels the loads of the document it
 // replaces.
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +58,11 @@ using NavPtr = std::shared_ptr<Navigation>;
 
 void startNavigation(NavPtr nav);
 void commitPhase(NavPtr nav);
+
+// The navigation of each frame that has not committed yet, by (browser, frame; the main frame as
+// -1): a new one cancels it at once, as the frame's OnLoadError(ERR_ABORTED) tells.
+std::mutex pendingMutex;
+std::map<std::pair<int, int64>, std::weak_ptr<Navigation>> pending;
 void documentPhase(NavPtr nav);
 void failPhase(NavPtr nav, int code, const std::string& text);
 
@@ -70,6 +76,26 @@ bool alive(const NavPtr& nav) {
   return f && f->IsValid() && nav->browser->IsValid();
 }
 
+std::pair<int, int64> pendingKey(const NavPtr& nav) {
+  return {nav->browser->GetIdentifier(), nav->main ? -1 : nav->frame->GetIdentifier()};
+}
+
+// The navigation is the frame's pending one; the one it replaces, if any.
+NavPtr replacePending(const NavPtr& nav) {
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  std::weak_ptr<Navigation>& slot = pending[pendingKey(nav)];
+  NavPtr old = slot.lock();
+  slot = nav;
+  return old != nav ? old : nullptr;
+}
+
+void notPending(const NavPtr& nav) {
+  if (!nav->browser) return;
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  auto it = pending.find(pendingKey(nav));
+  if (it != pending.end() && it->second.lock() == nav) pending.erase(it);
+}
+
 // The browser and frame as handed to the client, fresh for each call.
 CefRefPtr<CefBrowser> browserOut(const NavPtr& nav) { return BrowserOut(nav->browser.get()); }
 CefRefPtr<CefFrame> frameOut(const NavPtr& nav) { return FrameOut(frameOf(nav).get()); }
@@ -77,6 +103,7 @@ CefRefPtr<CefFrame> frameOut(const NavPtr& nav) { return FrameOut(frameOf(nav).g
 // The navigation lets go of what it holds before its work ends: the tasks that carried it may be
 // destroyed later, on their own threads. What is left of its load is cancelled.
 void endNavigation(const NavPtr& nav) {
+  notPending(nav);
   if (nav->loading) nav->browser->loadFinished();
   nav->loading = false;
   std::function<void()> done;
@@ -140,6 +167,7 @@ void startNavigation(NavPtr nav) {
   if (nav->main) nav->browser->ensureRenderProcess();
   const cef_resource_type_t type = nav->main ? RT_MAIN_FRAME : RT_SUB_FRAME;
   if (!nav->request) {
+    if (NavPtr replaced = replacePending(nav)) failPhase(replaced, ERR_ABORTED, "net::ERR_ABORTED");
     uint64 request_id;
     {
       World& w = BrowserWorld();
@@ -214,6 +242,7 @@ void commitPhase(NavPtr nav) {
     b->commitMainFrame(nav->url);
     b->dropSubFrames();
   }
+  notPending(nav);
   CefRefPtr<Frame> f = frameOf(nav);
   f->setUrl(nav->url);
   f->setDocument(nav->page);

@@ -335,7 +335,10 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
   // An unanswered callback was dropped: counted, and the request fails as CEF fails it.
   void dropped(uint64 id, const std::string& kind, int error) {
     auto self = shared_from_this();
-    if (answer(id, [self, error] { self->io([self, error] { self->fail(error, true); }); })) CountDroppedCallback(kind);
+    answer(id, [self, kind, error] {
+      CountDroppedCallback(kind);  // before what it sets off, which may be the last a test waits for
+      self->io([self, error] { self->fail(error, true); });
+    });
   }
 
  private:
@@ -478,6 +481,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     const uint64 id = beginWait();
     CefRefPtr<CefRequestCallback> callback = newBeforeLoadCallback(id);
     const cef_return_value_t rv = rrh_->OnBeforeResourceLoad(browserOut(), frameOut(), spec_.request, callback);
+    callback = nullptr;  // before the load goes on: the client keeps its own to answer later
     if (rv == RV_CONTINUE_ASYNC) return park(id);  // writable until the callback answers
     endWait();
     SetRequestReadOnly(spec_.request, true);
@@ -613,16 +617,18 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     CefRefPtr<CefCallback> callback = newOpenCallback(id, "open callback");
     bool handle = false;
     const bool ok = handler_->Open(spec_.request, handle, callback);
+    callback = nullptr;
     if (ok && !handle) return park(id);
     endWait();
-    callback = nullptr;
     if (handle) {
       if (!ok) return fail(ERR_ABORTED, true);  // the handler cancelled
       return io(&ResourceLoad::headersFromHandler);
     }
     const uint64 legacy = beginWait();
     CefRefPtr<CefCallback> process = newOpenCallback(legacy, "process request callback");
-    if (handler_->ProcessRequest(spec_.request, process)) return park(legacy);
+    const bool takes = handler_->ProcessRequest(spec_.request, process);
+    process = nullptr;
+    if (takes) return park(legacy);
     endWait();
     fail(ERR_ABORTED, true);
   }
@@ -631,26 +637,25 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
   void headersFromHandler() {
     if (stopped()) return;
     const std::string url = spec_.request->GetURL().ToString();
-    CefRefPtr<CefResponse> response = CreateResponse();
-    response->SetURL(url);
+    response_ = CreateResponse();
+    response_->SetURL(url);
     int64 length = -1;
     CefString redirect;
-    handler_->GetResponseHeaders(response, length, redirect);
-    response_ = response;
+    handler_->GetResponseHeaders(response_, length, redirect);
     if (stopped()) return;
-    if (response->GetError() != ERR_NONE) return fail(response->GetError(), true);
+    if (response_->GetError() != ERR_NONE) return fail(response_->GetError(), true);
     std::string location = redirect.ToString();
-    const int status = response->GetStatus();
-    if (location.empty() && status >= 300 && status <= 399) location = response->GetHeaderByName("Location").ToString();
+    const int status = response_->GetStatus();
+    if (location.empty() && status >= 300 && status <= 399) location = response_->GetHeaderByName("Location").ToString();
     if (!location.empty()) {
-      if (status < 300 || status > 399) response->SetStatus(302);
-      return redirectTo(resolveUrl(url, location), response->GetStatus());
+      if (status < 300 || status > 399) response_->SetStatus(302);
+      return redirectTo(resolveUrl(url, location), response_->GetStatus());
     }
     length_ = length;
     page_ = cef_test_driver::Page();
     page_.status = status;
-    page_.status_text = response->GetStatusText().ToString();
-    page_.mime_type = response->GetMimeType().ToString();
+    page_.status_text = response_->GetStatusText().ToString();
+    page_.mime_type = response_->GetMimeType().ToString();
     headersReceived();
   }
 
@@ -707,8 +712,8 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     LoadResult headers;
     headers.response = response_;
     headers.page = page_;
-    LoadEvents events = events_;
-    PostFunction(TID_UI, [self, id, headers, events] {
+    // Nothing of it stays here: this thread may still be on its way out when the load ends.
+    PostFunction(TID_UI, [self, id, headers = std::move(headers), events = events_] {
       events.response(headers, [self, id] { self->answer(id, [self] { self->io(&ResourceLoad::readBody); }); });
     });
     park(id);
@@ -728,10 +733,9 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     saveCookies(response_);
     if (++redirects_ > kMaxRedirects) return fail(ERR_TOO_MANY_REDIRECTS, false);
     letHandlerGo();
-    CefRefPtr<CefResponse> response = response_;
-    SetResponseReadOnly(response, true);
+    SetResponseReadOnly(response_, true);
     CefString new_url = location;
-    if (rrh_) rrh_->OnResourceRedirect(browserOut(), frameOut(), spec_.request, response, new_url);
+    if (rrh_) rrh_->OnResourceRedirect(browserOut(), frameOut(), spec_.request, response_, new_url);
     if (stopped()) return;
     const std::string target = new_url.ToString();
     const std::string from = spec_.request->GetURL().ToString();
@@ -797,6 +801,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     CefRefPtr<CefResourceSkipCallback> callback = newSkipCallback(id);
     int64 skipped = 0;
     const bool ok = handler_->Skip(skip_left_, skipped, callback);
+    callback = nullptr;
     if (ok && skipped == 0) return park(id);
     endWait();
     if (!ok) return fail(skipped < 0 ? static_cast<int>(skipped) : static_cast<int>(ERR_FAILED), true);
@@ -827,6 +832,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     CefRefPtr<CefResourceReadCallback> callback = newReadCallback(id, buffer, size);
     int n = 0;
     const bool ok = handler_->Read(buffer->data(), size, n, callback);
+    callback = nullptr;
     if (ok && n == 0) return park(id);
     endWait();
     if (ok) return gotData(buffer, size, n);
@@ -848,6 +854,7 @@ class ResourceLoad : public std::enable_shared_from_this<ResourceLoad> {
     CefRefPtr<CefCallback> callback = newReadResponseCallback(id);
     int n = 0;
     const bool ok = handler_->ReadResponse(buffer->data(), size, n, callback);
+    callback = nullptr;
     if (ok && n <= 0) return park(id);  // its callback says when to call again
     endWait();
     if (ok) return gotData(buffer, size, n);
@@ -1006,10 +1013,31 @@ namespace {
 // The callbacks CEF hands out. Each answers its wait once; dropped unanswered, it is counted and
 // the request fails as CEF fails it.
 
+// A callback is alive until its destructor begins: what a dropped one sets off may be over before
+// the rest of the destructor is.
+class CallbackLife {
+ public:
+  CallbackLife() { CountLive(LiveKind::kCallback, 1); }
+  CallbackLife(const CallbackLife&) = delete;
+  CallbackLife& operator=(const CallbackLife&) = delete;
+  ~CallbackLife() { end(); }
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    CountLive(LiveKind::kCallback, -1);
+  }
+
+ private:
+  bool ended_ = false;
+};
+
 class BeforeLoadCallback : public CefRequestCallback {
  public:
   BeforeLoadCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : load_(std::move(load)), id_(id) {}
-  ~BeforeLoadCallback() override { load_->dropped(id_, "request callback", ERR_ABORTED); }
+  ~BeforeLoadCallback() override {
+    life_.end();
+    load_->dropped(id_, "request callback", ERR_ABORTED);
+  }
   void Continue(bool allow) override {
     auto load = load_;
     load->answer(id_, [load, allow] { load->onBeforeLoadAnswer(allow); });
@@ -1019,7 +1047,8 @@ class BeforeLoadCallback : public CefRequestCallback {
  private:
   const std::shared_ptr<ResourceLoad> load_;
   const uint64 id_;
-  FP_COUNTED_REFCOUNTING(BeforeLoadCallback, kCallback);
+  CallbackLife life_;
+  IMPLEMENT_REFCOUNTING(BeforeLoadCallback);
 };
 
 // Open's, ProcessRequest's and ReadResponse's: Continue goes on, Cancel cancels.
@@ -1028,7 +1057,10 @@ class GoOnCallback : public CefCallback {
   typedef void (ResourceLoad::*Answer)(bool go);
   GoOnCallback(std::shared_ptr<ResourceLoad> load, uint64 id, const char* kind, Answer answer)
       : load_(std::move(load)), id_(id), kind_(kind), answer_(answer) {}
-  ~GoOnCallback() override { load_->dropped(id_, kind_, ERR_ABORTED); }
+  ~GoOnCallback() override {
+    life_.end();
+    load_->dropped(id_, kind_, ERR_ABORTED);
+  }
   void Continue() override { answer(true); }
   void Cancel() override { answer(false); }
 
@@ -1042,14 +1074,18 @@ class GoOnCallback : public CefCallback {
   const uint64 id_;
   const char* const kind_;
   const Answer answer_;
-  FP_COUNTED_REFCOUNTING(GoOnCallback, kCallback);
+  CallbackLife life_;
+  IMPLEMENT_REFCOUNTING(GoOnCallback);
 };
 
 class ReadCallback : public CefResourceReadCallback {
  public:
   ReadCallback(std::shared_ptr<ResourceLoad> load, uint64 id, std::shared_ptr<std::vector<char>> buffer, int size)
       : load_(std::move(load)), id_(id), buffer_(std::move(buffer)), size_(size) {}
-  ~ReadCallback() override { load_->dropped(id_, "read callback", ERR_ABORTED); }
+  ~ReadCallback() override {
+    life_.end();
+    load_->dropped(id_, "read callback", ERR_ABORTED);
+  }
   void Continue(int bytes_read) override {
     auto load = load_;
     auto buffer = buffer_;
@@ -1062,13 +1098,17 @@ class ReadCallback : public CefResourceReadCallback {
   const uint64 id_;
   const std::shared_ptr<std::vector<char>> buffer_;  // the handler writes into it until it answers
   const int size_;
-  FP_COUNTED_REFCOUNTING(ReadCallback, kCallback);
+  CallbackLife life_;
+  IMPLEMENT_REFCOUNTING(ReadCallback);
 };
 
 class SkipCallback : public CefResourceSkipCallback {
  public:
   SkipCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : load_(std::move(load)), id_(id) {}
-  ~SkipCallback() override { load_->dropped(id_, "skip callback", ERR_ABORTED); }
+  ~SkipCallback() override {
+    life_.end();
+    load_->dropped(id_, "skip callback", ERR_ABORTED);
+  }
   void Continue(int64 bytes_skipped) override {
     auto load = load_;
     load->answer(id_, [load, bytes_skipped] { load->onSkipAnswer(bytes_skipped); });
@@ -1077,14 +1117,18 @@ class SkipCallback : public CefResourceSkipCallback {
  private:
   const std::shared_ptr<ResourceLoad> load_;
   const uint64 id_;
-  FP_COUNTED_REFCOUNTING(SkipCallback, kCallback);
+  CallbackLife life_;
+  IMPLEMENT_REFCOUNTING(SkipCallback);
 };
 
 class CertificateCallback : public CefRequestCallback {
  public:
   CertificateCallback(std::shared_ptr<ResourceLoad> load, uint64 id, int error)
       : load_(std::move(load)), id_(id), error_(error) {}
-  ~CertificateCallback() override { load_->dropped(id_, "certificate callback", error_); }
+  ~CertificateCallback() override {
+    life_.end();
+    load_->dropped(id_, "certificate callback", error_);
+  }
   void Continue(bool allow) override {
     auto load = load_;
     const int error = error_;
@@ -1096,7 +1140,8 @@ class CertificateCallback : public CefRequestCallback {
   const std::shared_ptr<ResourceLoad> load_;
   const uint64 id_;
   const int error_;
-  FP_COUNTED_REFCOUNTING(CertificateCallback, kCallback);
+  CallbackLife life_;
+  IMPLEMENT_REFCOUNTING(CertificateCallback);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1167,16 +1212,19 @@ void ResourceLoad::askCertificate(const std::string& url, int error) {
   const cef_test_driver::Certificate certificate = page_.certificate;
   // The browser as it is now: the load, parked meanwhile, may be abandoned and let go of its own.
   CefRefPtr<Browser> browser = spec_.browser;
+  // Parked once the handler has decided, on TID_UI, and the runtime's reference is gone: an answer
+  // given inside waits for that.
   PostFunction(TID_UI, [self, browser, id, url, error, certificate] {
-    CefRefPtr<CefRequestCallback> callback = new CertificateCallback(self, id, error);
+    CefRefPtr<CertificateCallback> callback = new CertificateCallback(self, id, error);
     CefRefPtr<CefRequestHandler> h = browser->handler(&CefClient::GetRequestHandler);
-    if (h && browser->IsValid() &&
-        h->OnCertificateError(BrowserOut(browser.get()), static_cast<cef_errorcode_t>(error), url,
-                              CreateSSLInfo(certificate), callback))
-      return;
-    callback->Cancel();  // declined: the request fails with the certificate's error
+    const bool decides = h && browser->IsValid() &&
+                         h->OnCertificateError(BrowserOut(browser.get()), static_cast<cef_errorcode_t>(error), url,
+                                               CreateSSLInfo(certificate), callback.get());
+    // Declined: the request fails with the certificate's error, which is no callback dropped.
+    if (!decides) callback->Continue(false);
+    callback = nullptr;
+    self->park(id);
   });
-  park(id);
 }
 
 void ResourceLoad::complete(int code) {
@@ -1281,18 +1329,11 @@ std::shared_ptr<ResourceLoad> StartLoad(LoadSpec spec, LoadEvents events) {
   auto load = std::make_shared<ResourceLoad>(std::move(spec), std::move(events));
   const int browser_id = load->browserId();
   const int64 key = load->frameKey();
-  std::vector<std::shared_ptr<ResourceLoad>> replaced;
-  if (load->navigation()) {
-    replaced = takeLoads([browser_id, key](ResourceLoad*, const Entry& e) {
-      return e.browser_id == browser_id && e.frame_key == key && !e.committed;
-    });
-  }
   {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.loads[load.get()] = Entry{browser_id, key, !load->navigation(), load};
   }
-  for (auto& old : replaced) old->abandon();
   load->start();
   return load;
 }

@@ -74,7 +74,7 @@ struct LoadEvents {
   std::function<void(const LoadResult& result)> done;
 };
 
-// Starts a load on TID_IO. A navigation replaces the frame's navigation that has not committed yet.
+// Starts a load on TID_IO.
 std::shared_ptr<ResourceLoad> StartLoad(LoadSpec spec, LoadEvents events);
 // The load's frame commits its document: the frame's earlier loads (the main frame's: every load of
 // the browser) are abandoned.
