@@ -80,7 +80,7 @@ CefRefPtr<CefX509Certificate> freshObject() { return new TestCefX509Certificate;
 template <>
 CefRefPtr<CefX509CertPrincipal> freshObject() { return new TestCefX509CertPrincipal; }
 template <>
-CefRefPtr<CefRequestContext> freshObject() { return CefRequestContext::CreateContext(CefRequestContextSettings(), nullptr); }
+CefRefPtr<CefRequestContext> freshObject() { return new TestCefRequestContext; }  // CEF makes none before CefInitialize
 template <>
 CefRefPtr<CefCookieManager> freshObject() { return new TestCefCookieManager; }
 template <>

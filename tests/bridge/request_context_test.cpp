@@ -310,10 +310,11 @@ TEST_F(RequestContextTest, CookieManagerConnectionsAndResolutionReportThroughThe
 TEST_F(RequestContextTest, ASchemeHandlerFactoryIsHeldUntilItsRegistrationGoes) {
   XJSComPtr<IJSApiCefRequestContext> context = wrappedContext(newContext());
   TestHostSchemeHandlerFactory factory;
-  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("app", "one.test", &factory));
-  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("app", "two.test", &factory));
+  // A standard scheme: CEF keeps one registration per domain (it ignores the domain of other schemes).
+  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("https", "one.test", &factory));
+  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("https", "two.test", &factory));
   EXPECT_EQ(factory.refs(), 3u) << "one adapter per registration";
-  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("app", "one.test", nullptr));
+  EXPECT_TRUE(context->RegisterSchemeHandlerFactory("https", "one.test", nullptr));
   EXPECT_EQ(factory.refs(), 2u) << "no factory replaces the registration";
   EXPECT_TRUE(context->ClearSchemeHandlerFactories());
   EXPECT_EQ(factory.refs(), 1u);

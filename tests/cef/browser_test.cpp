@@ -388,10 +388,12 @@ TEST_F(BrowserTest, ResourceRequestHandlerRunsOnIo) {
     EXPECT_EQ(r.second, requests[0].second) << "one request object through the redirect";
   }
 
+  // A cancelled request completes too (CEF: OnResourceLoadComplete comes for every request).
   client_->block_resources = true;
   const auto blocked = navigate("http://target/");
-  ASSERT_EQ(blocked.size(), 6u);
-  EXPECT_EQ(blocked[4], "error main -3 http://target/");
+  ASSERT_EQ(blocked.size(), 7u);
+  EXPECT_EQ(blocked[4], "complete 0 failed");
+  EXPECT_EQ(blocked[5], "error main -3 http://target/");
 }
 
 TEST_F(BrowserTest, ResourceHandlerSuppliesTheResponse) {

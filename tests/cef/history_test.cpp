@@ -80,6 +80,8 @@ class HistoryTest : public OneBrowserTest<HistoryClient> {
     redirect.redirect_to = "https://s.test/page";
     cef_test_driver::DefinePage("http://r.test/", redirect);
     Page secure;
+    secure.has_certificate = true;
+    secure.certificate.subject.common_name = "s.test";
     cef_test_driver::DefinePage("https://s.test/page", secure);  // no title of its own
   }
   CefRefPtr<CefBrowser> open(const std::string& url) {

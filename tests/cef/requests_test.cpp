@@ -1,6 +1,8 @@
 // Requests, responses, post data and command lines.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "include/cef_command_line.h"
 #include "include/cef_request.h"
 #include "include/cef_response.h"
@@ -63,6 +65,33 @@ TEST(RequestsTest, ResponseFields) {
   EXPECT_EQ(m.count("Set-Cookie"), 1u);  // without overwrite an existing name is kept
   EXPECT_EQ(r->GetStatus(), 404);
   EXPECT_EQ(r->GetError(), ERR_NONE);
+}
+
+// CEF's requests and responses are shared between its threads and the client's: each call is whole,
+// whatever another thread does meanwhile (the thread sanitizer build checks that no access races).
+TEST(RequestsTest, RequestsAndResponsesTakeCallsFromSeveralThreads) {
+  CefRefPtr<CefRequest> r = CefRequest::Create();
+  CefRefPtr<CefResponse> response = CefResponse::Create();
+  auto writer = [&](const char* name) {
+    for (int i = 0; i < 200; ++i) {
+      r->SetHeaderByName(name, std::to_string(i), true);
+      r->SetURL("http://a.test/" + std::to_string(i));
+      response->SetHeaderByName(name, std::to_string(i), true);
+    }
+  };
+  std::thread a(writer, "X-A"), b(writer, "X-B");
+  for (int i = 0; i < 200; ++i) {
+    CefRequest::HeaderMap m;
+    r->GetHeaderMap(m);
+    EXPECT_LE(m.size(), 2u);
+    const std::string url = r->GetURL().ToString();  // read once: a writer may set it meanwhile
+    EXPECT_TRUE(url.empty() || url.compare(0, 14, "http://a.test/") == 0) << url;
+    response->GetHeaderByName("X-A");
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(r->GetHeaderByName("X-A").ToString(), "199");
+  EXPECT_EQ(response->GetHeaderByName("X-B").ToString(), "199");
 }
 
 struct CommandLineCase {

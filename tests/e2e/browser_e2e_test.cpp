@@ -100,8 +100,11 @@ QStringList stopLoading(const QString& b, bool canGoBack) {
   return {QString("OnLoadingStateChange(%1, false, %2, false)").arg(b, canGoBack ? "true" : "false"),
           QString("OnLoadingProgressChange(%1, 1)").arg(b)};
 }
-QStringList resourceRequest(const QString& b, const QString& frame, const QString& url) {
-  return {QString("GetResourceRequestHandler(%1, %2, req '%3', true, false, '', *false, *null)").arg(b, frame, url)};
+// initiator: the origin of the document that started the request; empty for the browser's own.
+QStringList resourceRequest(const QString& b, const QString& frame, const QString& url,
+                            const QString& initiator = QString()) {
+  return {QString("GetResourceRequestHandler(%1, %2, req '%3', true, false, '%4', *false, *null)")
+              .arg(b, frame, url, initiator)};
 }
 // A new browser's first load of a page without sub-frames, titled by its URL.
 QStringList firstLoad(const QString& b, const QString& url) {
@@ -138,7 +141,7 @@ TEST_F(BrowserE2E, ABrowsersNavigationsReachTheHostInCefsOrderAndItsCloseLeavesN
                             "OnRenderViewReady(b1)", "OnDocumentAvailableInMainFrame(b1)", "OnTitleChange(b1, 'Start')",
                             "GetUrlBlockLevel(*0)", "GetAppId(*'')",
                             "OnBeforeBrowse(b1, sub 'child', req 'http://child.test/', false, false, *false)"} +
-                resourceRequest("b1", "sub 'child'", "http://child.test/") +
+                resourceRequest("b1", "sub 'child'", "http://child.test/", "http://start.test") +
                 QStringList{"OnLoadStart(b1, sub 'child', 3)", "OnLoadEnd(b1, sub 'child', 200)",
                             "OnLoadEnd(b1, main, 200)"} +
                 stopLoading("b1", false)));

@@ -35,7 +35,10 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
                                 bool /*user_gesture*/) {
     return false;
   }
-  // On TID_IO for every request of the browser.
+  // On TID_IO for every request of the browser, once per request (redirects included); the request is
+  // read-only. request_initiator: the origin of the document that started it, empty for the browser
+  // itself. disable_default_handling: a request nobody serves is cancelled. Null asks the request
+  // context's handler.
   virtual CefRefPtr<CefResourceRequestHandler> GetResourceRequestHandler(
       CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/, CefRefPtr<CefRequest> /*request*/, bool /*is_navigation*/, bool /*is_download*/,
       const CefString& /*request_initiator*/, bool& /*disable_default_handling*/) {

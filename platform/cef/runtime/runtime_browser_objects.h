@@ -4,6 +4,8 @@
 // runtime_navigation.cpp, runtime_closing.cpp and runtime_driver.cpp (the driver's entries).
 #pragma once
 
+#include "include/cef_ssl_status.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -37,6 +39,7 @@ struct HistoryRecord {
   bool has_post_data = false;
   int http_status = 0;
   CefTime completion;  // empty until its load completed
+  CefRefPtr<CefSSLStatus> ssl_status;  // the document's, as the page was served
 };
 
 struct World {
@@ -58,6 +61,11 @@ CefRefPtr<Browser> BrowserById(int id);
 // Starts a navigation of frame f from any thread (runtime_navigation.cpp).
 void Navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
               bool gesture, bool history_entry = true, int history_index = -1);
+// A navigation the frame's document starts: its origin is the request's initiator, its URL the referrer.
+void NavigateFromDocument(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
+                          bool gesture);
+// Frame::LoadRequest: the request's method, headers and body go with the navigation.
+void NavigateWithRequest(CefRefPtr<Browser> b, CefRefPtr<Frame> f, CefRefPtr<CefRequest> request);
 // TID_UI: a browser with its window, or null when the window cannot be made; then its creation
 // notice, its render process and its first navigation (runtime_browser.cpp).
 CefRefPtr<Browser> MakeBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client,
@@ -89,9 +97,7 @@ class Frame : public CefFrame {
   void ViewSource() override {}
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override { visit(visitor, true); }
   void GetText(CefRefPtr<CefStringVisitor> visitor) override { visit(visitor, false); }
-  void LoadRequest(CefRefPtr<CefRequest> request) override {
-    if (request) LoadURL(request->GetURL());
-  }
+  void LoadRequest(CefRefPtr<CefRequest> request) override;
   void LoadURL(const CefString& url) override;
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return !parent_; }
@@ -216,12 +222,14 @@ class Browser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefRequestContext> GetRequestContext() override { return context_; }
   double GetZoomLevel() override { return zoom_; }
   void SetZoomLevel(double zoomLevel) override { zoom_ = zoomLevel; }
-  void RunFileDialog(FileDialogMode, const CefString&, const CefString&, const std::vector<CefString>&,
-                     CefRefPtr<CefRunFileDialogCallback>) override {}
+  void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_path,
+                     const std::vector<CefString>& accept_filters, CefRefPtr<CefRunFileDialogCallback> callback) override;
   void StartDownload(const CefString&) override {}
-  void DownloadImage(const CefString&, bool, uint32, bool, CefRefPtr<CefDownloadImageCallback>) override {}
+  void DownloadImage(const CefString& image_url, bool is_favicon, uint32 max_image_size, bool bypass_cache,
+                     CefRefPtr<CefDownloadImageCallback> callback) override;
   void Print() override {}
-  void PrintToPDF(const CefString&, const CefPdfPrintSettings&, CefRefPtr<CefPdfPrintCallback>) override {}
+  void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
+                  CefRefPtr<CefPdfPrintCallback> callback) override;
   void Find(const CefString&, bool, bool, bool) override {}
   void StopFinding(bool) override {}
   void ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) override {}

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "runtime/runtime_browser_objects.h"
+#include "runtime/runtime_resource_loader.h"
 
 namespace fpcef {
 
@@ -117,6 +118,7 @@ void Browser::endForShutdown() {
 }
 
 void Browser::finish() {
+  AbandonBrowserLoads(id_);  // its requests are cancelled
   std::vector<CefRefPtr<Frame>> frames;
   CefRefPtr<CefClient> client;
   CefRefPtr<CefDictionaryValue> extra;

@@ -4,7 +4,11 @@
 
 #include "runtime/runtime_browser_objects.h"
 #include "runtime/runtime_entries.h"
+#include "runtime/runtime_cookies.h"
+#include "runtime/runtime_request_context.h"
 #include "runtime/runtime_requests.h"
+#include "runtime/runtime_resource_loader.h"
+#include "runtime/runtime_script_injection.h"
 
 namespace fpcef {
 namespace driver {
@@ -16,6 +20,7 @@ void DefinePage(const std::string& url, const cef_test_driver::Page& page) {
 }
 
 void ClearPages() {
+  ClearHosts();
   World& w = BrowserWorld();
   std::lock_guard<std::mutex> lock(w.mutex);
   w.pages.clear();
@@ -25,7 +30,7 @@ bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool 
   CefRefPtr<Browser> b = BrowserById(browser_id);
   CefRefPtr<Frame> f = b ? b->frame(frame_id) : nullptr;
   if (!f) return false;
-  Navigate(b, f, url, f->IsMain() ? TT_LINK : TT_MANUAL_SUBFRAME, user_gesture);
+  NavigateFromDocument(b, f, url, f->IsMain() ? TT_LINK : TT_MANUAL_SUBFRAME, user_gesture);
   return true;
 }
 
@@ -97,6 +102,9 @@ std::vector<cef_test_driver::ExecutedScript> ExecutedScripts() {
 
 void ClearRecords() {
   ClearAnswers();
+  ClearLoadRecords();
+  ClearCookieExtensionCalls();
+  ClearScriptInjectionCalls();
   std::vector<cef_test_driver::RenderMessage> old;
   World& w = BrowserWorld();
   std::lock_guard<std::mutex> lock(w.mutex);

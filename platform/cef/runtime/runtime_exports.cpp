@@ -13,7 +13,10 @@
 #include "runtime/runtime_browser.h"
 #include "runtime/runtime_core.h"
 #include "runtime/runtime_render.h"
+#include "runtime/runtime_request_context.h"
 #include "runtime/runtime_requests.h"
+#include "runtime/runtime_resource_loader.h"
+#include "runtime/runtime_script_injection.h"
 #include "runtime/runtime_entries.h"
 
 namespace fpcef {
@@ -24,7 +27,6 @@ struct Runtime {
   CefRefPtr<CefApp> app;
   CefString user_agent;
   std::string subprocess_path;
-  std::map<std::string, std::vector<std::string>> js_inject;
 };
 
 Runtime& runtime() {
@@ -63,9 +65,11 @@ void initGlobalCommandLine(bool use_process_args) {
 
 class SchemeRegistrar : public CefSchemeRegistrar {
  public:
-  bool AddCustomScheme(const CefString& scheme_name, int) override {
+  bool AddCustomScheme(const CefString& scheme_name, int options) override {
     if (scheme_name.empty()) return false;
-    return schemes_.insert(scheme_name.ToString()).second;
+    if (!schemes_.insert(scheme_name.ToString()).second) return false;
+    NoteCustomScheme(scheme_name.ToString(), options);
+    return true;
   }
 
  private:
@@ -133,6 +137,7 @@ FP_CEF_ENTRY bool fpcef_initialize(const CefMainArgs&, const CefSettings& settin
   }
   // The application may change the process's command line before it is fixed.
   if (app) app->OnBeforeCommandLineProcessing(CefString(), GetGlobalCommandLine());
+  OpenRequestContexts();
   registerCustomSchemes(app);
   SealGlobalCommandLine();
   {
@@ -162,16 +167,18 @@ FP_CEF_ENTRY void fpcef_shutdown() {
   // What was posted before shutdown runs, then the browsers left close (and what that posts runs).
   RunPendingTasks();
   CloseBrowsersForShutdown();
-  RunPendingTasks();
+  // The closed browsers' requests end (their handlers hear Cancel, OnResourceLoadComplete comes).
+  DrainResourceLoads();
   ShutdownBrowsers();
   StopRenderProcesses(kRenderEndTimeoutMs);
   StopThreads();
+  StopResourceSequence();
   ClearGlobalCommandLine();
   CefRefPtr<CefApp> app;
   Runtime& r = runtime();
   std::lock_guard<std::mutex> lock(r.mutex);
   app.swap(r.app);
-  r.js_inject.clear();
+  ResetScriptInjections();
 }
 
 FP_CEF_ENTRY void fpcef_do_message_loop_work() { DoMessageLoopWork(); }
@@ -222,37 +229,21 @@ FP_CEF_ENTRY CefRefPtr<CefRequestContext> fpcef_request_context_create_shared(Ce
                                                                               CefRefPtr<CefRequestContextHandler> h) {
   return CreateSharedRequestContext(o, h);
 }
+// Without a running CEF there is no global context: no manager, no registration.
 FP_CEF_ENTRY CefRefPtr<CefCookieManager> fpcef_cookie_manager_get_global(CefRefPtr<CefCompletionCallback> c) {
-  return GlobalRequestContext()->GetCookieManager(c);
+  CefRefPtr<CefRequestContext> global = GlobalRequestContext();
+  return global ? global->GetCookieManager(c) : nullptr;
 }
 FP_CEF_ENTRY bool fpcef_register_scheme_handler_factory(const CefString& s, const CefString& d,
                                                         CefRefPtr<CefSchemeHandlerFactory> f) {
-  return GlobalRequestContext()->RegisterSchemeHandlerFactory(s, d, f);
+  CefRefPtr<CefRequestContext> global = GlobalRequestContext();
+  return global && global->RegisterSchemeHandlerFactory(s, d, f);
 }
-FP_CEF_ENTRY bool fpcef_clear_scheme_handler_factories() { return GlobalRequestContext()->ClearSchemeHandlerFactories(); }
+FP_CEF_ENTRY bool fpcef_clear_scheme_handler_factories() {
+  CefRefPtr<CefRequestContext> global = GlobalRequestContext();
+  return global && global->ClearSchemeHandlerFactories();
+}
 
-// The suite build's script injection bookkeeping: an entry needs all five texts.
-FP_CEF_ENTRY void cef_add_js_inject_info(const cef_string_t* a, const cef_string_t* b, const cef_string_t* c,
-                                         const cef_string_t* d, const cef_string_t* e) {
-  const CefString key(a), frame(b), url(c), code(d), when(e);
-  if (key.empty() || frame.empty() || url.empty() || code.empty() || when.empty()) return;
-  Runtime& r = runtime();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject[key.ToString()] = {frame.ToString(), url.ToString(), code.ToString(), when.ToString()};
-}
-FP_CEF_ENTRY void cef_remove_js_inject_info(const cef_string_t* k) {
-  const CefString key(k);
-  if (key.empty()) return;
-  Runtime& r = runtime();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject.erase(key.ToString());
-}
-FP_CEF_ENTRY void cef_sync_js_inject_info() {}
-FP_CEF_ENTRY void cef_clear_all_js_inject_info() {
-  Runtime& r = runtime();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.js_inject.clear();
-}
 // A copy the caller frees with cef_string_userfree_utf16_free.
 FP_CEF_ENTRY cef_string_userfree_t cef_get_user_agent() {
   CefString agent;

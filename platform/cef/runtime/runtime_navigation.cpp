@@ -1,50 +1,36 @@
 // Navigations. There is no network and no HTML engine: a navigation asks the client's handlers in
-// CEF's order and takes its response from the scripted pages of the test driver.
+// CEF's order, and its request goes through CEF's resource path (runtime_resource_loader.h), which
+// serves it from a resource handler, a scheme handler factory or the scripted pages of the test driver.
 //
 // Main-frame navigation of URL u:
 //   TID_UI  OnLoadingStateChange(true) when the browser starts loading, OnBeforeBrowse (true
 //           cancels: OnLoadError(ERR_ABORTED) follows)
-//   TID_IO  GetResourceRequestHandler (once per request), then on its handler GetCookieAccessFilter,
-//           OnBeforeResourceLoad (RV_CANCEL fails with ERR_ABORTED, RV_CONTINUE_ASYNC waits for
-//           the callback), GetResourceHandler, and for a redirect OnResourceRedirect (then the same
-//           request goes on at OnBeforeBrowse with is_redirect and OnBeforeResourceLoad again), else
-//           OnResourceResponse
+//   TID_IO  the resource path up to the response; a redirect asks OnBeforeBrowse again (with
+//           is_redirect) on TID_UI before the same request goes on
 //   TID_UI  the commit: a new main frame (object and identifier) for another site or after a
 //           render-process crash, OnLoadStart, OnAddressChange (main frame only)
-//   TID_IO  OnResourceLoadComplete, once for the request
+//   TID_IO  the body, then OnResourceLoadComplete, once for the request
 //   TID_UI  OnRenderViewReady (for a new render view), OnDocumentAvailableInMainFrame, OnTitleChange,
-//           the page's sub-frames (each a navigation of its own), OnLoadEnd once they are done — or
-//           OnLoadError instead of all of these — and OnLoadingStateChange(false) when the browser
-//           has nothing loading any more.
+//           the page's sub-frames (each a navigation of its own) and sub-resources (loads of their
+//           own), OnLoadEnd once they are done — or OnLoadError instead of all of these — and
+//           OnLoadingStateChange(false) when the browser has nothing loading any more.
+// about:blank has no request: it commits without the resource path. A new navigation of a frame
+// cancels the one that frame has not committed yet; a commit cancels the loads of the document it
+// replaces.
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/runtime_browser_objects.h"
+#include "runtime/runtime_ssl.h"
 #include "runtime/runtime_dom_markup.h"
 #include "runtime/runtime_requests.h"
+#include "runtime/runtime_resource_loader.h"
 
 namespace fpcef {
 namespace {
-
-constexpr int kMaxRedirects = 20;
-
-bool pageFor(const std::string& url, cef_test_driver::Page& page) {
-  World& w = BrowserWorld();
-  std::lock_guard<std::mutex> lock(w.mutex);
-  auto it = w.pages.find(url);
-  if (it != w.pages.end()) {
-    page = it->second;
-    return true;
-  }
-  if (url == "about:blank") {
-    page = cef_test_driver::Page();
-    page.status = 0;
-    page.title = "about:blank";
-    return true;
-  }
-  return false;
-}
 
 // One navigation of one frame, carried from thread to thread. A redirect goes on in the same
 // navigation, with the same request.
@@ -56,26 +42,31 @@ struct Navigation {
   cef_transition_type_t transition;
   bool user_gesture;
   bool is_redirect = false;
-  int redirects = 0;
   bool loading = false;  // counted in the browser's loading state
   bool history_entry = true;
   int history_index = -1;  // for back/forward: the entry that becomes current
   std::string original_url;  // before redirects: the history entry's original URL
   int64 entry_id = 0;        // the main frame's history entry, once committed
   std::function<void()> on_done;  // the parent frame's load waits for its sub-frames
+  std::string initiator;          // the origin of the document that started it; empty: the browser
+  std::string referrer;
+  CefRefPtr<CefRequest> initial;  // LoadRequest's: its method, headers and body
   CefRefPtr<CefRequest> request;
-  CefRefPtr<CefResponse> response;
-  int64 received = 0;
-  bool handler_asked = false;     // GetResourceRequestHandler: once per request
-  bool before_load_done = false;  // OnBeforeResourceLoad: once per leg of a redirect chain
-  CefRefPtr<CefResourceRequestHandler> resource_handler;
+  std::shared_ptr<ResourceLoad> load;
+  std::function<void(bool)> follow;  // the redirect waiting for OnBeforeBrowse
+  std::function<void()> read_body;   // the body waiting for the commit
+  std::string body;
   cef_test_driver::Page page;
 };
 using NavPtr = std::shared_ptr<Navigation>;
 
 void startNavigation(NavPtr nav);
-void resourcePhase(NavPtr nav);
 void commitPhase(NavPtr nav);
+
+// The navigation of each frame that has not committed yet, by (browser, frame; the main frame as
+// -1): a new one cancels it at once, as the frame's OnLoadError(ERR_ABORTED) tells.
+std::mutex pendingMutex;
+std::map<std::pair<int, int64>, std::weak_ptr<Navigation>> pending;
 void documentPhase(NavPtr nav);
 void failPhase(NavPtr nav, int code, const std::string& text);
 
@@ -89,60 +80,90 @@ bool alive(const NavPtr& nav) {
   return f && f->IsValid() && nav->browser->IsValid();
 }
 
+std::pair<int, int64> pendingKey(const NavPtr& nav) {
+  return {nav->browser->GetIdentifier(), nav->main ? -1 : nav->frame->GetIdentifier()};
+}
+
+// The navigation is the frame's pending one; the one it replaces, if any.
+NavPtr replacePending(const NavPtr& nav) {
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  std::weak_ptr<Navigation>& slot = pending[pendingKey(nav)];
+  NavPtr old = slot.lock();
+  slot = nav;
+  return old != nav ? old : nullptr;
+}
+
+void notPending(const NavPtr& nav) {
+  if (!nav->browser) return;
+  std::lock_guard<std::mutex> lock(pendingMutex);
+  auto it = pending.find(pendingKey(nav));
+  if (it != pending.end() && it->second.lock() == nav) pending.erase(it);
+}
+
 // The browser and frame as handed to the client, fresh for each call.
 CefRefPtr<CefBrowser> browserOut(const NavPtr& nav) { return BrowserOut(nav->browser.get()); }
 CefRefPtr<CefFrame> frameOut(const NavPtr& nav) { return FrameOut(frameOf(nav).get()); }
 
 // The navigation lets go of what it holds before its work ends: the tasks that carried it may be
-// destroyed later, on their own threads.
+// destroyed later, on their own threads. What is left of its load is cancelled.
 void endNavigation(const NavPtr& nav) {
+  notPending(nav);
   if (nav->loading) nav->browser->loadFinished();
   nav->loading = false;
   std::function<void()> done;
   done.swap(nav->on_done);
+  std::shared_ptr<ResourceLoad> load;
+  load.swap(nav->load);
+  AbandonLoad(load);
+  nav->follow = nullptr;
+  nav->read_body = nullptr;
   nav->browser = nullptr;
   nav->frame = nullptr;
   nav->request = nullptr;
-  nav->response = nullptr;
-  nav->resource_handler = nullptr;
+  nav->initial = nullptr;
   if (done) done();
   EndWork();
 }
 
-// The callback of an asynchronous OnBeforeResourceLoad. Dropped without an answer, it cancels.
-class ResourceLoadCallback : public CefRequestCallback {
- public:
-  explicit ResourceLoadCallback(NavPtr nav) : nav_(std::move(nav)) {}
-  ~ResourceLoadCallback() override { answer(false); }
-  void Continue(bool allow) override { answer(allow); }
-  void Cancel() override { answer(false); }
-
- private:
-  void answer(bool allow) {
-    NavPtr nav;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      nav.swap(nav_);
-    }
-    if (!nav) return;
-    PostFunction(TID_IO, [nav, allow] {
-      if (!allow) {
-        PostFunction(TID_UI, [nav] { failPhase(nav, ERR_ABORTED, "net::ERR_ABORTED"); });
-        return;
-      }
-      nav->before_load_done = true;
-      resourcePhase(nav);
-    });
-  }
-  std::mutex mutex_;
-  NavPtr nav_;
-  FP_COUNTED_REFCOUNTING(ResourceLoadCallback, kCallback);
-};
+// TID_UI: the load's events.
+void startLoad(NavPtr nav) {
+  LoadSpec spec;
+  spec.browser = nav->browser;
+  spec.main_frame = nav->main;
+  spec.frame = nav->frame;
+  spec.request = nav->request;
+  spec.navigation = true;
+  spec.initiator = nav->initiator;
+  LoadEvents events;
+  events.redirect = [nav](const std::string& url, std::function<void(bool)> follow) {
+    if (!nav->browser) return follow(false);
+    nav->url = url;
+    nav->is_redirect = true;
+    nav->follow = std::move(follow);
+    startNavigation(nav);
+  };
+  events.response = [nav](const LoadResult& headers, std::function<void()> read_body) {
+    if (!nav->browser) return;
+    nav->page = headers.page;
+    nav->read_body = std::move(read_body);
+    commitPhase(nav);
+  };
+  events.done = [nav](const LoadResult& result) {
+    if (!nav->browser) return;
+    if (result.error != 0) return failPhase(nav, result.error, result.error_text);
+    nav->body = result.body;
+    documentPhase(nav);
+  };
+  nav->load = StartLoad(spec, events);
+}
 
 // TID_UI: the navigation decision, after the browser has said it is loading. Cancelled, the
-// navigation fails with ERR_ABORTED.
+// navigation fails with ERR_ABORTED (a redirect's through its load).
 void startNavigation(NavPtr nav) {
-  if (!alive(nav)) return endNavigation(nav);
+  if (!alive(nav)) {
+    if (nav->follow) std::exchange(nav->follow, nullptr)(false);
+    return endNavigation(nav);
+  }
   if (!nav->loading) {
     nav->loading = true;
     nav->browser->loadStarted();
@@ -150,143 +171,40 @@ void startNavigation(NavPtr nav) {
   if (nav->main) nav->browser->ensureRenderProcess();
   const cef_resource_type_t type = nav->main ? RT_MAIN_FRAME : RT_SUB_FRAME;
   if (!nav->request) {
+    if (NavPtr replaced = replacePending(nav)) failPhase(replaced, ERR_ABORTED, "net::ERR_ABORTED");
     uint64 request_id;
     {
       World& w = BrowserWorld();
       std::lock_guard<std::mutex> lock(w.mutex);
       request_id = w.next_request_id++;
     }
-    nav->request = CreateNavigationRequest(nav->url, type, nav->transition, request_id);
+    nav->request = nav->initial ? CopyRequest(nav->initial, type, nav->transition, request_id)
+                                : CreateNavigationRequest(nav->url, type, nav->transition, request_id);
+    nav->request->SetURL(nav->url);
+    if (!nav->referrer.empty()) nav->request->SetReferrer(nav->referrer, REFERRER_POLICY_DEFAULT);
+    CefRefPtr<Frame> main = nav->browser->mainFrame();
+    nav->request->SetFirstPartyForCookies(nav->main || !main ? nav->url : main->GetURL().ToString());
   }
   cef_transition_type_t tt = nav->transition;
   if (nav->is_redirect) tt = static_cast<cef_transition_type_t>(tt | TT_SERVER_REDIRECT_FLAG);
-  CefRefPtr<CefRequest> browse = CreateNavigationRequest(nav->url, type, tt, nav->request->GetIdentifier());
+  CefRefPtr<CefRequest> browse = CopyRequest(nav->request, type, tt, nav->request->GetIdentifier());
   SetRequestReadOnly(browse, true);
   SetRequestReadOnly(nav->request, true);
   if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler)) {
-    if (h->OnBeforeBrowse(browserOut(nav), frameOut(nav), browse, nav->user_gesture, nav->is_redirect))
+    if (h->OnBeforeBrowse(browserOut(nav), frameOut(nav), browse, nav->user_gesture, nav->is_redirect)) {
+      if (nav->follow) return std::exchange(nav->follow, nullptr)(false);  // the load ends it
       return failPhase(nav, ERR_ABORTED, "net::ERR_ABORTED");
-  }
-  PostFunction(TID_IO, [nav] { resourcePhase(nav); });
-}
-
-// What a step holds goes before it hands the navigation on, which may end it on another thread.
-void release(CefRefPtr<CefResponse>& response, CefRefPtr<CefResourceHandler>& rh,
-             CefRefPtr<CefResourceRequestHandler>& rrh) {
-  response = nullptr;
-  rh = nullptr;
-  rrh = nullptr;
-}
-
-// TID_IO: the resource request handler and the response.
-void resourcePhase(NavPtr nav) {
-  if (!alive(nav)) {
-    PostFunction(TID_UI, [nav] { endNavigation(nav); });
-    return;
-  }
-  SetRequestReadOnly(nav->request, false);
-  if (!nav->handler_asked) {
-    nav->handler_asked = true;
-    bool disable_default = false;
-    if (CefRefPtr<CefRequestHandler> h = nav->browser->handler(&CefClient::GetRequestHandler))
-      nav->resource_handler = h->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true, false,
-                                                           CefString(), disable_default);
-    if (!nav->resource_handler) {
-      CefRefPtr<CefRequestContext> ctx = nav->browser->GetRequestContext();
-      if (CefRefPtr<CefRequestContextHandler> ch = ctx ? ctx->GetHandler() : nullptr)
-        nav->resource_handler = ch->GetResourceRequestHandler(browserOut(nav), frameOut(nav), nav->request, true, false,
-                                                              CefString(), disable_default);
     }
-    if (nav->resource_handler)
-      nav->resource_handler->GetCookieAccessFilter(browserOut(nav), frameOut(nav), nav->request);
   }
-  CefRefPtr<CefResourceRequestHandler> rrh = nav->resource_handler;
-  if (rrh && !nav->before_load_done) {
-    CefRefPtr<ResourceLoadCallback> callback = new ResourceLoadCallback(nav);
-    const cef_return_value_t rv =
-        rrh->OnBeforeResourceLoad(browserOut(nav), frameOut(nav), nav->request, callback.get());
-    if (rv == RV_CONTINUE_ASYNC) return;  // the callback carries the navigation on
-    callback->Continue(rv == RV_CONTINUE);
-    return;
-  }
-  const std::string url = nav->request->GetURL().ToString();  // a handler may have changed it
-  nav->url = url;
-  CefRefPtr<CefResponse> response = CreateResponse();
-  CefString redirect;
-  bool known = true;
-  CefRefPtr<CefResourceHandler> rh =
-      rrh ? rrh->GetResourceHandler(browserOut(nav), frameOut(nav), nav->request) : nullptr;
-  int64 received = 0;
-  if (rh) {
-    // The handler answers at once here (Open, or the older ProcessRequest); one that asks to
-    // continue later is cancelled, since nothing would ever call it back.
-    bool handle = false;
-    bool opened = rh->Open(nav->request, handle, nullptr) && handle;
-    if (!opened && !handle) opened = rh->ProcessRequest(nav->request, nullptr);
+  if (nav->follow) return std::exchange(nav->follow, nullptr)(true);
+  if (nav->url == "about:blank") {
+    // No request: the empty document commits at once.
     nav->page = cef_test_driver::Page();
-    if (!opened) {
-      rh->Cancel();
-      nav->page.error_code = ERR_ABORTED;
-      nav->page.error_text = "net::ERR_ABORTED";
-    } else {
-      int64 length = -1;
-      rh->GetResponseHeaders(response, length, redirect);
-      nav->page.status = response->GetStatus();
-      nav->page.mime_type = response->GetMimeType().ToString();
-      if (response->GetError() != ERR_NONE) nav->page.error_code = response->GetError();
-      if (redirect.empty() && nav->page.error_code == 0) {
-        char buffer[16 * 1024];
-        int read = 0;
-        while (rh->Read(buffer, sizeof(buffer), read, nullptr) && read > 0) received += read;
-      }
-    }
-  } else {
-    known = pageFor(url, nav->page);
-    response->SetStatus(nav->page.status);
-    response->SetMimeType(nav->page.mime_type);
-    response->SetURL(url);
-    if (!nav->page.redirect_to.empty()) {
-      response->SetStatus(302);
-      response->SetHeaderByName("Location", nav->page.redirect_to, true);
-      redirect = nav->page.redirect_to;
-    }
+    nav->page.status = 0;
+    nav->page.title = "about:blank";
+    return commitPhase(nav);
   }
-  if (!known || nav->page.error_code != 0) {
-    const int code = known ? nav->page.error_code : ERR_NAME_NOT_RESOLVED;
-    const std::string text = known && !nav->page.error_text.empty() ? nav->page.error_text
-                                                                     : (known ? "net::ERR_FAILED" : "net::ERR_NAME_NOT_RESOLVED");
-    response->SetError(static_cast<cef_errorcode_t>(code));
-    if (rrh) rrh->OnResourceLoadComplete(browserOut(nav), frameOut(nav), nav->request, response, UR_FAILED, 0);
-    release(response, rh, rrh);
-    PostFunction(TID_UI, [nav, code, text] { failPhase(nav, code, text); });
-    return;
-  }
-  if (!redirect.empty()) {
-    // The same request follows the redirect: its URL changes, OnBeforeResourceLoad comes again,
-    // and it completes once, at the end of the chain.
-    if (rrh) rrh->OnResourceRedirect(browserOut(nav), frameOut(nav), nav->request, response, redirect);
-    const std::string target = redirect.ToString();
-    nav->request->SetURL(target);
-    SetRequestReadOnly(nav->request, true);
-    release(response, rh, rrh);
-    PostFunction(TID_UI, [nav, target] {
-      if (nav->redirects >= kMaxRedirects) return failPhase(nav, ERR_TOO_MANY_REDIRECTS, "net::ERR_TOO_MANY_REDIRECTS");
-      nav->url = target;
-      nav->is_redirect = true;
-      nav->redirects++;
-      nav->before_load_done = false;
-      startNavigation(nav);
-    });
-    return;
-  }
-  SetResponseReadOnly(response, false);
-  if (rrh) rrh->OnResourceResponse(browserOut(nav), frameOut(nav), nav->request, response);
-  SetResponseReadOnly(response, true);
-  SetRequestReadOnly(nav->request, true);
-  nav->response = response;
-  nav->received = received;
-  release(response, rh, rrh);
-  PostFunction(TID_UI, [nav] { commitPhase(nav); });
+  startLoad(nav);
 }
 
 void finishLoad(NavPtr nav) {
@@ -329,6 +247,7 @@ void commitPhase(NavPtr nav) {
     b->commitMainFrame(nav->url);
     b->dropSubFrames();
   }
+  notPending(nav);
   CefRefPtr<Frame> f = frameOf(nav);
   f->setUrl(nav->url);
   f->setDocument(nav->page);
@@ -357,7 +276,8 @@ void commitPhase(NavPtr nav) {
     record.transition = nav->is_redirect ? static_cast<cef_transition_type_t>(nav->transition | TT_SERVER_REDIRECT_FLAG)
                                          : nav->transition;
     record.has_post_data = nav->request && nav->request->GetPostData();
-    record.http_status = nav->response ? nav->response->GetStatus() : nav->page.status;
+    record.http_status = nav->page.status;
+    record.ssl_status = CreateSSLStatus(nav->url, nav->page);
     nav->entry_id = b->recordEntry(record, nav->history_entry);
   }
   {
@@ -372,12 +292,47 @@ void commitPhase(NavPtr nav) {
       display->OnAddressChange(browserOut(nav), frameOut(nav), nav->url);
   }
   // The body arrives: the request completes on TID_IO before the document is there.
-  PostFunction(TID_IO, [nav] {
-    if (nav->resource_handler && alive(nav))
-      nav->resource_handler->OnResourceLoadComplete(browserOut(nav), frameOut(nav), nav->request, nav->response,
-                                                    UR_SUCCESS, nav->received);
-    PostFunction(TID_UI, [nav] { documentPhase(nav); });
-  });
+  CommitLoad(nav->load);
+  if (!nav->read_body) return documentPhase(nav);
+  std::exchange(nav->read_body, nullptr)();
+}
+
+// TID_UI: a resource of the document loads; done follows its end.
+void loadSubResource(const NavPtr& nav, const cef_test_driver::SubResource& resource, const std::string& origin,
+                     std::function<void()> done) {
+  uint64 request_id;
+  {
+    World& w = BrowserWorld();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    request_id = w.next_request_id++;
+  }
+  CefRefPtr<CefRequest> request = CreateNavigationRequest(
+      resource.url, static_cast<cef_resource_type_t>(resource.resource_type), TT_EXPLICIT, request_id);
+  request->SetMethod(resource.method);
+  CefRequest::HeaderMap headers;
+  for (const auto& h : resource.headers) headers.emplace(h.first, h.second);
+  request->SetHeaderMap(headers);
+  if (!resource.post_data.empty()) {
+    CefRefPtr<CefPostData> post = CreatePostData();
+    CefRefPtr<CefPostDataElement> element = CreatePostDataElement();
+    element->SetToBytes(resource.post_data.size(), resource.post_data.data());
+    post->AddElement(element);
+    request->SetPostData(post);
+    request->SetMethod(resource.method);
+  }
+  request->SetReferrer(nav->url, REFERRER_POLICY_DEFAULT);
+  CefRefPtr<Frame> main = nav->browser->mainFrame();
+  request->SetFirstPartyForCookies(main ? main->GetURL() : CefString(nav->url));
+  SetRequestReadOnly(request, true);
+  LoadSpec spec;
+  spec.browser = nav->browser;
+  spec.main_frame = nav->main;
+  spec.frame = nav->frame;
+  spec.request = request;
+  spec.initiator = origin;
+  LoadEvents events;
+  events.done = [done](const LoadResult&) { done(); };
+  StartLoad(spec, events);
 }
 
 // TID_UI: the document is there.
@@ -397,9 +352,20 @@ void documentPhase(NavPtr nav) {
     display->OnFaviconURLChange(browserOut(nav), icons);
   }
   if (nav->main && b->IsWindowRenderingDisabled()) paintView(b);
+  // The document is what its body brought, unless the page gives its markup.
+  if (nav->page.source.empty() && !nav->body.empty()) {
+    cef_test_driver::Page document = nav->page;
+    document.source = nav->body;
+    frameOf(nav)->setDocument(document);
+  }
   const auto subs = nav->page.sub_frames;
-  if (subs.empty()) return finishLoad(nav);
-  auto pending = std::make_shared<size_t>(subs.size());
+  const auto resources = nav->page.sub_resources;
+  if (subs.empty() && resources.empty()) return finishLoad(nav);
+  auto pending = std::make_shared<size_t>(subs.size() + resources.size());
+  auto oneDone = [nav, pending] {
+    if (--*pending == 0) finishLoad(nav);
+  };
+  const std::string origin = OriginOf(nav->url);
   for (const auto& sub : subs) {
     NavPtr child = std::make_shared<Navigation>();
     child->browser = nav->browser;
@@ -407,12 +373,13 @@ void documentPhase(NavPtr nav) {
     child->url = sub.second;
     child->transition = TT_AUTO_SUBFRAME;
     child->user_gesture = false;
-    child->on_done = [nav, pending] {
-      if (--*pending == 0) finishLoad(nav);
-    };
+    child->initiator = origin;
+    child->referrer = nav->url;
+    child->on_done = oneDone;
     BeginWork();
     startNavigation(child);
   }
+  for (const auto& resource : resources) loadSubResource(nav, resource, origin, oneDone);
 }
 
 // TID_UI: the load failed or was cancelled.
@@ -433,9 +400,10 @@ void failPhase(NavPtr nav, int code, const std::string& text) {
 
 }  // namespace
 
-void Navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
-              bool gesture, bool history_entry, int history_index) {
-  if (!b || !f || url.empty()) return;
+namespace {
+
+NavPtr newNavigation(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
+                     bool gesture) {
   NavPtr nav = std::make_shared<Navigation>();
   nav->browser = b;
   nav->main = f->IsMain();
@@ -444,10 +412,48 @@ void Navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, 
   nav->original_url = url;
   nav->transition = tt;
   nav->user_gesture = gesture;
-  nav->history_entry = history_entry;
-  nav->history_index = history_index;
+  return nav;
+}
+
+void run(NavPtr nav) {
   BeginWork();
   if (!PostFunction(TID_UI, [nav] { startNavigation(nav); })) EndWork();
+}
+
+}  // namespace
+
+void Navigate(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
+              bool gesture, bool history_entry, int history_index) {
+  if (!b || !f || url.empty()) return;
+  NavPtr nav = newNavigation(b, f, url, tt, gesture);
+  nav->history_entry = history_entry;
+  nav->history_index = history_index;
+  run(nav);
+}
+
+void NavigateFromDocument(CefRefPtr<Browser> b, CefRefPtr<Frame> f, const std::string& url, cef_transition_type_t tt,
+                          bool gesture) {
+  if (!b || !f || url.empty()) return;
+  NavPtr nav = newNavigation(b, f, url, tt, gesture);
+  const std::string from = f->GetURL().ToString();
+  nav->initiator = OriginOf(from);
+  nav->referrer = from;
+  run(nav);
+}
+
+void NavigateWithRequest(CefRefPtr<Browser> b, CefRefPtr<Frame> f, CefRefPtr<CefRequest> request) {
+  if (!b || !f || !request) return;
+  const std::string url = request->GetURL().ToString();
+  if (url.empty()) return;
+  NavPtr nav = newNavigation(b, f, url, TT_EXPLICIT, false);
+  // A copy now: what the caller does with its request afterwards does not reach the navigation.
+  nav->initial = CopyRequest(request, f->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME, TT_EXPLICIT, 0);
+  run(nav);
+}
+
+void Frame::LoadRequest(CefRefPtr<CefRequest> request) {
+  CefRefPtr<Browser> b = browser();
+  if (b) NavigateWithRequest(b, this, request);
 }
 
 void Browser::goTo(int delta) {

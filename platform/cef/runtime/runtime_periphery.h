@@ -56,9 +56,7 @@ CefRefPtr<CefDragData> CreateDragData(const cef_test_driver::DragData& data, boo
 CefRefPtr<CefMenuModel> CreateContextMenuModel();
 void DetachMenuModel(CefRefPtr<CefMenuModel> model);
 
-// The certificate state of a page loaded from url: secure for https, with the stand-in's
-// certificate for the URL's host.
-CefRefPtr<CefSSLStatus> SSLStatusFor(const std::string& url);
+
 
 // Render side, render main thread. A frame's document: its tree, read from the markup its
 // navigation brought, and the URL it came from.

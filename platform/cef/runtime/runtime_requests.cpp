@@ -40,40 +40,64 @@ void setHeader(std::multimap<CefString, CefString>& m, const CefString& name, co
   m.emplace(name, value);
 }
 
+// Requests, responses and post data are shared between CEF's threads and the client's, as CEF's
+// are: every access holds the object's lock.
 class PostDataElement : public CefPostDataElement {
  public:
-  bool IsReadOnly() override { return read_only_; }
+  bool IsReadOnly() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_only_;
+  }
   void SetToEmpty() override {
-    if (read_only_) return;
-    type_ = PDE_TYPE_EMPTY;
-    bytes_.clear();
-    file_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_only_) clear();
   }
   void SetToFile(const CefString& fileName) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
-    SetToEmpty();
+    clear();
     type_ = PDE_TYPE_FILE;
     file_ = fileName;
   }
   void SetToBytes(size_t size, const void* bytes) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
-    SetToEmpty();
+    clear();
     if (!bytes || size == 0) return;
     type_ = PDE_TYPE_BYTES;
     bytes_.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
   }
-  Type GetType() override { return type_; }
-  CefString GetFile() override { return file_; }
-  size_t GetBytesCount() override { return bytes_.size(); }
+  Type GetType() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return type_;
+  }
+  CefString GetFile() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return file_;
+  }
+  size_t GetBytesCount() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.size();
+  }
   size_t GetBytes(size_t size, void* bytes) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!bytes) return 0;
     const size_t n = std::min(size, bytes_.size());
     std::memcpy(bytes, bytes_.data(), n);
     return n;
   }
-  void seal() { read_only_ = true; }
+  void setReadOnly(bool read_only) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    read_only_ = read_only;
+  }
 
  private:
+  void clear() {
+    type_ = PDE_TYPE_EMPTY;
+    bytes_.clear();
+    file_.clear();
+  }
+  std::mutex mutex_;
   Type type_ = PDE_TYPE_EMPTY;
   std::string bytes_;
   CefString file_;
@@ -83,11 +107,21 @@ class PostDataElement : public CefPostDataElement {
 
 class PostData : public CefPostData {
  public:
-  bool IsReadOnly() override { return read_only_; }
+  bool IsReadOnly() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_only_;
+  }
   bool HasExcludedElements() override { return false; }
-  size_t GetElementCount() override { return elements_.size(); }
-  void GetElements(ElementVector& elements) override { elements.insert(elements.end(), elements_.begin(), elements_.end()); }
+  size_t GetElementCount() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return elements_.size();
+  }
+  void GetElements(ElementVector& elements) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    elements.insert(elements.end(), elements_.begin(), elements_.end());
+  }
   bool RemoveElement(CefRefPtr<CefPostDataElement> element) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return false;
     auto it = std::find(elements_.begin(), elements_.end(), element);
     if (it == elements_.end()) return false;
@@ -95,21 +129,30 @@ class PostData : public CefPostData {
     return true;
   }
   bool AddElement(CefRefPtr<CefPostDataElement> element) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_ || !element) return false;
     if (std::find(elements_.begin(), elements_.end(), element) != elements_.end()) return false;
     elements_.push_back(element);
     return true;
   }
   void RemoveElements() override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) elements_.clear();
   }
-  void seal() {
-    read_only_ = true;
-    for (auto& e : elements_)
-      if (auto* p = dynamic_cast<PostDataElement*>(e.get())) p->seal();
+  // The elements follow the post data.
+  void setReadOnly(bool read_only) {
+    ElementVector elements;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      read_only_ = read_only;
+      elements = elements_;
+    }
+    for (auto& e : elements)
+      if (auto* p = dynamic_cast<PostDataElement*>(e.get())) p->setReadOnly(read_only);
   }
 
  private:
+  std::mutex mutex_;
   ElementVector elements_;
   bool read_only_ = false;
   FP_COUNTED_REFCOUNTING(PostData, kPostData);
@@ -117,66 +160,120 @@ class PostData : public CefPostData {
 
 class Request : public CefRequest {
  public:
-  bool IsReadOnly() override { return read_only_; }
-  CefString GetURL() override { return url_; }
+  bool IsReadOnly() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_only_;
+  }
+  CefString GetURL() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return url_;
+  }
   void SetURL(const CefString& url) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) url_ = url;
   }
-  CefString GetMethod() override { return method_; }
+  CefString GetMethod() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return method_;
+  }
   void SetMethod(const CefString& method) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) method_ = method;
   }
   void SetReferrer(const CefString& url, ReferrerPolicy policy) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
     referrer_ = url;
     policy_ = policy;
   }
-  CefString GetReferrerURL() override { return referrer_; }
-  ReferrerPolicy GetReferrerPolicy() override { return policy_; }
-  CefRefPtr<CefPostData> GetPostData() override { return post_; }
+  CefString GetReferrerURL() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return referrer_;
+  }
+  ReferrerPolicy GetReferrerPolicy() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return policy_;
+  }
+  CefRefPtr<CefPostData> GetPostData() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return post_;
+  }
   void SetPostData(CefRefPtr<CefPostData> postData) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
     post_ = postData;
     // A request with a body defaults to POST.
     if (post_ && method_ == "GET") method_ = "POST";
   }
-  void GetHeaderMap(HeaderMap& headerMap) override { headerMap.insert(headers_.begin(), headers_.end()); }
-  void SetHeaderMap(const HeaderMap& headerMap) override {
-    if (read_only_) return;
-    headers_.clear();
-    for (auto& entry : headerMap) {
-      if (sameName(entry.first, "Referer")) continue;  // the referrer is set through SetReferrer
-      headers_.insert(entry);
-    }
+  void GetHeaderMap(HeaderMap& headerMap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    headerMap.insert(headers_.begin(), headers_.end());
   }
-  CefString GetHeaderByName(const CefString& name) override { return headerValue(headers_, name); }
+  void SetHeaderMap(const HeaderMap& headerMap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_only_) setHeaders(headerMap);
+  }
+  CefString GetHeaderByName(const CefString& name) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return headerValue(headers_, name);
+  }
   void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_ || name.empty() || sameName(name, "Referer")) return;
     setHeader(headers_, name, value, overwrite);
   }
   void Set(const CefString& url, const CefString& method, CefRefPtr<CefPostData> postData,
            const HeaderMap& headerMap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
     url_ = url;
     method_ = method;
     post_ = postData;
-    SetHeaderMap(headerMap);
+    setHeaders(headerMap);
   }
-  int GetFlags() override { return flags_; }
+  int GetFlags() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return flags_;
+  }
   void SetFlags(int flags) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) flags_ = flags;
   }
-  CefString GetFirstPartyForCookies() override { return first_party_; }
+  CefString GetFirstPartyForCookies() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return first_party_;
+  }
   void SetFirstPartyForCookies(const CefString& url) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) first_party_ = url;
   }
-  ResourceType GetResourceType() override { return resource_type_; }
-  TransitionType GetTransitionType() override { return transition_; }
-  uint64 GetIdentifier() override { return identifier_; }
+  ResourceType GetResourceType() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resource_type_;
+  }
+  TransitionType GetTransitionType() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return transition_;
+  }
+  uint64 GetIdentifier() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return identifier_;
+  }
   int64 RequestExtension1() override { return 0; }
   CefString RequestExtension2() override { return CefString(); }
   int32 RequestExtension3() override { return 0; }
 
+  void setReadOnly(bool read_only) {
+    CefRefPtr<CefPostData> post;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      read_only_ = read_only;
+      post = post_;
+    }
+    if (auto* p = dynamic_cast<PostData*>(post.get())) p->setReadOnly(read_only);
+  }
+
+  std::mutex mutex_;
   CefString url_, method_ = "GET", referrer_, first_party_;
   ReferrerPolicy policy_ = REFERRER_POLICY_DEFAULT;
   CefRefPtr<CefPostData> post_;
@@ -186,44 +283,87 @@ class Request : public CefRequest {
   TransitionType transition_ = TT_EXPLICIT;
   uint64 identifier_ = 0;
   bool read_only_ = false;
+
+ private:
+  void setHeaders(const HeaderMap& headerMap) {
+    headers_.clear();
+    for (auto& entry : headerMap) {
+      if (sameName(entry.first, "Referer")) continue;  // the referrer is set through SetReferrer
+      headers_.insert(entry);
+    }
+  }
   FP_COUNTED_REFCOUNTING(Request, kRequest);
 };
 
 class Response : public CefResponse {
  public:
-  bool IsReadOnly() override { return read_only_; }
-  cef_errorcode_t GetError() override { return error_; }
+  bool IsReadOnly() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_only_;
+  }
+  cef_errorcode_t GetError() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
   void SetError(cef_errorcode_t error) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) error_ = error;
   }
-  int GetStatus() override { return status_; }
+  int GetStatus() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return status_;
+  }
   void SetStatus(int status) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) status_ = status;
   }
-  CefString GetStatusText() override { return status_text_; }
+  CefString GetStatusText() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return status_text_;
+  }
   void SetStatusText(const CefString& t) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) status_text_ = t;
   }
-  CefString GetMimeType() override { return mime_; }
+  CefString GetMimeType() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mime_;
+  }
   void SetMimeType(const CefString& m) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) mime_ = m;
   }
-  CefString GetCharset() override { return charset_; }
+  CefString GetCharset() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return charset_;
+  }
   void SetCharset(const CefString& c) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) charset_ = c;
   }
-  CefString GetHeaderByName(const CefString& name) override { return headerValue(headers_, name); }
+  CefString GetHeaderByName(const CefString& name) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return headerValue(headers_, name);
+  }
   void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_ || name.empty()) return;
     setHeader(headers_, name, value, overwrite);
   }
-  void GetHeaderMap(HeaderMap& headerMap) override { headerMap.insert(headers_.begin(), headers_.end()); }
-  void SetHeaderMap(const HeaderMap& headerMap) override {
-    if (read_only_) return;
-    headers_ = headerMap;
+  void GetHeaderMap(HeaderMap& headerMap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    headerMap.insert(headers_.begin(), headers_.end());
   }
-  CefString GetURL() override { return url_; }
+  void SetHeaderMap(const HeaderMap& headerMap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_only_) headers_ = headerMap;
+  }
+  CefString GetURL() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return url_;
+  }
   void SetURL(const CefString& url) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) url_ = url;
   }
   int64 ResponseExtension1() override { return 0; }
@@ -231,6 +371,7 @@ class Response : public CefResponse {
   int32 ResponseExtension3() override { return 0; }
   int32 ResponseExtension4() override { return 0; }
 
+  std::mutex mutex_;
   cef_errorcode_t error_ = ERR_NONE;
   int status_ = 0;
   CefString status_text_, mime_, charset_, url_;
@@ -456,16 +597,52 @@ CefRefPtr<CefRequest> CreateNavigationRequest(const CefString& url, cef_resource
   return r.get();
 }
 
-void SetRequestReadOnly(CefRefPtr<CefRequest> request, bool read_only) {
-  if (auto* r = dynamic_cast<Request*>(request.get())) {
-    r->read_only_ = read_only;
-    if (read_only)
-      if (auto* p = dynamic_cast<PostData*>(r->post_.get())) p->seal();
+CefRefPtr<CefRequest> CopyRequest(CefRefPtr<CefRequest> from, cef_resource_type_t type,
+                                  cef_transition_type_t transition, uint64 identifier) {
+  CefRefPtr<Request> r = new Request();
+  r->resource_type_ = type;
+  r->transition_ = transition;
+  r->identifier_ = identifier;
+  if (!from) return r.get();
+  r->url_ = from->GetURL();
+  r->method_ = from->GetMethod();
+  r->referrer_ = from->GetReferrerURL();
+  r->policy_ = from->GetReferrerPolicy();
+  r->flags_ = from->GetFlags();
+  r->first_party_ = from->GetFirstPartyForCookies();
+  CefRequest::HeaderMap headers;
+  from->GetHeaderMap(headers);
+  r->headers_ = headers;
+  // A copy of the body, so that what the caller does with its own afterwards does not reach CEF.
+  if (CefRefPtr<CefPostData> post = from->GetPostData()) {
+    CefRefPtr<PostData> copy = new PostData();
+    CefPostData::ElementVector elements;
+    post->GetElements(elements);
+    for (auto& e : elements) {
+      CefRefPtr<PostDataElement> c = new PostDataElement();
+      if (e->GetType() == PDE_TYPE_FILE) {
+        c->SetToFile(e->GetFile());
+      } else if (e->GetType() == PDE_TYPE_BYTES) {
+        std::string bytes(e->GetBytesCount(), '\0');
+        bytes.resize(e->GetBytes(bytes.size(), &bytes[0]));
+        c->SetToBytes(bytes.size(), bytes.data());
+      }
+      copy->AddElement(c.get());
+    }
+    r->post_ = copy.get();
   }
+  return r.get();
+}
+
+void SetRequestReadOnly(CefRefPtr<CefRequest> request, bool read_only) {
+  if (auto* r = dynamic_cast<Request*>(request.get())) r->setReadOnly(read_only);
 }
 
 void SetResponseReadOnly(CefRefPtr<CefResponse> response, bool read_only) {
-  if (auto* r = dynamic_cast<Response*>(response.get())) r->read_only_ = read_only;
+  if (auto* r = dynamic_cast<Response*>(response.get())) {
+    std::lock_guard<std::mutex> lock(r->mutex_);
+    r->read_only_ = read_only;
+  }
 }
 
 void SetGlobalCommandLine(int argc, const char* const* argv) {

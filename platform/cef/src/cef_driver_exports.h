@@ -46,6 +46,12 @@
   X(uint32, fpcef_driver_begin_download, (int b, const cef_test_driver::Download& d), (b, d))                  \
   X(bool, fpcef_driver_step_download, (uint32 id, int64 n), (id, n))                                           \
   X(bool, fpcef_driver_finish_download, (uint32 id), (id))                                                     \
+  X(std::vector<cef_test_driver::RequestRecord>, fpcef_driver_request_records, (), ())                        \
+  X(cef_test_driver::ObjectCounts, fpcef_driver_dropped_callbacks, (), ())                                    \
+  X(void, fpcef_driver_define_host, (const std::string& h, const std::vector<std::string>& a), (h, a))        \
+  X(std::vector<cef_test_driver::CookieExtensionCall>, fpcef_driver_cookie_extension_calls, (), ())           \
+  X(std::vector<cef_test_driver::ScriptInjectionCall>, fpcef_driver_script_injection_calls, (), ())           \
+  X(std::vector<std::vector<std::string>>, fpcef_driver_script_injections, (bool s), (s))                      \
   X(std::vector<std::string>, fpcef_driver_callback_answers, (), ())                                           \
   X(bool, fpcef_driver_run_until_idle, (int ms), (ms))                                                         \
   X(int, fpcef_driver_live_browser_count, (), ())                                                              \

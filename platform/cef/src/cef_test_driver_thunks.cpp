@@ -80,4 +80,10 @@ bool AttachV8Document(CefRefPtr<CefV8Context> c, CefRefPtr<CefBrowser> b, CefRef
   return fpcef_driver_attach_v8_document(c, b, f);
 }
 bool CollectV8Garbage() { return fpcef_driver_collect_v8_garbage(); }
+std::vector<RequestRecord> RequestRecords() { return fpcef_driver_request_records(); }
+ObjectCounts DroppedCallbacks() { return fpcef_driver_dropped_callbacks(); }
+void DefineHost(const std::string& h, const std::vector<std::string>& a) { fpcef_driver_define_host(h, a); }
+std::vector<CookieExtensionCall> CookieExtensionCalls() { return fpcef_driver_cookie_extension_calls(); }
+std::vector<ScriptInjectionCall> ScriptInjectionCalls() { return fpcef_driver_script_injection_calls(); }
+std::vector<std::vector<std::string>> ScriptInjections(bool synced) { return fpcef_driver_script_injections(synced); }
 }  // namespace cef_test_driver

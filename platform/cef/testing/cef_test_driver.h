@@ -17,12 +17,19 @@
 
 namespace cef_test_driver {
 
-
-// Pages by exact URL. A URL without a page fails with ERR_NAME_NOT_RESOLVED, except "about:blank".
+// Pages by exact URL: the content source, which serves requests of built-in schemes (http, https,
+// ws, wss, ftp, file, data, about) that no resource handler or scheme handler factory took. A URL
+// without a page fails with ERR_NAME_NOT_RESOLVED (ERR_FILE_NOT_FOUND for file:), except
+// "about:blank" (no request at all) and data: URLs (their own body). A body is read in chunks of
+// 4096 bytes; a response filter gets each chunk with an output buffer of 1024 bytes.
 void DefinePage(const std::string& url, const Page& page);
-void ClearPages();
+void ClearPages();  // also the host table
+// The addresses CefRequestContext::ResolveHost answers for host (no addresses: the host is
+// forgotten); an unknown host resolves to ERR_NAME_NOT_RESOLVED.
+void DefineHost(const std::string& host, const std::vector<std::string>& addresses);
 
-// Page-initiated actions; false when the browser or frame is unknown.
+// Page-initiated actions; false when the browser or frame is unknown. A navigation the frame's
+// document starts has that document's origin as its initiator and its URL as the referrer.
 bool NavigateFrame(int browser_id, int64 frame_id, const std::string& url, bool user_gesture);
 bool OpenPopup(int browser_id, int64 frame_id, const std::string& url, const std::string& frame_name,
                cef_window_open_disposition_t disposition, bool user_gesture);
@@ -137,7 +144,21 @@ struct ExecutedScript {
 std::vector<std::string> LoadedUrls();  // every URL a frame committed, in order
 std::vector<RenderMessage> MessagesToRenderer();
 std::vector<ExecutedScript> ExecutedScripts();
-void ClearRecords();  // also the callback answers
+// Every request of a browser's resource path (navigations, sub-resources, image downloads), in the
+// order they started, as sent and completed (see RequestRecord); a record is complete once
+// completion is non-zero.
+std::vector<RequestRecord> RequestRecords();
+// Callbacks the runtime handed out that went away unanswered, by kind: "request callback"
+// (OnBeforeResourceLoad), "certificate callback", "open callback", "process request callback",
+// "read callback", "read response callback", "skip callback", "file dialog callback" (the dialog
+// handler's, from RunFileDialog). CEF fails or cancels what each was for.
+ObjectCounts DroppedCallbacks();
+// What the library passed to the build's additions: the cookie manager's, and the script-injection
+// functions (calls as they came; the list now, or as the last sync left it: five texts per entry).
+std::vector<CookieExtensionCall> CookieExtensionCalls();
+std::vector<ScriptInjectionCall> ScriptInjectionCalls();
+std::vector<std::vector<std::string>> ScriptInjections(bool synced);
+void ClearRecords();  // also the callback answers, request records, dropped callbacks and build-addition calls
 
 // Runs TID_UI tasks on the calling thread (TID_UI) until no navigation, browser creation, close
 // or driver event is in flight, no task is due, and every render process has handled what was sent

@@ -85,5 +85,13 @@ bool FocusElement(int browserId, int64_t frameId, const std::string& elementId) 
   return cef_test_driver::FocusElement(browserId, frameId, elementId);
 }
 std::vector<std::string> CallbackAnswers() { return cef_test_driver::CallbackAnswers(); }
+void DefineHost(const std::string& host, const std::vector<std::string>& addresses) {
+  cef_test_driver::DefineHost(host, addresses);
+}
+std::vector<RequestRecord> RequestRecords() { return cef_test_driver::RequestRecords(); }
+ObjectCounts DroppedCallbacks() { return cef_test_driver::DroppedCallbacks(); }
+std::vector<CookieExtensionCall> CookieExtensionCalls() { return cef_test_driver::CookieExtensionCalls(); }
+std::vector<ScriptInjectionCall> ScriptInjectionCalls() { return cef_test_driver::ScriptInjectionCalls(); }
+std::vector<std::vector<std::string>> ScriptInjections(bool synced) { return cef_test_driver::ScriptInjections(synced); }
 
 }  // namespace cef_test_host_driver

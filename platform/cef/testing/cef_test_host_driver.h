@@ -20,8 +20,15 @@ using cef_test_driver::kUnansweredRouterQueries;
 using cef_test_driver::ContextMenu;
 using cef_test_driver::Download;
 using cef_test_driver::DragData;
+using cef_test_driver::Certificate;
+using cef_test_driver::CertificatePrincipal;
+using cef_test_driver::CookieExtensionCall;
+using cef_test_driver::HeaderList;
 using cef_test_driver::ObjectCounts;
 using cef_test_driver::Page;
+using cef_test_driver::RequestRecord;
+using cef_test_driver::ScriptInjectionCall;
+using cef_test_driver::SubResource;
 
 void DefinePage(const std::string& url, const Page& page);
 void ClearPages();
@@ -70,5 +77,13 @@ bool StartDownload(int browserId, const std::string& url, const std::string& sug
 bool FocusElement(int browserId, int64_t frameId, const std::string& elementId);
 // What the handlers answered through their callbacks, or the runtime's defaults, in order.
 std::vector<std::string> CallbackAnswers();
+// The resource path (see cef_test_driver.h): the host table, the requests as sent and completed,
+// callbacks dropped unanswered, and what the library passed to the build's additions.
+void DefineHost(const std::string& host, const std::vector<std::string>& addresses);
+std::vector<RequestRecord> RequestRecords();
+ObjectCounts DroppedCallbacks();
+std::vector<CookieExtensionCall> CookieExtensionCalls();
+std::vector<ScriptInjectionCall> ScriptInjectionCalls();
+std::vector<std::vector<std::string>> ScriptInjections(bool synced);
 
 }  // namespace cef_test_host_driver
