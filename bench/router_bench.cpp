@@ -78,23 +78,6 @@ class HostRenderHandler : public QuietRenderProcessHandler {
   XJSComPtr<IJSApiCefMessageRouterRendererSide> router_;
 };
 
-class HostRenderApp : public TestHostObject<IJSApiCefApp> {
- public:
-  explicit HostRenderApp(HostRenderHandler* handler) : handler_(handler) {}
-  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** out) override {
-    handler_->AddRef();
-    *out = handler_;
-    return S_OK;
-  }
-
- private:
-  HostRenderHandler* const handler_;
-};
-
 // CEF's render application: its router gets every context and message.
 class CefRenderApp : public CefApp, public CefRenderProcessHandler {
  public:
@@ -128,7 +111,7 @@ int runRenderProcess() {
     code = CefExecuteProcess(CefMainArgs(), new CefRenderApp, nullptr);
   } else {
     HostRenderHandler handler(service);
-    HostRenderApp app(&handler);
+    RenderHandlerHostApp app(&handler);
     JSApiCefMainArgs args;
     args.instance = GetModuleHandleW(nullptr);
     code = service->ExecuteProcess(&args, &app, nullptr);

@@ -14,9 +14,11 @@
 #include "core/frameport_entry.h"
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_service.h"
+#include "host_application.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_process_message.h"
+#include "ready_service.h"
 #include "suite_install.h"
 #include "test_cef_objects.h"
 #include "test_router_handler.h"
@@ -90,16 +92,11 @@ class RouterClient : public CefClient, public CefLifeSpanHandler, public CefRequ
   IMPLEMENT_REFCOUNTING(RouterClient);
 };
 
-class RouterBridge : public ::testing::Test {
+class RouterBridge : public ReadyServiceTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
+    hostApplication();  // the online check of the policy answers at once
+    ASSERT_NO_FATAL_FAILURE(ReadyServiceTest::SetUp());
     cef_test_driver::ClearPages();
     cef_test_driver::ClearRecords();
     counts_ = cef_test_driver::LiveObjects();
@@ -134,10 +131,7 @@ class RouterBridge : public ::testing::Test {
     EXPECT_EQ(handler_.refs(), 1u) << "the router holds no reference to its handlers";
     EXPECT_EQ(other_.refs(), 1u);
     client_ = nullptr;
-    if (service_) {
-      service_->Shutdown();
-      service_->Release();
-    }
+    ReadyServiceTest::TearDown();
   }
 
   int sinceSetUp(const char* kind) {
@@ -182,8 +176,6 @@ class RouterBridge : public ::testing::Test {
     return static_cast<XJSMessageRouterBrowserSide*>(router_.get())->GetCefObject();
   }
 
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
   XJSComPtr<IJSApiCefMessageRouterBrowserSide> router_;
   CefRefPtr<RouterClient> client_;
   TestRouterHandler handler_;
@@ -418,6 +410,7 @@ TEST_F(RouterBridge, QueriesOfARestrictedPageAndItsHostlessChildrenNeverReachThe
 class QueryAdapter : public ::testing::Test {
  protected:
   void SetUp() override {
+    hostApplication();
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
     CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
     ASSERT_NE(service_, nullptr);
@@ -506,25 +499,7 @@ TEST_F(QueryAdapter, WithoutAServiceOnlyAnUnreadableURLIsRefused) {
 
 // The service's router slots: CEF's defaults with both names the record's, also when empty, in which
 // case CEF makes no router and nothing is written.
-class RouterSlots : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    CreateJSApiCefService(0, install_.ipcModulePath().toStdWString().c_str(), false, false, &service_);
-    ASSERT_NE(service_, nullptr);
-    JSApiCefMainArgs args;
-    args.instance = GetModuleHandleW(nullptr);
-    JSApiCefSettings settings;
-    ASSERT_TRUE(service_->Initialize(&args, &settings, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (!service_) return;
-    service_->Shutdown();
-    service_->Release();
-  }
-  fpsuite::SuiteInstall install_;
-  IJSApiCefService* service_ = nullptr;
-};
+class RouterSlots : public ReadyServiceTest {};
 
 TEST_F(RouterSlots, MakeARouterForTwoDistinctNamesOnly) {
   struct Case {

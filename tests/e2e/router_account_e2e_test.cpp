@@ -116,22 +116,7 @@ int runRenderProcess() {
   if (!service) return 1;
   service->GetServiceEx()->SetSecureLoginFlag(true);
   RouterRenderHost handler(&service);
-  class App : public TestHostObject<IJSApiCefApp> {
-   public:
-    explicit App(RouterRenderHost* handler) : handler_(handler) {}
-    HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-    HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-    HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-    HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-    HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** out) override {
-      handler_->AddRef();
-      *out = handler_;
-      return S_OK;
-    }
-
-   private:
-    RouterRenderHost* const handler_;
-  } app(&handler);
+  RenderHandlerHostApp app(&handler);
   JSApiCefMainArgs args;
   args.instance = GetModuleHandleW(nullptr);
   const int code = service->ExecuteProcess(&args, &app, nullptr);
