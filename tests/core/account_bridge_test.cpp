@@ -173,6 +173,7 @@ TEST_F(AccountBridge, AnswersItsOwnInterfaceOnly) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(handler_->AddRef(), 2u);
   EXPECT_EQ(handler_->Release(), 1u) << "made with one reference, the caller's";
+  EXPECT_EQ(service_->CreateAccountRenderHandler(nullptr), E_POINTER);
 }
 
 // With the switch off every slot refuses, and the module is neither called nor loaded: also a process
