@@ -20,23 +20,3 @@
   HR(GetAsBitmap, (float, int32_t, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
   HR(GetAsPNG, (float, bool, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
   HR(GetAsJPEG, (float, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**))
-
-#define XJS_NOT_BUILT_IJSApiCefMessageRouterBrowserSide(VAL, HR) \
-  VAL(bool, AddHandler, (IJSApiCefMessageRouterBrowserSideHandler*, bool)) \
-  VAL(bool, RemoveHandler, (IJSApiCefMessageRouterBrowserSideHandler*)) \
-  HR(CancelPending, (IJSApiCefBrowser*, IJSApiCefMessageRouterBrowserSideHandler*)) \
-  VAL(int32_t, GetPendingCount, (IJSApiCefBrowser*, IJSApiCefMessageRouterBrowserSideHandler*)) \
-  HR(OnBeforeClose, (IJSApiCefBrowser*)) \
-  HR(OnRenderProcessTerminated, (IJSApiCefBrowser*)) \
-  HR(OnBeforeBrowse, (IJSApiCefBrowser*, IJSApiCefFrame*)) \
-  VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))
-
-#define XJS_NOT_BUILT_IJSApiCefMessageRouterBrowserSideCallback(VAL, HR) \
-  HR(Success, (const QString&)) \
-  HR(Failure, (int32_t, const QString&))
-
-#define XJS_NOT_BUILT_IJSApiCefMessageRouterRendererSide(VAL, HR) \
-  VAL(int32_t, GetContextCount, (IJSApiCefBrowser*, IJSApiCefV8Context*)) \
-  HR(OnContextCreated, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
-  HR(OnContextReleased, (IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefV8Context*)) \
-  VAL(bool, OnProcessMessageReceived, (IJSApiCefBrowser*, IJSApiCefFrame*, int32_t, IJSApiCefProcessMessage*))

@@ -39,13 +39,14 @@ XJSApiCefRenderProcessHandler::XJSApiCefRenderProcessHandler(IJSApiCefRenderProc
                                                              CefRefPtr<XJSRestrictedFrames> restricted)
     : XJSCefAdapter(host), globals_(globals), restricted_(restricted ? restricted : renderRestrictedFrames()) {}
 
-void XJSApiCefRenderProcessHandler::OnWebKitInitialized() { host()->OnWebKitInitialized(); }
+void XJSApiCefRenderProcessHandler::OnWebKitInitialized() {
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnWebKitInitialized);
+}
 
 void XJSApiCefRenderProcessHandler::OnBrowserCreated(CefRefPtr<CefBrowser> browser,
                                                      CefRefPtr<CefDictionaryValue> extra_info) {
   if (auto held = service()) held->GetBrowserManager()->Add(browser);
-  XJSHostCall call;
-  host()->OnBrowserCreated(call.arg(wrapCefBrowser, browser), call.arg(wrapCefDictionaryValue, extra_info));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnBrowserCreated, browser, extra_info);
 }
 
 void XJSApiCefRenderProcessHandler::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
@@ -56,8 +57,7 @@ void XJSApiCefRenderProcessHandler::OnBrowserDestroyed(CefRefPtr<CefBrowser> bro
   if (!held || removed) restricted_->RemoveBrowser(browser->GetIdentifier());
   if (!removed) return;
   if (auto manager = ipcManagerOf(*held.get())) manager->OnBrowserDestroyed(browser->GetIdentifier());
-  XJSHostCall call;
-  host()->OnBrowserDestroyed(call.arg(wrapCefBrowser, browser));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnBrowserDestroyed, browser);
 }
 
 CefRefPtr<CefLoadHandler> XJSApiCefRenderProcessHandler::GetLoadHandler() {
@@ -71,66 +71,49 @@ CefRefPtr<CefLoadHandler> XJSApiCefRenderProcessHandler::GetLoadHandler() {
 void XJSApiCefRenderProcessHandler::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                      CefRefPtr<CefV8Context> context) {
   restricted_->OnDocumentCreated(frame);
-  {
-    XJSHostCall call;
-    host()->OnContextCreated(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                             call.arg(wrapCefV8Context, context));
-  }
+  // The call's wrappers are released before the library's globals go in.
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnContextCreated, browser, frame, context);
   globals_.arrayBufferFunctions(context, frame, restricted_);
   globals_.pageTimingFunction(context);
 }
 
 void XJSApiCefRenderProcessHandler::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                       CefRefPtr<CefV8Context> context) {
-  XJSHostCall call;
-  host()->OnContextReleased(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                            call.arg(wrapCefV8Context, context));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnContextReleased, browser, frame, context);
 }
 
 void XJSApiCefRenderProcessHandler::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                         CefRefPtr<CefV8Context> context,
                                                         CefRefPtr<CefV8Exception> exception,
                                                         CefRefPtr<CefV8StackTrace> stackTrace) {
-  XJSHostCall call;
-  host()->OnUncaughtException(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                              call.arg(wrapCefV8Context, context), call.arg(wrapCefV8Exception, exception),
-                              call.arg(wrapCefV8StackTrace, stackTrace));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnUncaughtException, browser, frame, context, exception,
+                stackTrace);
 }
 
 void XJSApiCefRenderProcessHandler::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                          CefRefPtr<CefDOMNode> node) {
-  XJSHostCall call;
-  host()->OnFocusedNodeChanged(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                               call.arg(wrapCefDOMNode, node));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnFocusedNodeChanged, browser, frame, node);
 }
 
 bool XJSApiCefRenderProcessHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                              CefProcessId source_process,
                                                              CefRefPtr<CefProcessMessage> message) {
   if (source_process == PID_BROWSER) restricted_->OnProcessMessage(browser, message);
-  bool handled = false;
-  XJSHostCall call;
-  host()->OnProcessMessageReceived(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                                   static_cast<int>(source_process), call.arg(wrapCefProcessMessage, message),
-                                   &handled);
-  return handled;
+  return askHost(host(), &IJSApiCefRenderProcessHandler::OnProcessMessageReceived, browser, frame, source_process,
+                 message);
 }
 
 void XJSApiCefRenderProcessHandler::OnCustomFrameNotify(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
-  XJSHostCall call;
-  host()->OnCustomFrameNotify(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnCustomFrameNotify, browser, frame);
 }
 
 void XJSApiCefRenderProcessHandler::OnCustomFrameEvent(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
-  XJSHostCall call;
-  host()->OnCustomFrameEvent(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnCustomFrameEvent, browser, frame);
 }
 
 void XJSApiCefRenderProcessHandler::OnCustomFrameMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                          const CefString& message) {
-  XJSHostCall call;
-  host()->OnCustomFrameMessage(call.arg(wrapCefBrowser, browser), call.arg(wrapCefFrame, frame),
-                               fromCefString(message));
+  forwardToHost(host(), &IJSApiCefRenderProcessHandler::OnCustomFrameMessage, browser, frame, message);
 }
 
 CefRefPtr<CefRenderProcessHandler> wrapHostRenderProcessHandler(IJSApiCefRenderProcessHandler* handler) {

@@ -5,6 +5,7 @@
 
 #include "core/cef_string_convert.h"
 #include "core/registry_switch.h"
+#include "include/wrapper/cef_message_router.h"
 #include "xrt.h"
 
 namespace {
@@ -175,6 +176,13 @@ int toCefRequestContextSettings(const JSApiCefRequestContextSettings& from, CefR
   setText(&to->accept_language_list, from.accept_language_list);
   setText(&to->cookieable_schemes_list, from.cookieable_schemes_list);
   to->cookieable_schemes_exclude_defaults = from.cookieable_schemes_exclude_defaults;
+  return 0;
+}
+
+int toCefMessageRouterConfig(const JSApiCefMessageRouterConfig& from, CefMessageRouterConfig* to) {
+  *to = CefMessageRouterConfig();
+  to->js_query_function = toCefString(from.js_query_function);
+  to->js_cancel_function = toCefString(from.js_cancel_function);
   return 0;
 }
 

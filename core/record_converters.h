@@ -15,6 +15,8 @@
 #include "include/cef_base.h"
 #include "include/cef_cookie.h"
 
+struct CefMessageRouterConfig;
+
 // Every passed field by name; then the build's asynchronous mode is switched on when the registry
 // switch "EnableCefAsync" is set (read on every call). The record's reserved field is never read.
 int toCefSettings(const JSApiCefSettings& from, CefSettings* to);
@@ -25,6 +27,9 @@ int toCefBrowserSettings(const JSApiCefBrowserSettings& from, CefBrowserSettings
 // record's other fields keep what the caller put there.
 int fromCefBrowserSettings(const CefBrowserSettings& from, JSApiCefBrowserSettings* to);
 int toCefRequestContextSettings(const JSApiCefRequestContextSettings& from, CefRequestContextSettings* to);
+// CEF's default configuration with both function names the record's, also when they are empty (CEF
+// then makes no router); whatever the destination held before is replaced.
+int toCefMessageRouterConfig(const JSApiCefMessageRouterConfig& from, CefMessageRouterConfig* to);
 // Shared textures and external begin frames stay off.
 int toCefWindowInfo(const JSApiCefWindowInfo& from, CefWindowInfo* to);
 int toCefMainArgs(const JSApiCefMainArgs& from, CefMainArgs* to);

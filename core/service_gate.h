@@ -48,6 +48,3 @@ struct XServiceNotReady {
   do {                                                \
     if (!IsServiceReady()) return XServiceNotReady(); \
   } while (0)
-
-// The whole body of a method whose subsystem is not built yet: it answers as when not ready.
-#define XFRAMEPORT_PENDING() return XServiceNotReady()

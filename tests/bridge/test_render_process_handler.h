@@ -47,3 +47,21 @@ class RenderSideHostApp : public TestHostObject<IJSApiCefApp> {
  private:
   Handler handler_;
 };
+
+// A host application whose only part is a render-process handler it is given and does not own.
+class RenderHandlerHostApp : public TestHostObject<IJSApiCefApp> {
+ public:
+  explicit RenderHandlerHostApp(IJSApiCefRenderProcessHandler* handler) : handler_(handler) {}
+  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
+  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
+  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
+  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
+  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
+    handler_->AddRef();
+    *handler = handler_;
+    return S_OK;
+  }
+
+ private:
+  IJSApiCefRenderProcessHandler* const handler_;
+};

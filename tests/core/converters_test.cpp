@@ -16,6 +16,7 @@
 
 #include "core/cef_string_convert.h"
 #include "core/record_converters.h"
+#include "include/wrapper/cef_message_router.h"
 #include "suite_install.h"
 
 namespace {
@@ -525,6 +526,22 @@ TEST(RequestContextSettingsConverter, EveryFieldLandsInItsNamesake) {
   EXPECT_EQ(cef.persist_user_preferences, 2);
   EXPECT_EQ(cef.ignore_certificate_errors, 3);
   EXPECT_EQ(cef.cookieable_schemes_exclude_defaults, 4);
+}
+
+// Both names replace what the destination held, empty ones too; everything else is CEF's default.
+TEST(MessageRouterConfigConverter, BothNamesAreTheRecordsAlsoWhenEmpty) {
+  struct Case {
+    QString query;
+    QString cancel;
+  } cases[] = {{fieldText("query"), fieldText("cancel")}, {QString(), fieldText("cancel")}, {QString(), QString()}};
+  for (const Case& c : cases) {
+    CefMessageRouterConfig cef;
+    cef.js_query_function = "before";
+    cef.js_cancel_function = "beforeCancel";
+    EXPECT_EQ(toCefMessageRouterConfig({c.query, c.cancel}, &cef), 0);
+    EXPECT_EQ(units(cef.js_query_function), units(c.query));
+    EXPECT_EQ(units(cef.js_cancel_function), units(c.cancel));
+  }
 }
 
 TEST(WindowInfoConverter, EveryFieldLandsInItsNamesake) {

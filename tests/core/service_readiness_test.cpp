@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "core/XFrameport.h"
+#include "core/interfaces/jsapi_account.h"
 #include "core/interfaces/jsapi_callbacks.h"
 #include "core/interfaces/jsapi_cookie.h"
 #include "core/interfaces/jsapi_dom_menu.h"
@@ -386,6 +387,36 @@ std::string describeContext(IJSApiCefRequestContext* c) {
   const std::string path = c->GetCachePath().toStdString();
   return std::string(c->IsGlobal() ? "global" : "new") + " context" + (path.empty() ? "" : " at " + path);
 }
+// The account handler answers its own interface, and refuses secure login while the switch is off (the
+// install leaves it off).
+std::string describeAccountHandler(IJSApiCefAccountHandler* h) {
+  void* asked = nullptr;
+  const bool answers = h->QueryInterface(IID_IJSApiCefAccountHandler, &asked) == S_OK && asked == h;
+  if (asked) h->Release();
+  return std::string(answers ? "account handler" : "account handler without its interface") +
+         (h->SetSecureLoginEnabled(true) == E_FAIL ? " refusing secure login" : " allowing secure login");
+}
+// A browser-side router takes a handler of the host's and lets it go again.
+std::string describeBrowserRouter(IJSApiCefMessageRouterBrowserSide* r) {
+  struct Handler : Inert<IJSApiCefMessageRouterBrowserSideHandler> {
+    bool OnQuery(IJSApiCefBrowser*, IJSApiCefFrame*, int64_t, const QString&, bool,
+                 IJSApiCefMessageRouterBrowserSideCallback*) override {
+      return false;
+    }
+    HRESULT OnQueryCanceled(IJSApiCefBrowser*, IJSApiCefFrame*, int64_t) override { return S_OK; }
+  } handler;
+  const bool added = r->AddHandler(&handler, false);
+  const bool removed = r->RemoveHandler(&handler);
+  return std::string("browser-side router") + (added && removed ? " taking a handler" : " refusing a handler") +
+         (handler.refs == 1 ? "" : " holding it");
+}
+std::string describeRendererRouter(IJSApiCefMessageRouterRendererSide* r) {
+  void* asked = nullptr;
+  const bool answers = r->QueryInterface(IID_IJSApiCefMessageRouterRendererSide, &asked) == S_OK && asked == r;
+  if (asked) r->Release();
+  return answers ? "render-side router" : "render-side router without its interface";
+}
+
 std::string describeTime(const JSApiCefTime& t) {
   return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day_of_month) + " " +
          std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + "." +
@@ -638,7 +669,11 @@ const std::vector<Slot>& slotTable() {
        },
        nullptr, [] { return madeAs("valid command line"); }},
       {40, "CreateAccountRenderHandler", Gate::kChecked, kFail,
-       [](S* s, P& p) { return of(s->CreateAccountRenderHandler(p.out<IJSApiCefAccountHandler>())); }},
+       [](S* s, P& p) {
+         IJSApiCefAccountHandler** out = p.out<IJSApiCefAccountHandler>();
+         return of(keepMade(s->CreateAccountRenderHandler(out), out, describeAccountHandler));
+       },
+       nullptr, [] { return madeAs("account handler refusing secure login"); }},
       {41, "CreateDragData", Gate::kChecked, kFail,
        [](S* s, P& p) {
          IJSApiCefDragData** out = p.out<IJSApiCefDragData>();
@@ -714,14 +749,21 @@ const std::vector<Slot>& slotTable() {
        [] {
          return Reached{kOk, [](S*) { createdMessageName().clear(); }, [] { return createdMessageName() == "m"; }};
        }},
+      // Once ready, with names CEF makes a router for (it makes none for the empty names of the probe).
       {52, "CreateMessageRouterBrowserSide", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateMessageRouterBrowserSide(&p.routerConfig, p.out<IJSApiCefMessageRouterBrowserSide>()));
-       }},
+         IJSApiCefMessageRouterBrowserSide** out = p.out<IJSApiCefMessageRouterBrowserSide>();
+         if (p.reaching) p.routerConfig = {QStringLiteral("readinessQuery"), QStringLiteral("readinessCancel")};
+         return of(keepMade(s->CreateMessageRouterBrowserSide(&p.routerConfig, out), out, describeBrowserRouter));
+       },
+       nullptr, [] { return madeAs("browser-side router taking a handler"); }},
       {53, "CreateMessageRouterRendererSide", Gate::kChecked, kFail,
        [](S* s, P& p) {
-         return of(s->CreateMessageRouterRendererSide(&p.routerConfig, p.out<IJSApiCefMessageRouterRendererSide>()));
-       }},
+         IJSApiCefMessageRouterRendererSide** out = p.out<IJSApiCefMessageRouterRendererSide>();
+         if (p.reaching) p.routerConfig = {QStringLiteral("readinessQuery"), QStringLiteral("readinessCancel")};
+         return of(keepMade(s->CreateMessageRouterRendererSide(&p.routerConfig, out), out, describeRendererRouter));
+       },
+       nullptr, [] { return madeAs("render-side router"); }},
       // Once ready the value is unwrapped, which asks the argument for an interface: the tripwire
       // answers nothing, so it stands only before readiness. No value has no JSON text.
       {54, "WriteJSON", Gate::kChecked, kEmpty,
