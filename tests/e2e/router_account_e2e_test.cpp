@@ -221,7 +221,6 @@ class RouterAccountE2E : public ::testing::Test {
     leaf.script = kPageScript;
     driver::DefinePage("https://free.e2e/child", leaf);
     driver::DefinePage("https://free.e2e/next", leaf);
-    driver::DefinePage("about:blank", leaf);
   }
 
   void TearDown() override {
@@ -386,6 +385,8 @@ TEST_F(RouterAccountE2E, ARestrictedPageAndItsBlankChildNeverReachTheHostNorTheA
   const int64_t child = frameId(id, QStringLiteral("child"));
   ASSERT_GT(blank, 0);
   ASSERT_GT(child, 0);
+  // about:blank has no content of its own: the script a parent would give its blank child runs there.
+  evaluate(id, blank, kPageScript);
   for (const int64_t frame : {int64_t(0), blank, child})
     EXPECT_EQ(evaluate(id, frame, "typeof ask('echo:x')"), "\"number\"") << frame;
   EXPECT_EQ(handler_.takeLog(), (Lines{"query 3 echo:x sub 'child'"}));
