@@ -6,21 +6,6 @@
 #pragma once
 
 
-#define XJS_NOT_BUILT_IJSApiCefImage(VAL, HR) \
-  VAL(bool, IsEmpty, ()) \
-  VAL(bool, IsSame, (IJSApiCefImage*)) \
-  VAL(bool, AddBitmap, (float, int32_t, int32_t, int32_t, int32_t, const void*, uint32_t)) \
-  VAL(bool, AddPNG, (float, const void*, uint32_t)) \
-  VAL(bool, AddJPEG, (float, const void*, uint32_t)) \
-  VAL(uint32_t, GetWidth, ()) \
-  VAL(uint32_t, GetHeight, ()) \
-  VAL(bool, HasRepresentation, (float)) \
-  VAL(bool, RemoveRepresentation, (float)) \
-  VAL(bool, GetRepresentationInfo, (float, float*, int32_t*, int32_t*)) \
-  HR(GetAsBitmap, (float, int32_t, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
-  HR(GetAsPNG, (float, bool, int32_t*, int32_t*, IJSApiCefBinaryValue**)) \
-  HR(GetAsJPEG, (float, int32_t, int32_t*, int32_t*, IJSApiCefBinaryValue**))
-
 #define XJS_NOT_BUILT_IJSApiCefMessageRouterBrowserSide(VAL, HR) \
   VAL(bool, AddHandler, (IJSApiCefMessageRouterBrowserSideHandler*, bool)) \
   VAL(bool, RemoveHandler, (IJSApiCefMessageRouterBrowserSideHandler*)) \
