@@ -286,6 +286,10 @@ class PeripheryHost : public E2EHostClient {
                            IJSApiCefBeforeDownloadCallback* callback) override {
     E2EHostClient::OnBeforeDownload(browser, item, suggestedName, callback);
     note(QStringLiteral("before ") + described(item));
+    const JSApiCefTime start = item->GetStartTime();
+    note(QStringLiteral("before url '%1' original '%2' mime '%3' disposition '%4' started %5")
+             .arg(item->GetURL(), item->GetOriginalUrl(), item->GetMimeType(), item->GetContentDisposition(),
+                  yesNo(start.year >= 2024 && start.month >= 1 && start.day_of_month >= 1)));
     callback->Continue(downloadFolder + QLatin1Char('/') + suggestedName, false);
     return S_OK;
   }
@@ -533,13 +537,16 @@ class HistoryVisitor : public TestHostObject<IJSApiCefNavigationEntryVisitor> {
  public:
   explicit HistoryVisitor(int stopAfter = 0) : stopAfter_(stopAfter) {}
   bool Visit(IJSApiCefNavigationEntry* entry, bool current, int32_t index, int32_t total) override {
-    QString line = QStringLiteral("%1/%2%3 %4 '%5' %6 valid %7")
+    const JSApiCefTime completed = entry->GetCompletionTime();
+    QString line = QStringLiteral("%1/%2%3 %4 '%5' %6 valid %7 transition %8 completed %9")
                        .arg(index)
                        .arg(total)
                        .arg(current ? QStringLiteral(" current") : QString())
                        .arg(entry->GetURL(), entry->GetTitle())
                        .arg(entry->GetHttpStatusCode())
-                       .arg(yesNo(entry->IsValid()));
+                       .arg(yesNo(entry->IsValid()))
+                       .arg(entry->GetTransitionType() & 0xFF)  // the source, without qualifiers
+                       .arg(yesNo(completed.year >= 2024 && completed.month >= 1 && completed.day_of_month >= 1));
     XJSComPtr<IJSApiCefSSLStatus> ssl;
     entry->GetSSLStatus(ssl.put());
     XJSComPtr<IJSApiCefX509Certificate> certificate;
@@ -578,10 +585,10 @@ TEST_F(PeripheryE2E, TheHistoryIsWalkedInOrderWithTheSSLStateOfItsHttpsPage) {
   ASSERT_TRUE(host);
 
   const QStringList entries{
-      "0/3 http://one.test/ 'One' 200 valid yes secure no",
-      "1/3 http://two.test/ 'Two' 200 valid yes secure no",
-      "2/3 current https://three.test/ 'Three' 200 valid yes secure yes subject 'three.test' [Three Ltd] "
-      "issuer 'Test Issuing CA' [Test Trust]"};
+      "0/3 http://one.test/ 'One' 200 valid yes transition 1 completed yes secure no",
+      "1/3 http://two.test/ 'Two' 200 valid yes transition 1 completed yes secure no",
+      "2/3 current https://three.test/ 'Three' 200 valid yes transition 1 completed yes secure yes "
+      "subject 'three.test' [Three Ltd] issuer 'Test Issuing CA' [Test Trust]"};
   HistoryVisitor all;
   EXPECT_EQ(host->GetNavigationEntries(&all, false), S_OK);
   EXPECT_EQ(all.visits, entries);
@@ -677,6 +684,23 @@ TEST_F(PeripheryE2E, AContextMenuTheHostEditsAndRunsLaterItself) {
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   EXPECT_EQ(eventsSince(events), QStringList{"OnContextMenuDismissed(b1, main)"});
   EXPECT_EQ(answersSince(), std::vector<std::string>{"contextmenu cancel"});
+
+  // A third, which the host answers from a thread of its own (its own menu's), and lets go of there.
+  ASSERT_TRUE(driver::OpenContextMenu(id, 0, menu));
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  XJSComPtr<IJSApiCefRunContextMenuCallback> callback = host_.menuCallback;
+  host_.releaseHeld();
+  callsSince();
+  ASSERT_TRUE(callback);
+  std::thread([&callback] {
+    EXPECT_EQ(callback->Continue(kHostCheck, 0), S_OK);
+    callback.reset();
+  }).join();
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  EXPECT_EQ(eventsSince(events), (QStringList{"OnContextMenuCommand(b1, main, @, 26502, 0, *false)",
+                                              "command params 12,34 link 'http://two.test/'",
+                                              "OnContextMenuDismissed(b1, main)"}));
+  EXPECT_EQ(answersSince(), (std::vector<std::string>{"contextmenu run 26502", "contextmenu default command 26502"}));
   closeAndExpectNothingLeft();
 }
 
@@ -697,6 +721,9 @@ TEST_F(PeripheryE2E, DownloadUpdatesGiveItemsOfTheirOwnAndTheHostPausesAndCancel
                                               "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
                                               "OnBeforeDownload(b1, @, 'report.bin', @)",
                                               "before " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
+                                              "before url 'http://one.test/files/report.bin' original "
+                                              "'http://one.test/files/report.bin' mime 'application/octet-stream' "
+                                              "disposition '' started yes",
                                               "OnDownloadUpdated(b1, @, @)",
                                               "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no 'report.bin'"}));
   EXPECT_TRUE(driver::StepDownload(first, 100));
@@ -727,13 +754,18 @@ TEST_F(PeripheryE2E, DownloadUpdatesGiveItemsOfTheirOwnAndTheHostPausesAndCancel
   EXPECT_TRUE(driver::StepDownload(second, 50));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   ASSERT_TRUE(host_.itemCallbacks[second]);
-  EXPECT_EQ(host_.itemCallbacks[second]->Cancel(), S_OK);
+  // From a thread of the host's: CEF takes the answer to its UI thread.
+  std::thread([callback = host_.itemCallbacks[second]] { EXPECT_EQ(callback->Cancel(), S_OK); }).join();
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   EXPECT_FALSE(driver::StepDownload(second, 10)) << "a cancelled download";
   const QString m = QString::number(second);
   const QStringList secondEvents = eventsSince(events);
-  ASSERT_EQ(secondEvents.size(), 10);
-  EXPECT_EQ(secondEvents.mid(6), (QStringList{"OnDownloadUpdated(b1, @, @)",
+  ASSERT_EQ(secondEvents.size(), 11);
+  EXPECT_EQ(secondEvents.mid(3, 2),
+            (QStringList{"before " + m + " 'live.dat' in progress 0/0 -1% speed 0 end no ''",
+                         "before url 'http://one.test/stream' original 'http://one.test/stream' mime "
+                         "'application/octet-stream' disposition 'attachment; filename=\"live.dat\"' started yes"}));
+  EXPECT_EQ(secondEvents.mid(7), (QStringList{"OnDownloadUpdated(b1, @, @)",
                                               "update " + m + " 'live.dat' in progress 50/0 -1% speed 50 end no 'live.dat'",
                                               "OnDownloadUpdated(b1, @, @)",
                                               "update " + m + " 'live.dat' canceled 50/0 -1% speed 0 end yes 'live.dat'"}));
