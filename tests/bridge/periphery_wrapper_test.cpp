@@ -786,7 +786,8 @@ TEST_F(PeripheryWrappers, ImageDataComesBackAsBinaryValuesOfCefs) {
     const std::vector<uint8_t> bytes = bytesOf(value.get());
     CefRefPtr<CefImage> decoded = CefImage::CreateImage();
     const bool png = std::string(format.first) == "PNG";
-    EXPECT_TRUE(png ? decoded->AddPNG(1.0f, bytes.data(), bytes.size()) : decoded->AddJPEG(1.0f, bytes.data(), bytes.size()));
+    EXPECT_TRUE(png ? decoded->AddPNG(1.0f, bytes.data(), bytes.size())
+                    : decoded->AddJPEG(1.0f, bytes.data(), bytes.size()));
     EXPECT_EQ(std::make_pair(decoded->GetWidth(), decoded->GetHeight()), std::make_pair(size_t(2), size_t(1)));
 
     XJSComPtr<IJSApiCefBinaryValue> again;
@@ -834,7 +835,8 @@ TEST(ImageWrapper, IsSameAsksCefWithTheOtherWrappersImage) {
       << "null and the host's own object reach CEF as no image";
 
   if (sizeof(size_t) > 4) {
-    EXPECT_EQ(one->GetWidth(), std::numeric_limits<uint32_t>::max()) << "the largest the host holds, not a small number";
+    EXPECT_EQ(one->GetWidth(), std::numeric_limits<uint32_t>::max())
+        << "the largest the host holds, not a small number";
   }
   EXPECT_EQ(one->GetHeight(), 7u);
 }

@@ -9,11 +9,8 @@
 // Its render-process handler writes what it saw of the focused node into the page ("focusWalk"), where
 // the browser side reads it, and each render process writes what it still holds, when its
 // ExecuteProcess returns, to a file of its own in the folder the browser side names.
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -23,7 +20,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
@@ -35,6 +31,7 @@
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_host.h"
 #include "e2e_host_client.h"
+#include "e2e_render_reports.h"
 #include "e2e_service.h"
 #include "host_application.h"
 #include "suite_install.h"
@@ -50,8 +47,8 @@ constexpr int kWaitMs = 30000;  // generous: the machine may be loaded
 
 // CEF's numbers, which the host's header set leaves to the host.
 constexpr int kMenuBack = 100, kMenuForward = 101, kMenuReload = 102;  // MENU_ID_*
-constexpr int kHostCommand = 26501, kHostCheck = 26502;                 // from MENU_ID_USER_FIRST
-constexpr int kTypeFlagsPageLinkSelectionEditable = 1 | 4 | 16 | 32;  // CM_TYPEFLAG_*
+constexpr int kHostCommand = 26501, kHostCheck = 26502;                // from MENU_ID_USER_FIRST
+constexpr int kTypeFlagsPageLinkSelectionEditable = 1 | 4 | 16 | 32;   // CM_TYPEFLAG_*
 constexpr uint32_t kDragCopyOrLink = 1 | 2;                            // DRAG_OPERATION_*
 
 QString yesNo(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
@@ -94,7 +91,9 @@ class FocusWalker : public QuietRenderProcessHandler {
     } else {
       walkFrom(node, &walk);
       const driver::ObjectCounts live = driver::LiveObjects();
-      walk << QStringLiteral("live %1 document %2 node").arg(liveOf(live, "dom document")).arg(liveOf(live, "dom node"));
+      walk << QStringLiteral("live %1 document %2 node")
+                  .arg(liveOf(live, "dom document"))
+                  .arg(liveOf(live, "dom node"));
       kept_ = XJSComPtr<IJSApiCefDOMNode>::retain(node);
     }
     frame->ExecuteJavaScript(QStringLiteral("var focusWalk = %1;").arg(scriptString(walk.join(QStringLiteral(" | ")))),
@@ -142,8 +141,10 @@ class FocusWalker : public QuietRenderProcessHandler {
     form->GetFirstChild(child.put());
     while (child) {
       QString text = described(child.get());
-      if (child->IsSame(node)) text += QStringLiteral(" (focused)");
-      else if (child->IsElement()) text += QStringLiteral(" '%1'").arg(child->GetElementInnerText());
+      if (child->IsSame(node))
+        text += QStringLiteral(" (focused)");
+      else if (child->IsElement())
+        text += QStringLiteral(" '%1'").arg(child->GetElementInnerText());
       children << text;
       XJSComPtr<IJSApiCefDOMNode> next;
       child->GetNextSibling(next.put());
@@ -158,28 +159,11 @@ class FocusWalker : public QuietRenderProcessHandler {
   XJSComPtr<IJSApiCefDOMNode> kept_;
 };
 
-class FocusApp : public TestHostObject<IJSApiCefApp> {
- public:
-  explicit FocusApp(FocusWalker* handler) : handler_(handler) {}
-  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
-    handler_->AddRef();
-    *handler = handler_;
-    return S_OK;
-  }
-
- private:
-  FocusWalker* const handler_;
-};
-
 // Runs the render process through the library and answers its exit code; the report is the library's
 // references on the host's objects, then CEF's live objects left when ExecuteProcess returned.
 int runRenderProcess(QString* report) {
-  FocusWalker handler;
-  FocusApp app(&handler);
+  // Static: were the library still to hold it when ExecuteProcess returned, the report would tell.
+  static RenderSideHostApp<FocusWalker> app;
   const QString libraryPath = QStringLiteral(FRAMEPORT_MODULE_DIR "/libframeport.so");
   HMODULE library = LoadLibraryW(libraryPath.toStdWString().c_str());
   if (!library) return 1;
@@ -193,7 +177,12 @@ int runRenderProcess(QString* report) {
   args.instance = GetModuleHandleW(nullptr);
   const int code = service->ExecuteProcess(&args, &app, nullptr);
   service->Release();
-  QStringList lines{QStringLiteral("app %1 handler %2").arg(app.refs() - 1).arg(handler.refs() - 1)};
+  IJSApiCefRenderProcessHandler* handler = nullptr;
+  app.GetRenderProcessHandler(&handler);
+  // Less the app's own reference and the one just taken.
+  QStringList lines{
+      QStringLiteral("app %1 handler %2").arg(app.refs() - 1).arg(static_cast<FocusWalker*>(handler)->refs() - 2)};
+  handler->Release();
   for (const auto& kind : driver::LiveObjects())
     lines << QStringLiteral("left %1 %2").arg(QString::fromStdString(kind.first)).arg(kind.second);
   *report = lines.join(QLatin1Char('\n'));
@@ -229,7 +218,7 @@ class PeripheryHost : public E2EHostClient {
   XJSComPtr<IJSApiCefContextMenuParams> menuParams;  // RunContextMenu's
   XJSComPtr<IJSApiCefMenuModel> menuModel;
   XJSComPtr<IJSApiCefRunContextMenuCallback> menuCallback;
-  std::vector<XJSComPtr<IJSApiCefDownloadItem>> items;  // every update's, in order
+  std::vector<XJSComPtr<IJSApiCefDownloadItem>> items;                         // every update's, in order
   std::map<uint32_t, XJSComPtr<IJSApiCefDownloadItemCallback>> itemCallbacks;  // each download's latest
   std::set<uint32_t> idsSeen;
 
@@ -251,8 +240,8 @@ class PeripheryHost : public E2EHostClient {
              .arg(params->GetXCoord())
              .arg(params->GetYCoord())
              .arg(params->GetTypeFlags())
-             .arg(params->GetLinkUrl(), params->GetSelectionText(), params->GetMisspelledWord(),
-                  yesNo(suggested), joined(suggestions), yesNo(params->IsEditable())));
+             .arg(params->GetLinkUrl(), params->GetSelectionText(), params->GetMisspelledWord(), yesNo(suggested),
+                  joined(suggestions), yesNo(params->IsEditable())));
     note(QStringLiteral("page '%1' frame '%2' charset '%3' pepper %4")
              .arg(params->GetPageUrl(), params->GetFrameUrl(), params->GetFrameCharset(),
                   yesNo(params->IsPepperMenu())));
@@ -268,7 +257,8 @@ class PeripheryHost : public E2EHostClient {
   HRESULT RunContextMenu(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, IJSApiCefContextMenuParams* params,
                          IJSApiCefMenuModel* model, IJSApiCefRunContextMenuCallback* callback, bool* result) override {
     E2EHostClient::RunContextMenu(browser, frame, params, model, callback, result);
-    note(QStringLiteral("menu run ") + itemsOf(model) + QStringLiteral(" checked %1").arg(yesNo(model->IsChecked(kHostCheck))));
+    note(QStringLiteral("menu run ") + itemsOf(model) +
+         QStringLiteral(" checked %1").arg(yesNo(model->IsChecked(kHostCheck))));
     menuParams = XJSComPtr<IJSApiCefContextMenuParams>::retain(params);
     menuModel = XJSComPtr<IJSApiCefMenuModel>::retain(model);
     menuCallback = XJSComPtr<IJSApiCefRunContextMenuCallback>::retain(callback);
@@ -278,7 +268,10 @@ class PeripheryHost : public E2EHostClient {
   HRESULT OnContextMenuCommand(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, IJSApiCefContextMenuParams* params,
                                int commandId, int eventFlags, bool* result) override {
     E2EHostClient::OnContextMenuCommand(browser, frame, params, commandId, eventFlags, result);
-    note(QStringLiteral("command params %1,%2 link '%3'").arg(params->GetXCoord()).arg(params->GetYCoord()).arg(params->GetLinkUrl()));
+    note(QStringLiteral("command params %1,%2 link '%3'")
+             .arg(params->GetXCoord())
+             .arg(params->GetYCoord())
+             .arg(params->GetLinkUrl()));
     return S_OK;
   }
 
@@ -316,7 +309,10 @@ class PeripheryHost : public E2EHostClient {
     service->CreateStreamWriterForHandler(&sink, writer.put());
     const uint32_t written = data->GetFileContents(writer.get());
     writer.reset();
-    note(QStringLiteral("contents %1 '%2' writer refs %3").arg(written).arg(QString::fromUtf8(sink.bytes)).arg(sink.refs()));
+    note(QStringLiteral("contents %1 '%2' writer refs %3")
+             .arg(written)
+             .arg(QString::fromUtf8(sink.bytes))
+             .arg(sink.refs()));
     // The data is CEF's and read-only: the host's changes do not take.
     data->SetFragmentText(QStringLiteral("host's text"));
     data->AddFile(QStringLiteral("/host/added.txt"), QStringLiteral("added.txt"));
@@ -392,9 +388,8 @@ class PeripheryE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
-    ASSERT_TRUE(QDir().mkpath(reportDir_));
-    qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
+    reportDir_ = openRenderReportFolder(install_.tempDir(), kReportDirVariable);
+    ASSERT_FALSE(reportDir_.isEmpty());
     hostApplication();
     // These pages are not what the URL block policy would let load; its decisions are the navigation tests'.
     ASSERT_NO_FATAL_FAILURE(loadService(install_, true, &library_, &service_));
@@ -443,7 +438,8 @@ class PeripheryE2E : public ::testing::Test {
 
   // A browser around host_ that has loaded url; its identifier (0 when none was reported).
   int open(const QString& url) {
-    const int id = openInHostWindow(service_, &host_, url, &window_, [] { EXPECT_TRUE(driver::RunUntilIdle(kWaitMs)); });
+    const int id =
+        openInHostWindow(service_, &host_, url, &window_, [] { EXPECT_TRUE(driver::RunUntilIdle(kWaitMs)); });
     EXPECT_NE(window_, nullptr);
     return id;
   }
@@ -490,21 +486,6 @@ class PeripheryE2E : public ::testing::Test {
     if (!driver::EvaluateInFrame(id, 0, code, &result, kWaitMs)) return "threw " + result;
     return result;
   }
-  // The render processes' reports, once as many as expected were written (each is written when its
-  // process's ExecuteProcess returns, after its browser is gone).
-  QStringList reports(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    QStringList names;
-    while ((names = QDir(reportDir_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)).size() < expected &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QStringList texts;
-    for (const QString& name : names) {
-      QFile file(reportDir_ + QLatin1Char('/') + name);
-      texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("unreadable"));
-    }
-    return texts;
-  }
   // Every browser closed (the host's window goes, and the browser with it), CEF shut down: the host's
   // objects, CEF's objects here and in the render process are back to the start.
   void closeAndExpectNothingLeft() {
@@ -517,7 +498,8 @@ class PeripheryE2E : public ::testing::Test {
     host_.releaseHeld();
     EXPECT_EQ(host_.refs(), 1u) << "the library holds no reference to the host client";
     EXPECT_EQ(driver::LiveObjects(), liveAtStart_);
-    EXPECT_EQ(reports(1), QStringList{QStringLiteral("app 0 handler 0")}) << "the render process let go of everything";
+    EXPECT_EQ(readRenderReports(reportDir_, 1, kWaitMs), QStringList{QStringLiteral("app 0 handler 0")})
+        << "the render process let go of everything";
   }
 
   fpsuite::SuiteInstall install_;
@@ -639,27 +621,28 @@ TEST_F(PeripheryE2E, AContextMenuTheHostEditsAndRunsLaterItself) {
   menu.is_editable = true;
   ASSERT_TRUE(driver::OpenContextMenu(id, 0, menu));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  const QStringList events{"OnBeforeContextMenu", "RunContextMenu", "OnContextMenu", "params", "page", "menu", "command"};
-  EXPECT_EQ(eventsSince(events),
-            (QStringList{
-                "OnBeforeContextMenu(b1, main, @, @)",
-                QStringLiteral("params 12,34 flags %1 link 'http://two.test/' selection 'picked words' misspelled 'wrod' "
-                               "suggestions yes [host's;word;wood] editable yes")
-                    .arg(kTypeFlagsPageLinkSelectionEditable),
-                "page 'http://one.test/' frame '' charset 'UTF-8' pepper no",
-                "menu before [100 '&Back', 101 '&Forward', -, 102 'Re&load']",
-                "RunContextMenu(b1, main, @, @, @, *false)",
-                "menu run [100 '&Back', -, 102 'Reload the page', -, 26501 'Host command', 26502 'Host check'] "
-                "checked yes"}));
+  const QStringList events{
+      "OnBeforeContextMenu", "RunContextMenu", "OnContextMenu", "params", "page", "menu", "command"};
+  EXPECT_EQ(
+      eventsSince(events),
+      (QStringList{
+          "OnBeforeContextMenu(b1, main, @, @)",
+          QStringLiteral("params 12,34 flags %1 link 'http://two.test/' selection 'picked words' misspelled 'wrod' "
+                         "suggestions yes [host's;word;wood] editable yes")
+              .arg(kTypeFlagsPageLinkSelectionEditable),
+          "page 'http://one.test/' frame '' charset 'UTF-8' pepper no",
+          "menu before [100 '&Back', 101 '&Forward', -, 102 'Re&load']", "RunContextMenu(b1, main, @, @, @, *false)",
+          "menu run [100 '&Back', -, 102 'Reload the page', -, 26501 'Host command', 26502 'Host check'] "
+          "checked yes"}));
   EXPECT_EQ(answersSince(), std::vector<std::string>{}) << "the host has not answered yet";
   ASSERT_TRUE(host_.menuCallback);
 
   // Later, the user picks the host's command in the host's menu.
   EXPECT_EQ(host_.menuCallback->Continue(kHostCommand, 0), S_OK);
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  EXPECT_EQ(eventsSince(events), (QStringList{"OnContextMenuCommand(b1, main, @, 26501, 0, *false)",
-                                              "command params 12,34 link 'http://two.test/'",
-                                              "OnContextMenuDismissed(b1, main)"}));
+  EXPECT_EQ(eventsSince(events),
+            (QStringList{"OnContextMenuCommand(b1, main, @, 26501, 0, *false)",
+                         "command params 12,34 link 'http://two.test/'", "OnContextMenuDismissed(b1, main)"}));
   EXPECT_EQ(answersSince(), (std::vector<std::string>{"contextmenu run 26501", "contextmenu default command 26501"}));
   EXPECT_EQ(host_.menuCallback->Continue(kMenuBack, 0), S_OK);
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
@@ -697,9 +680,9 @@ TEST_F(PeripheryE2E, AContextMenuTheHostEditsAndRunsLaterItself) {
     callback.reset();
   }).join();
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  EXPECT_EQ(eventsSince(events), (QStringList{"OnContextMenuCommand(b1, main, @, 26502, 0, *false)",
-                                              "command params 12,34 link 'http://two.test/'",
-                                              "OnContextMenuDismissed(b1, main)"}));
+  EXPECT_EQ(eventsSince(events),
+            (QStringList{"OnContextMenuCommand(b1, main, @, 26502, 0, *false)",
+                         "command params 12,34 link 'http://two.test/'", "OnContextMenuDismissed(b1, main)"}));
   EXPECT_EQ(answersSince(), (std::vector<std::string>{"contextmenu run 26502", "contextmenu default command 26502"}));
   closeAndExpectNothingLeft();
 }
@@ -717,15 +700,16 @@ TEST_F(PeripheryE2E, DownloadUpdatesGiveItemsOfTheirOwnAndTheHostPausesAndCancel
   ASSERT_NE(first, 0u);
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   const QString n = QString::number(first);
-  EXPECT_EQ(eventsSince(events), (QStringList{"OnDownloadUpdated(b1, @, @)",
-                                              "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
-                                              "OnBeforeDownload(b1, @, 'report.bin', @)",
-                                              "before " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
-                                              "before url 'http://one.test/files/report.bin' original "
-                                              "'http://one.test/files/report.bin' mime 'application/octet-stream' "
-                                              "disposition '' started yes",
-                                              "OnDownloadUpdated(b1, @, @)",
-                                              "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no 'report.bin'"}));
+  EXPECT_EQ(eventsSince(events),
+            (QStringList{"OnDownloadUpdated(b1, @, @)",
+                         "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
+                         "OnBeforeDownload(b1, @, 'report.bin', @)",
+                         "before " + n + " 'report.bin' in progress 0/300 0% speed 0 end no ''",
+                         "before url 'http://one.test/files/report.bin' original "
+                         "'http://one.test/files/report.bin' mime 'application/octet-stream' "
+                         "disposition '' started yes",
+                         "OnDownloadUpdated(b1, @, @)",
+                         "update " + n + " 'report.bin' in progress 0/300 0% speed 0 end no 'report.bin'"}));
   EXPECT_TRUE(driver::StepDownload(first, 100));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   ASSERT_TRUE(host_.itemCallbacks[first]);
@@ -737,11 +721,12 @@ TEST_F(PeripheryE2E, DownloadUpdatesGiveItemsOfTheirOwnAndTheHostPausesAndCancel
   EXPECT_TRUE(driver::StepDownload(first, 200));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   const QString at = " 'report.bin' in progress 100/300 33% ";
-  EXPECT_EQ(eventsSince(events), (QStringList{"OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 100 end no 'report.bin'",
-                                              "OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 0 end no 'report.bin'",
-                                              "OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 0 end no 'report.bin'",
-                                              "OnDownloadUpdated(b1, @, @)",
-                                              "update " + n + " 'report.bin' complete 300/300 100% speed 0 end yes 'report.bin'"}));
+  EXPECT_EQ(eventsSince(events),
+            (QStringList{"OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 100 end no 'report.bin'",
+                         "OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 0 end no 'report.bin'",
+                         "OnDownloadUpdated(b1, @, @)", "update " + n + at + "speed 0 end no 'report.bin'",
+                         "OnDownloadUpdated(b1, @, @)",
+                         "update " + n + " 'report.bin' complete 300/300 100% speed 0 end yes 'report.bin'"}));
   EXPECT_FALSE(driver::StepDownload(first, 1)) << "a finished download";
 
   // One of unknown size, which the host cancels once some of it is there.
@@ -765,15 +750,17 @@ TEST_F(PeripheryE2E, DownloadUpdatesGiveItemsOfTheirOwnAndTheHostPausesAndCancel
             (QStringList{"before " + m + " 'live.dat' in progress 0/0 -1% speed 0 end no ''",
                          "before url 'http://one.test/stream' original 'http://one.test/stream' mime "
                          "'application/octet-stream' disposition 'attachment; filename=\"live.dat\"' started yes"}));
-  EXPECT_EQ(secondEvents.mid(7), (QStringList{"OnDownloadUpdated(b1, @, @)",
-                                              "update " + m + " 'live.dat' in progress 50/0 -1% speed 50 end no 'live.dat'",
-                                              "OnDownloadUpdated(b1, @, @)",
-                                              "update " + m + " 'live.dat' canceled 50/0 -1% speed 0 end yes 'live.dat'"}));
-  EXPECT_EQ(answersSince(), (std::vector<std::string>{
-                                "download path " + QDir(install_.tempDir()).filePath("report.bin").toStdString() + " dialog 0",
-                                "download pause", "download resume",
-                                "download path " + QDir(install_.tempDir()).filePath("live.dat").toStdString() + " dialog 0",
-                                "download cancel"}));
+  EXPECT_EQ(
+      secondEvents.mid(7),
+      (QStringList{
+          "OnDownloadUpdated(b1, @, @)", "update " + m + " 'live.dat' in progress 50/0 -1% speed 50 end no 'live.dat'",
+          "OnDownloadUpdated(b1, @, @)", "update " + m + " 'live.dat' canceled 50/0 -1% speed 0 end yes 'live.dat'"}));
+  EXPECT_EQ(answersSince(),
+            (std::vector<std::string>{
+                "download path " + QDir(install_.tempDir()).filePath("report.bin").toStdString() + " dialog 0",
+                "download pause", "download resume",
+                "download path " + QDir(install_.tempDir()).filePath("live.dat").toStdString() + " dialog 0",
+                "download cancel"}));
 
   // Every update gave an item of its own, which answered for its download while the update lasted
   // and is CEF's no longer now that the host keeps it.
@@ -817,14 +804,14 @@ TEST_F(PeripheryE2E, AReadOnlyDragOfFilesReachesTheHostWithTheirNamesAndContents
   drag.image_hotspot_y = 6;
   ASSERT_TRUE(driver::DragEnter(id, drag, kDragCopyOrLink));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
-  EXPECT_EQ(eventsSince({"OnDragEnter", "drag", "contents", "after", "image", "clone"}),
-            (QStringList{"OnDragEnter(b1, @, 3, *false)",
-                         "drag read-only yes link no fragment no file yes names yes [a.txt;b.txt] file name 'dragged.txt' "
-                         "size 19",
-                         "contents 19 'what the file holds' writer refs 1",
-                         "after changes fragment '' names [a.txt;b.txt]",
-                         "image yes hotspot 5,6 3x2 empty no representation yes 1 3x2 png 3x2 yes",
-                         "clone read-only no fragment 'host's text' same image yes"}));
+  EXPECT_EQ(
+      eventsSince({"OnDragEnter", "drag", "contents", "after", "image", "clone"}),
+      (QStringList{"OnDragEnter(b1, @, 3, *false)",
+                   "drag read-only yes link no fragment no file yes names yes [a.txt;b.txt] file name 'dragged.txt' "
+                   "size 19",
+                   "contents 19 'what the file holds' writer refs 1", "after changes fragment '' names [a.txt;b.txt]",
+                   "image yes hotspot 5,6 3x2 empty no representation yes 1 3x2 png 3x2 yes",
+                   "clone read-only no fragment 'host's text' same image yes"}));
   EXPECT_EQ(answersSince(), std::vector<std::string>{"drag cancel"});
   closeAndExpectNothingLeft();
 }
@@ -854,16 +841,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--type=", 7) != 0) continue;
     QString report;
     const int code = runRenderProcess(&report);
-    const QByteArray dir = qgetenv(kReportDirVariable);
-    if (!dir.isEmpty()) {
-      // Written under another name first, so that the browser side never reads half a report.
-      const QString path = QString::fromLocal8Bit(dir) + QStringLiteral("/render-%1").arg(getpid());
-      QFile file(path + QStringLiteral(".part"));
-      if (file.open(QIODevice::WriteOnly) && file.write(report.toUtf8()) >= 0 && file.flush()) {
-        file.close();
-        QFile::rename(path + QStringLiteral(".part"), path + QStringLiteral(".txt"));
-      }
-    }
+    writeRenderReport(kReportDirVariable, report);
     return code;
   }
   ::testing::InitGoogleTest(&argc, argv);
