@@ -4,7 +4,6 @@
 #include "bridge/browser_api.h"
 #include "bridge/adapter_family.h"
 #include "bridge/wrapper_family.h"
-#include "bridge/wrapper_not_built.h"
 #include "include/cef_browser.h"
 #include "include/cef_download_item.h"
 #include "include/cef_frame.h"

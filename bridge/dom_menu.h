@@ -3,7 +3,6 @@
 
 #include "bridge/dom_menu_api.h"
 #include "bridge/wrapper_family.h"
-#include "bridge/wrapper_not_built.h"
 #include "include/cef_command_line.h"
 #include "include/cef_context_menu_handler.h"
 #include "include/cef_dom.h"
@@ -163,9 +162,27 @@ class XJSDragData : public XJSCefWrapper<CefDragData, IJSApiCefDragData> {
   bool HasImage() override;
 };
 
+// An image with one representation per scale factor: CEF's, from an image download or drag data.
 class XJSImage : public XJSCefWrapper<CefImage, IJSApiCefImage> {
  public:
-  XJS_NOT_BUILT_METHODS(IJSApiCefImage)
+  bool IsEmpty() override;
+  bool IsSame(IJSApiCefImage* other) override;
+  bool AddBitmap(float scaleFactor, int32_t pixelWidth, int32_t pixelHeight, int32_t colorType, int32_t alphaType,
+                 const void* pixelData, uint32_t pixelDataSize) override;
+  bool AddPNG(float scaleFactor, const void* pngData, uint32_t pngDataSize) override;
+  bool AddJPEG(float scaleFactor, const void* jpegData, uint32_t jpegDataSize) override;
+  uint32_t GetWidth() override;
+  uint32_t GetHeight() override;
+  bool HasRepresentation(float scaleFactor) override;
+  bool RemoveRepresentation(float scaleFactor) override;
+  bool GetRepresentationInfo(float scaleFactor, float* actualScaleFactor, int32_t* pixelWidth,
+                             int32_t* pixelHeight) override;
+  HRESULT GetAsBitmap(float scaleFactor, int32_t colorType, int32_t alphaType, int32_t* pixelWidth,
+                      int32_t* pixelHeight, IJSApiCefBinaryValue** out) override;
+  HRESULT GetAsPNG(float scaleFactor, bool withTransparency, int32_t* pixelWidth, int32_t* pixelHeight,
+                   IJSApiCefBinaryValue** out) override;
+  HRESULT GetAsJPEG(float scaleFactor, int32_t quality, int32_t* pixelWidth, int32_t* pixelHeight,
+                    IJSApiCefBinaryValue** out) override;
 };
 
 // The one wrapper that may hold nothing: wrapCefCommandLine wraps a null command line too, and

@@ -155,11 +155,3 @@ CefRefPtr<typename W::CefObject> unwrapCefWith(typename W::Host* wrapper) {
   held->Release();
   return object;
 }
-
-// Bodies of host-facing methods that are not built yet (bridge/wrapper_not_built.h lists them per
-// interface): E_NOTIMPL for an HRESULT, an empty value otherwise.
-#define XJS_NOT_BUILT_VALUE(Result, Name, Params) \
-  Result Name Params override { return Result(); }
-#define XJS_NOT_BUILT_HRESULT(Name, Params) \
-  HRESULT Name Params override { return E_NOTIMPL; }
-#define XJS_NOT_BUILT_METHODS(Interface) XJS_NOT_BUILT_##Interface(XJS_NOT_BUILT_VALUE, XJS_NOT_BUILT_HRESULT)

@@ -1,7 +1,8 @@
 // The wrappers of the browser's periphery: download items, navigation entries and their visitor, the
-// text visitor, DOM nodes, menu models, context-menu parameters and drag data. Each forward is checked
-// for what reached CEF or what CEF's answer became for the host: scripted CEF objects answer a value of
-// their own per method, and the stand-in's menu model and drag data are read back on the CEF side.
+// text visitor, DOM nodes, menu models, context-menu parameters, drag data and images. Each forward is
+// checked for what reached CEF or what CEF's answer became for the host: scripted CEF objects answer a
+// value of their own per method, and the stand-in's menu model, drag data and images are read back on
+// the CEF side.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "bridge/host_call.h"
 #include "browser_process.h"
 #include "include/cef_drag_data.h"
+#include "include/cef_image.h"
 #include "include/cef_menu_model.h"
 #include "include/cef_stream.h"
 #include "test_cef_objects.h"
@@ -673,6 +675,170 @@ TEST(DragDataWrapper, FileContentsAndHotspotAreCefs) {
   EXPECT_EQ(wrapper->GetFileName(), "huge.bin");
   EXPECT_TRUE(wrapper->IsFile());
   EXPECT_TRUE(wrapper->IsReadOnly());
+}
+
+// The bytes of a binary value the host got.
+std::vector<uint8_t> bytesOf(IJSApiCefBinaryValue* value) {
+  std::vector<uint8_t> bytes(value->GetSize());
+  EXPECT_EQ(value->GetData(bytes.data(), static_cast<uint32_t>(bytes.size()), 0), bytes.size());
+  return bytes;
+}
+
+// 2x1 pixels of BGRA (blue, green, red, alpha), opaque.
+const std::vector<uint8_t> kBgra = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0xFF};
+
+TEST_F(PeripheryWrappers, ImageRepresentationsReachCefsImage) {
+  CefRefPtr<CefImage> image = CefImage::CreateImage();
+  auto wrapper = wrappedOf<CefImage>(image);
+  EXPECT_TRUE(wrapper->IsEmpty());
+  EXPECT_EQ(wrapper->GetWidth(), 0u);
+  EXPECT_FALSE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_OPAQUE, kBgra.data(), 7))
+      << "CEF refuses data of the wrong size";
+  EXPECT_TRUE(image->IsEmpty());
+  EXPECT_TRUE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, kBgra.data(),
+                                 static_cast<uint32_t>(kBgra.size())));
+  EXPECT_FALSE(image->IsEmpty());
+  EXPECT_FALSE(wrapper->IsEmpty());
+  EXPECT_TRUE(image->HasRepresentation(1.0f));
+  EXPECT_EQ(std::make_pair(wrapper->GetWidth(), wrapper->GetHeight()), std::make_pair(2u, 1u));
+
+  // PNG and JPEG data as CEF encodes them, added at scale factors 2 and 3.
+  CefRefPtr<CefImage> source = CefImage::CreateImage();
+  const std::vector<uint8_t> big(4 * 2 * 4, 0x80);
+  ASSERT_TRUE(source->AddBitmap(1.0f, 4, 2, CEF_COLOR_TYPE_RGBA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, big.data(),
+                                big.size()));
+  int w = 0, h = 0;
+  CefRefPtr<CefBinaryValue> png = source->GetAsPNG(1.0f, true, w, h);
+  CefRefPtr<CefBinaryValue> jpeg = source->GetAsJPEG(1.0f, 90, w, h);
+  ASSERT_TRUE(png && jpeg);
+  std::vector<uint8_t> pngBytes(png->GetSize()), jpegBytes(jpeg->GetSize());
+  png->GetData(pngBytes.data(), pngBytes.size(), 0);
+  jpeg->GetData(jpegBytes.data(), jpegBytes.size(), 0);
+  EXPECT_TRUE(wrapper->AddPNG(2.0f, pngBytes.data(), static_cast<uint32_t>(pngBytes.size())));
+  EXPECT_TRUE(wrapper->AddJPEG(3.0f, jpegBytes.data(), static_cast<uint32_t>(jpegBytes.size())));
+  EXPECT_FALSE(wrapper->AddPNG(4.0f, jpegBytes.data(), static_cast<uint32_t>(jpegBytes.size()))) << "no PNG";
+  EXPECT_FALSE(wrapper->AddJPEG(4.0f, nullptr, 0));
+
+  // What CEF reports of each representation reaches the host's variables.
+  const struct {
+    float asked, actual;
+    int width, height;
+  } reps[] = {{1.0f, 1.0f, 2, 1}, {2.2f, 2.0f, 4, 2}, {3.0f, 3.0f, 4, 2}};
+  for (const auto& rep : reps) {
+    SCOPED_TRACE(rep.asked);
+    float actual = -1;
+    int32_t width = -1, height = -1;
+    EXPECT_TRUE(wrapper->GetRepresentationInfo(rep.asked, &actual, &width, &height));
+    EXPECT_EQ(std::make_tuple(actual, width, height), std::make_tuple(rep.actual, rep.width, rep.height));
+    float cefActual = 0;
+    int cefWidth = 0, cefHeight = 0;
+    ASSERT_TRUE(image->GetRepresentationInfo(rep.asked, cefActual, cefWidth, cefHeight));
+    EXPECT_EQ(std::make_tuple(cefActual, cefWidth, cefHeight), std::make_tuple(actual, width, height));
+  }
+  EXPECT_TRUE(wrapper->GetRepresentationInfo(2.0f, nullptr, nullptr, nullptr)) << "a host without variables";
+
+  EXPECT_TRUE(wrapper->HasRepresentation(3.0f));
+  EXPECT_FALSE(wrapper->HasRepresentation(4.0f));
+  EXPECT_TRUE(wrapper->RemoveRepresentation(3.0f));
+  EXPECT_FALSE(image->HasRepresentation(3.0f));
+  EXPECT_FALSE(wrapper->RemoveRepresentation(3.0f)) << "none left to remove";
+  EXPECT_TRUE(image->HasRepresentation(2.0f));
+}
+
+TEST_F(PeripheryWrappers, ImageDataComesBackAsBinaryValuesOfCefs) {
+  CefRefPtr<CefImage> image = CefImage::CreateImage();
+  auto wrapper = wrappedOf<CefImage>(image);
+  ASSERT_TRUE(image->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, kBgra.data(),
+                               kBgra.size()));
+
+  // The colour and alpha types reach CEF: the same pixels in the other byte order.
+  const struct {
+    int32_t color;
+    std::vector<uint8_t> bytes;
+  } bitmaps[] = {{CEF_COLOR_TYPE_BGRA_8888, kBgra},
+                 {CEF_COLOR_TYPE_RGBA_8888, {0x30, 0x20, 0x10, 0xFF, 0x60, 0x50, 0x40, 0xFF}}};
+  for (const auto& bitmap : bitmaps) {
+    SCOPED_TRACE(bitmap.color);
+    int32_t width = -1, height = -1;
+    XJSComPtr<IJSApiCefBinaryValue> value;
+    EXPECT_EQ(wrapper->GetAsBitmap(1.0f, bitmap.color, CEF_ALPHA_TYPE_POSTMULTIPLIED, &width, &height, value.put()),
+              S_OK);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(bytesOf(value.get()), bitmap.bytes);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(2, 1));
+  }
+
+  // PNG and JPEG data that CEF reads back as the image's size.
+  const std::vector<std::pair<const char*, std::function<HRESULT(int32_t*, int32_t*, IJSApiCefBinaryValue**)>>>
+      encoded = {{"PNG", [&](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                    return wrapper->GetAsPNG(1.0f, true, w, h, out);
+                  }},
+                 {"JPEG", [&](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                    return wrapper->GetAsJPEG(1.0f, 80, w, h, out);
+                  }}};
+  for (const auto& format : encoded) {
+    SCOPED_TRACE(format.first);
+    int32_t width = -1, height = -1;
+    XJSComPtr<IJSApiCefBinaryValue> value;
+    EXPECT_EQ(format.second(&width, &height, value.put()), S_OK);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(2, 1));
+    const std::vector<uint8_t> bytes = bytesOf(value.get());
+    CefRefPtr<CefImage> decoded = CefImage::CreateImage();
+    const bool png = std::string(format.first) == "PNG";
+    EXPECT_TRUE(png ? decoded->AddPNG(1.0f, bytes.data(), bytes.size())
+                    : decoded->AddJPEG(1.0f, bytes.data(), bytes.size()));
+    EXPECT_EQ(std::make_pair(decoded->GetWidth(), decoded->GetHeight()), std::make_pair(size_t(2), size_t(1)));
+
+    XJSComPtr<IJSApiCefBinaryValue> again;
+    EXPECT_EQ(format.second(nullptr, nullptr, again.put()), S_OK) << "a host without variables";
+    EXPECT_TRUE(again);
+  }
+
+  // No data: nothing written, neither the value nor the sizes.
+  auto empty = wrappedOf<CefImage>(CefImage::CreateImage());
+  int32_t width = -1, height = -1;
+  IJSApiCefBinaryValue* none = untouched<IJSApiCefBinaryValue>();
+  EXPECT_EQ(empty->GetAsBitmap(1.0f, CEF_COLOR_TYPE_RGBA_8888, CEF_ALPHA_TYPE_OPAQUE, &width, &height, &none), S_OK);
+  EXPECT_EQ(empty->GetAsPNG(1.0f, false, &width, &height, &none), S_OK);
+  EXPECT_EQ(empty->GetAsJPEG(1.0f, 50, &width, &height, &none), S_OK);
+  EXPECT_EQ(none, untouched<IJSApiCefBinaryValue>()) << "an empty image has no data";
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(-1, -1));
+  EXPECT_EQ(wrapper->GetAsBitmap(1.0f, 99, CEF_ALPHA_TYPE_OPAQUE, &width, &height, &none), S_OK);
+  EXPECT_EQ(none, untouched<IJSApiCefBinaryValue>()) << "CEF has no bitmaps of an unknown colour type";
+}
+
+// An image that notes the image it is compared with, and whose size only a 64-bit count holds.
+class ComparedImage : public TestCefImage {
+ public:
+  bool IsSame(CefRefPtr<CefImage> that) override {
+    comparedWith.push_back(that.get());
+    return that.get() == this;
+  }
+  size_t GetWidth() override { return static_cast<size_t>(std::numeric_limits<uint32_t>::max()) + 1; }
+  size_t GetHeight() override { return 7; }
+  std::vector<CefImage*> comparedWith;
+};
+
+TEST(ImageWrapper, IsSameAsksCefWithTheOtherWrappersImage) {
+  CefRefPtr<ComparedImage> image = new ComparedImage;
+  CefRefPtr<ComparedImage> otherImage = new ComparedImage;
+  auto one = wrappedOf<CefImage>(image);
+  auto two = wrappedOf<CefImage>(image);
+  auto other = wrappedOf<CefImage>(otherImage);
+  EXPECT_TRUE(one->IsSame(two.get())) << "two wrappers of one image";
+  EXPECT_FALSE(one->IsSame(other.get()));
+  EXPECT_FALSE(one->IsSame(nullptr));
+  TestHostUnknown hostOwn;
+  EXPECT_FALSE(one->IsSame(reinterpret_cast<IJSApiCefImage*>(static_cast<IUnknown*>(&hostOwn))));
+  EXPECT_EQ(image->comparedWith, (std::vector<CefImage*>{image.get(), otherImage.get(), nullptr, nullptr}))
+      << "null and the host's own object reach CEF as no image";
+
+  if (sizeof(size_t) > 4) {
+    EXPECT_EQ(one->GetWidth(), std::numeric_limits<uint32_t>::max())
+        << "the largest the host holds, not a small number";
+  }
+  EXPECT_EQ(one->GetHeight(), 7u);
 }
 
 }  // namespace

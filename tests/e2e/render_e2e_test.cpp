@@ -7,17 +7,13 @@
 // reference and CEF object on both sides is back to the start once the browsers are gone. Each render process writes what it still holds, when
 // its ExecuteProcess returns, to a file of its own in the folder the browser side names.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include "cef_test_host_driver.h"
@@ -25,6 +21,7 @@
 #include "e2e_host_client.h"
 #include "e2e_service.h"
 #include "e2e_render_host.h"
+#include "e2e_render_reports.h"
 #include "suite_install.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -88,9 +85,8 @@ class RenderE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
-    ASSERT_TRUE(QDir().mkpath(reportDir_));
-    qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
+    reportDir_ = openRenderReportFolder(install_.tempDir(), kReportDirVariable);
+    ASSERT_FALSE(reportDir_.isEmpty());
     // The URL block policy's decisions are the navigation tests', except where a test is about the
     // pages it restricts.
     if (policyOn_) install_.setConfig(QStringLiteral("addins/free.e2e"), QStringList{QStringLiteral("*")});
@@ -182,19 +178,7 @@ class RenderE2E : public ::testing::Test {
   }
   // The render processes' reports, once as many as expected were written (each is written when its
   // process's ExecuteProcess returns, after the browser is gone).
-  QStringList reports(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    QStringList names;
-    while ((names = QDir(reportDir_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)).size() < expected &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QStringList texts;
-    for (const QString& name : names) {
-      QFile file(reportDir_ + QLatin1Char('/') + name);
-      texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("unreadable"));
-    }
-    return texts;
-  }
+  QStringList reports(int expected) { return readRenderReports(reportDir_, expected, kWaitMs); }
 
   bool policyOn_ = false;  // set by a fixture before SetUp
   fpsuite::SuiteInstall install_;
@@ -464,16 +448,7 @@ int main(int argc, char** argv) {
     driver::ObjectCounts whileDestroyed;
     side.handler().onBrowserDestroyed = [&whileDestroyed] { whileDestroyed = driver::LiveObjects(); };
     const int code = side.run(QStringLiteral(FRAMEPORT_MODULE_DIR "/libframeport.so"));
-    const QByteArray dir = qgetenv(kReportDirVariable);
-    if (!dir.isEmpty()) {
-      // Written under another name first, so that the browser side never reads half a report.
-      const QString path = QString::fromLocal8Bit(dir) + QStringLiteral("/render-%1").arg(getpid());
-      QFile report(path + QStringLiteral(".part"));
-      if (report.open(QIODevice::WriteOnly) && report.write(reportOf(side, whileDestroyed).toUtf8()) >= 0 && report.flush()) {
-        report.close();
-        QFile::rename(path + QStringLiteral(".part"), path + QStringLiteral(".txt"));
-      }
-    }
+    writeRenderReport(kReportDirVariable, reportOf(side, whileDestroyed));
     return code;
   }
   ::testing::InitGoogleTest(&argc, argv);
