@@ -1,8 +1,6 @@
 // The drag data wrapper's methods.
-#include <cstdint>
-#include <limits>
-
 #include "bridge/dom_menu.h"
+#include "bridge/host_count.h"
 #include "bridge/wrapper_factories.h"
 #include "core/cef_string_convert.h"
 #include "core/record_converters.h"
@@ -33,10 +31,7 @@ QString XJSDragData::GetFragmentBaseURL() { return fromCefString(cef()->GetFragm
 QString XJSDragData::GetFileName() { return fromCefString(cef()->GetFileName()); }
 
 uint32_t XJSDragData::GetFileContents(IJSApiCefStreamWriter* writer) {
-  // The host's count is 32 bits: a larger size is told as the largest it can hold, not cut.
-  const size_t size = cef()->GetFileContents(unwrapCefStreamWriter(writer));
-  return size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                      : static_cast<uint32_t>(size);
+  return toHostCount(cef()->GetFileContents(unwrapCefStreamWriter(writer)));
 }
 
 bool XJSDragData::GetFileNames(std::vector<QString>& names) {

@@ -5,15 +5,6 @@
 #include "bridge/host_count.h"
 #include "bridge/wrapper_factories.h"
 
-namespace {
-
-template <class T>
-T& placeOf(T* hostVariable, T& local) {
-  return hostVariable ? *hostVariable : local;
-}
-
-}  // namespace
-
 bool XJSImage::IsEmpty() { return cef()->IsEmpty(); }
 
 bool XJSImage::IsSame(IJSApiCefImage* other) { return cef()->IsSame(unwrapCefImage(other)); }
@@ -44,16 +35,16 @@ bool XJSImage::GetRepresentationInfo(float scaleFactor, float* actualScaleFactor
                                      int32_t* pixelHeight) {
   float actual = 0;
   int32_t width = 0, height = 0;
-  return cef()->GetRepresentationInfo(scaleFactor, placeOf(actualScaleFactor, actual), placeOf(pixelWidth, width),
-                                      placeOf(pixelHeight, height));
+  return cef()->GetRepresentationInfo(scaleFactor, hostPlaceOr(actualScaleFactor, actual), hostPlaceOr(pixelWidth, width),
+                                      hostPlaceOr(pixelHeight, height));
 }
 
 HRESULT XJSImage::GetAsBitmap(float scaleFactor, int32_t colorType, int32_t alphaType, int32_t* pixelWidth,
                               int32_t* pixelHeight, IJSApiCefBinaryValue** out) {
   int32_t width = 0, height = 0;
   return wrapCefBinaryValue(cef()->GetAsBitmap(scaleFactor, static_cast<cef_color_type_t>(colorType),
-                                               static_cast<cef_alpha_type_t>(alphaType), placeOf(pixelWidth, width),
-                                               placeOf(pixelHeight, height)),
+                                               static_cast<cef_alpha_type_t>(alphaType), hostPlaceOr(pixelWidth, width),
+                                               hostPlaceOr(pixelHeight, height)),
                             out);
 }
 
@@ -61,12 +52,12 @@ HRESULT XJSImage::GetAsPNG(float scaleFactor, bool withTransparency, int32_t* pi
                            IJSApiCefBinaryValue** out) {
   int32_t width = 0, height = 0;
   return wrapCefBinaryValue(
-      cef()->GetAsPNG(scaleFactor, withTransparency, placeOf(pixelWidth, width), placeOf(pixelHeight, height)), out);
+      cef()->GetAsPNG(scaleFactor, withTransparency, hostPlaceOr(pixelWidth, width), hostPlaceOr(pixelHeight, height)), out);
 }
 
 HRESULT XJSImage::GetAsJPEG(float scaleFactor, int32_t quality, int32_t* pixelWidth, int32_t* pixelHeight,
                             IJSApiCefBinaryValue** out) {
   int32_t width = 0, height = 0;
   return wrapCefBinaryValue(
-      cef()->GetAsJPEG(scaleFactor, quality, placeOf(pixelWidth, width), placeOf(pixelHeight, height)), out);
+      cef()->GetAsJPEG(scaleFactor, quality, hostPlaceOr(pixelWidth, width), hostPlaceOr(pixelHeight, height)), out);
 }

@@ -2,18 +2,13 @@
 // thread, during the context-menu event that handed the model out). Indexes of the host are CEF's;
 // a negative one reaches CEF as an index past every item, which CEF refuses.
 #include "bridge/dom_menu.h"
+#include "bridge/host_count.h"
 #include "bridge/wrapper_factories.h"
 #include "core/cef_string_convert.h"
 
 namespace {
 
 size_t cefIndex(int32_t index) { return static_cast<size_t>(static_cast<int64_t>(index)); }
-
-// CEF writes the host's variable; without one it writes a variable of the call's.
-template <class T>
-T& placeOf(T* hostVariable, T& local) {
-  return hostVariable ? *hostVariable : local;
-}
 
 }  // namespace
 
@@ -158,16 +153,16 @@ bool XJSApiMenuModel::GetAccelerator(int32_t commandId, int32_t* keyCode, bool* 
                                      bool* altPressed) {
   int32_t key = 0;
   bool shift = false, ctrl = false, alt = false;
-  return cef()->GetAccelerator(commandId, placeOf(keyCode, key), placeOf(shiftPressed, shift),
-                               placeOf(ctrlPressed, ctrl), placeOf(altPressed, alt));
+  return cef()->GetAccelerator(commandId, hostPlaceOr(keyCode, key), hostPlaceOr(shiftPressed, shift),
+                               hostPlaceOr(ctrlPressed, ctrl), hostPlaceOr(altPressed, alt));
 }
 
 bool XJSApiMenuModel::GetAcceleratorAt(int32_t index, int32_t* keyCode, bool* shiftPressed, bool* ctrlPressed,
                                        bool* altPressed) {
   int32_t key = 0;
   bool shift = false, ctrl = false, alt = false;
-  return cef()->GetAcceleratorAt(cefIndex(index), placeOf(keyCode, key), placeOf(shiftPressed, shift),
-                                 placeOf(ctrlPressed, ctrl), placeOf(altPressed, alt));
+  return cef()->GetAcceleratorAt(cefIndex(index), hostPlaceOr(keyCode, key), hostPlaceOr(shiftPressed, shift),
+                                 hostPlaceOr(ctrlPressed, ctrl), hostPlaceOr(altPressed, alt));
 }
 
 bool XJSApiMenuModel::SetColor(int32_t commandId, int32_t colorType, uint32_t color) {
@@ -181,12 +176,12 @@ bool XJSApiMenuModel::SetColorAt(int32_t index, int32_t colorType, uint32_t colo
 
 bool XJSApiMenuModel::GetColor(int32_t commandId, int32_t colorType, uint32_t* color) {
   cef_color_t local = 0;
-  return cef()->GetColor(commandId, static_cast<cef_menu_color_type_t>(colorType), placeOf(color, local));
+  return cef()->GetColor(commandId, static_cast<cef_menu_color_type_t>(colorType), hostPlaceOr(color, local));
 }
 
 bool XJSApiMenuModel::GetColorAt(int32_t index, int32_t colorType, uint32_t* color) {
   cef_color_t local = 0;
-  return cef()->GetColorAt(index, static_cast<cef_menu_color_type_t>(colorType), placeOf(color, local));
+  return cef()->GetColorAt(index, static_cast<cef_menu_color_type_t>(colorType), hostPlaceOr(color, local));
 }
 
 bool XJSApiMenuModel::SetFontList(int32_t commandId, const QString& fontList) {

@@ -35,6 +35,7 @@
 #include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_host.h"
 #include "e2e_host_client.h"
+#include "e2e_render_reports.h"
 #include "e2e_service.h"
 #include "host_application.h"
 #include "suite_install.h"
@@ -126,17 +127,7 @@ int runRenderProcess() {
   QStringList lines{QStringLiteral("app %1 handler %2").arg(app.refs() - 1).arg(handler.refs() - 1)};
   for (const auto& kind : driver::LiveObjects())
     lines << QStringLiteral("left %1 %2").arg(QString::fromStdString(kind.first)).arg(kind.second);
-  const QByteArray dir = qgetenv(kReportDirVariable);
-  if (!dir.isEmpty()) {
-    // Written under another name first, so that the browser side never reads half a report.
-    const QString path = QString::fromLocal8Bit(dir) + QStringLiteral("/render-%1").arg(getpid());
-    QFile report(path + QStringLiteral(".part"));
-    if (report.open(QIODevice::WriteOnly) && report.write(lines.join(QLatin1Char('\n')).toUtf8()) >= 0 &&
-        report.flush()) {
-      report.close();
-      QFile::rename(path + QStringLiteral(".part"), path + QStringLiteral(".txt"));
-    }
-  }
+  writeRenderReport(kReportDirVariable, lines.join(QLatin1Char('\n')));
   return code < 0 ? 1 : code;
 }
 
@@ -184,9 +175,8 @@ class RouterAccountE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(install_.isValid()) << install_.errorString().toStdString();
-    reportDir_ = install_.tempDir() + QStringLiteral("/render-reports");
-    ASSERT_TRUE(QDir().mkpath(reportDir_));
-    qputenv(kReportDirVariable, reportDir_.toLocal8Bit());
+    reportDir_ = openRenderReportFolder(install_.tempDir(), kReportDirVariable);
+    ASSERT_FALSE(reportDir_.isEmpty());
     // The URL block policy restricts every page (the host's block level 3) but those of free.e2e,
     // which the suite's add-in settings trust.
     install_.setConfig(QStringLiteral("addins/free.e2e"), QStringList{QStringLiteral("*")});
@@ -320,19 +310,7 @@ class RouterAccountE2E : public ::testing::Test {
     return count;
   }
   // The render processes' reports, once as many as expected were written.
-  QStringList reports(int expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    QStringList names;
-    while ((names = QDir(reportDir_).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)).size() < expected &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QStringList texts;
-    for (const QString& name : names) {
-      QFile file(reportDir_ + QLatin1Char('/') + name);
-      texts << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("unreadable"));
-    }
-    return texts;
-  }
+  QStringList reports(int expected) { return readRenderReports(reportDir_, expected, kWaitMs); }
 
   fpsuite::SuiteInstall install_;
   QString reportDir_;
