@@ -8,6 +8,7 @@
 // every host object, wrapper and CEF object is back at its start once the browser and the context are
 // gone.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -311,8 +312,13 @@ class LaterResourceHandler : public TestHostObject<IJSApiCefResourceHandler> {
     return false;
   }
   bool Read(void* dataOut, int32_t bytesToRead, int32_t* bytesRead, IJSApiCefResourceReadCallback* callback) override {
-    side_->journal.add(QStringLiteral("/async.txt read up to %1 on %2").arg(bytesToRead).arg(side_->threadName()));
     *bytesRead = 0;
+    if (holdReads) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = HeldRead{dataOut, bytesToRead, XJSComPtr<IJSApiCefResourceReadCallback>::retain(callback)};
+    }
+    side_->journal.add(QStringLiteral("/async.txt read up to %1 on %2").arg(bytesToRead).arg(side_->threadName()));
+    if (holdReads) return true;
     // Only the host's thread moves the position; CEF's buffer is the host's until it answers.
     side_->thread.post([this, dataOut, bytesToRead, callback = XJSComPtr<IJSApiCefResourceReadCallback>::retain(callback)] {
       const size_t n = std::min(kAsyncBody.size() - position_, static_cast<size_t>(std::max(bytesToRead, 0)));
@@ -324,9 +330,26 @@ class LaterResourceHandler : public TestHostObject<IJSApiCefResourceHandler> {
     return true;
   }
 
+  // A read the host has not answered: CEF's buffer and its size, and the callback.
+  struct HeldRead {
+    void* data = nullptr;
+    int32_t size = 0;
+    XJSComPtr<IJSApiCefResourceReadCallback> callback;
+  };
+  // Set before the load: reads wait for the test, which takes them.
+  std::atomic<bool> holdReads{false};
+  HeldRead takeHeldRead() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    HeldRead held;
+    std::swap(held, held_);
+    return held;
+  }
+
  private:
   HostSide* const side_;
   size_t position_ = 0;  // the host's thread's
+  std::mutex mutex_;     // guards held_
+  HeldRead held_;
 };
 
 // The data source of the stylesheet's stream, read by CEF's stream resource handler.
@@ -597,12 +620,13 @@ class NetworkE2E : public E2EHostTest {
       EXPECT_EQ(object.refs, 1u) << object.name << ": the library holds no reference to it";
   }
 
-  // Pumps CEF's UI thread (the test's) until done holds; false after the hang guard.
+  // Runs CEF's UI thread (the test's) as the host does until done holds, also while a load waits for
+  // the host; false after the hang guard.
   bool pumpUntil(const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > giveUp) return false;
-      if (!driver::RunUntilIdle(kWaitMs)) return false;
+      service_->DoMessageLoopWork();
       side_.journal.waitForChange();
     }
     return true;
@@ -785,6 +809,25 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
   }
   EXPECT_TRUE(driver::DroppedCallbacks().empty()) << "every callback CEF handed out was answered";
 
+  // The library's lines of each request its adapter was asked about, the notice's written on CEF's IO
+  // thread as it went on to the UI thread.
+  for (const auto& request : {std::make_pair(kPageUrl, kMainFrameResource), std::make_pair(kStreamUrl, kScriptResource),
+                              std::make_pair(kAsyncUrl, kXhrResource), std::make_pair(kStyleUrl, kStylesheetResource)}) {
+    const QString& url = request.first;
+    const int type = request.second;
+    QStringList lines;
+    for (const fpsuite::LogLine& line : install_.logLines())
+      if (line.level == QLatin1String("Info") && line.message.startsWith(QLatin1String("[XJSCefResourceRequestHandler::")) &&
+          line.message.contains(QStringLiteral("url: ") + url))
+        lines << line.message;
+    EXPECT_EQ(lines, (QStringList{QString("[XJSCefResourceRequestHandler::OnBeforeResourceLoad]browser: 1,  ResourceType: "
+                                          "%1, url: %2").arg(type).arg(url),
+                                  QString("[XJSCefResourceRequestHandler::GetResourceHandler]browser: 1; ResourceType: "
+                                          "%1, url: %2").arg(type).arg(url),
+                                  QString("[XJSCefResourceRequestHandler::OnResourceLoadComplete]browser: 1, "
+                                          "ResourceType: %1, url: %2, status: 1").arg(type).arg(url)}));
+  }
+
   // The host's objects, each on CEF's thread for it.
   EXPECT_EQ(side_.journal.of(QStringLiteral("/page ")),
             (QStringList{"/page handler asked (b1, main, navigation 1, download 0, initiator '', default handling off 0) on IO",
@@ -885,6 +928,64 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
   EXPECT_EQ(host_.refs(), 1u) << "the library holds no reference to the host client of a closed browser";
   EXPECT_EQ(driver::LiveObjects(), liveAtStart_) << "no wrapper holds a CEF object of the load";
 
+  EXPECT_EQ(service_->Shutdown(), S_OK);
+  EXPECT_EQ(driver::LiveObjects(), liveAtStart_);
+}
+
+// The host's handler still owes a read, holding CEF's callback and buffer, when the host closes the
+// browser: the handler hears Cancel and the host the cancelled request's notice; the host's late
+// answer writes into a buffer that is still CEF's to give and changes nothing; nothing is left.
+TEST_F(NetworkE2E, ABrowserClosedWhileTheHostOwesAReadCancelsTheReadAndTheLateAnswerChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(createContext());
+  laterHandler_.holdReads = true;
+  driver::Page page;
+  page.sub_resources = {{kAsyncUrl.toStdString(), kXhrResource}};
+  driver::DefinePage(kPageUrl.toStdString(), page);
+
+  ASSERT_TRUE(openInContext(kPageUrl));
+  ASSERT_TRUE(pumpUntilJournalHas(QStringLiteral("/async.txt read up to 4096 on elsewhere")));
+  const int id = lastCreatedBrowser(host_);
+  ASSERT_EQ(id, 1);
+  EXPECT_FALSE(host_.calls().contains(QStringLiteral("OnLoadEnd(b1, main, 200)"))) << "the frame waits for the XHR";
+
+  closeBrowser(id);
+  ASSERT_TRUE(pumpUntilJournalHas(QStringLiteral("/async.txt complete b1 status 3 http 203 received 0 on UI")));
+  EXPECT_EQ(side_.journal.of(QStringLiteral("/async.txt ")),
+            (QStringList{"/async.txt handler asked (b1, main, navigation 0, download 0, initiator 'http://net.test', "
+                         "default handling off 0) on IO",
+                         "/async.txt before load (type 13, result 1, library header '') on IO",
+                         "/async.txt resource handler on IO", "/async.txt open GET on elsewhere", "/async.txt open continued on elsewhere",
+                         "/async.txt headers on IO, redirect ''",
+                         "/async.txt response 203 'From The Host' text/plain [X-Answered: later] on IO",
+                         "/async.txt read up to 4096 on elsewhere", "/async.txt cancelled",
+                         "/async.txt complete b1 status 3 http 203 received 0 on UI"}));
+
+  // The answer comes after all; the buffer is there for it, and the request stays cancelled.
+  LaterResourceHandler::HeldRead held = laterHandler_.takeHeldRead();
+  ASSERT_TRUE(held.callback);
+  ASSERT_EQ(held.size, 4096);
+  std::memcpy(held.data, kAsyncBody.data(), size_t(held.size));
+  EXPECT_EQ(held.callback->Continue(held.size), S_OK);
+  held.callback.reset();
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  const std::vector<driver::RequestRecord> records = driver::RequestRecords();
+  const driver::RequestRecord* later = recordOf(records, kAsyncUrl);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->error_code, -3) << "ERR_ABORTED";
+  EXPECT_EQ(later->completion, 3) << "UR_CANCELED";
+  EXPECT_EQ(later->received, 0);
+  EXPECT_EQ(later->body, "");
+  EXPECT_EQ(side_.journal.of(QStringLiteral("/async.txt complete")).size(), 1) << "one notice per request";
+
+  host_.releaseKept();
+  side_.thread.stop();
+  context_.reset();
+  EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+  // The cancelled handler goes from CEF's thread that cancelled it, whenever that lets go of it.
+  EXPECT_TRUE(pumpUntil([&] { return laterHandler_.refs() == 1u; }));
+  for (const Counted& object : hostObjects()) EXPECT_EQ(object.refs, 1u) << object.name;
+  EXPECT_EQ(host_.refs(), 1u);
+  EXPECT_EQ(driver::LiveObjects(), liveAtStart_);
   EXPECT_EQ(service_->Shutdown(), S_OK);
   EXPECT_EQ(driver::LiveObjects(), liveAtStart_);
 }
