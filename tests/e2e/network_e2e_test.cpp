@@ -406,7 +406,8 @@ class StyleFactory : public TestHostObject<IJSApiCefSchemeHandlerFactory> {
   StyleSource* const source_;
 };
 
-// The host's handler of every request of its context's browsers.
+// The host's handler of every request of its context's browsers. Set before a load, continueXhrLater
+// is read on CEF's IO thread.
 class HostRequestHandler : public TestHostObject<IJSApiCefResourceRequestHandler> {
  public:
   HostRequestHandler(HostSide* side, E2EHostClient* client, HostCookieFilter* cookies, LineNumberFilter* filter,
@@ -419,17 +420,27 @@ class HostRequestHandler : public TestHostObject<IJSApiCefResourceRequestHandler
     *filter = cookies_;
     return S_OK;
   }
-  // Every request gets a header of the host's; the host sees the library's own beside it.
+  // Every request gets a header of the host's; the host sees the library's own beside it. The XHR
+  // goes on once the host's thread says so.
   HRESULT OnBeforeResourceLoad(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefRequest* request,
-                               IJSApiCefRequestCallback*, int32_t* result) override {
+                               IJSApiCefRequestCallback* callback, int32_t* result) override {
     side_->journal.add(QStringLiteral("%1 before load (type %2, result %3, library header '%4') on %5")
                            .arg(pathOf(request))
                            .arg(request->GetResourceType())
                            .arg(*result)
                            .arg(headerOf(request, QStringLiteral("X-Custom-Support-Local")), side_->threadName()));
     request->SetHeaderByName(QStringLiteral("X-Host-Added"), QStringLiteral("yes"), true);
+    if (request->GetURL() == kAsyncUrl && continueXhrLater) {
+      *result = 2;  // RV_CONTINUE_ASYNC
+      HostSide* side = side_;
+      side_->thread.post([side, callback = XJSComPtr<IJSApiCefRequestCallback>::retain(callback)] {
+        side->journal.add(QStringLiteral("/async.txt before load continued on ") + side->threadName());
+        callback->Continue(true);
+      });
+    }
     return S_OK;
   }
+  bool continueXhrLater = false;  // set before the load
   HRESULT GetResourceHandler(IJSApiCefBrowser*, IJSApiCefFrame*, IJSApiCefRequest* request,
                              IJSApiCefResourceHandler** handler) override {
     const QString url = request->GetURL();
@@ -727,6 +738,7 @@ QStringList headersSent(const driver::RequestRecord& record) {
 TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandlersAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(createContext());
   ASSERT_TRUE(context_->RegisterSchemeHandlerFactory(kHostScheme, QStringLiteral("assets"), &styleFactory_));
+  requestHandler_.continueXhrLater = true;
 
   // The host's cookie, set through its context's manager, which says on CEF's UI thread that it is ready.
   JournalCompletion managerReady(&side_, QStringLiteral("manager ready"));
@@ -848,12 +860,14 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
                          "/stream.js response 200 'OK' application/javascript [X-Served: stream] on IO",
                          QString("/stream.js complete b1 status 1 http 200 received %1 on UI").arg(qulonglong(kStreamBody.size()))}));
 
-  // The XHR: Open and every read answered later from the host's thread, the body through the filter.
+  // The XHR: the load, Open and every read go on later from the host's thread; the body goes through the
+  // filter.
   QStringList laterCalls{"/async.txt handler asked (b1, main, navigation 0, download 0, initiator 'http://net.test', "
                          "default handling off 0) on IO",
                          "/async.txt send hostcookie=1 path / (b1, main) on IO: refused",
                          "/async.txt send kept=yes path / (b1, main) on IO: refused",
                          "/async.txt before load (type 13, result 1, library header '') on IO",
+                         "/async.txt before load continued on elsewhere",
                          "/async.txt resource handler on IO",
                          "/async.txt open POST on elsewhere",
                          "/async.txt open continued on elsewhere",
