@@ -3,10 +3,10 @@
 // that context loads a page whose sub-resources come from a stream resource handler of the service,
 // from a host resource handler that answers later from a thread of its own, and from the host's
 // factory; a host response filter rewrites a body that arrives in several chunks; the host's cookie
-// access filter sees the cookie the host set and the page's Set-Cookie lines; preferences change on
-// CEF's UI thread only. What CEF sent and served is read from the runtime's request records, and
-// every host object, wrapper and CEF object is back at its start once the browser and the context are
-// gone.
+// access filter sees the cookie the host set and the page's Set-Cookie lines; a browser closed while
+// the host owes a read cancels it; preferences change on CEF's UI thread only. What CEF sent and
+// served is read from the runtime's request records, and every host object, wrapper and CEF object is
+// back at its start once the browser and the context are gone.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +41,10 @@ constexpr int kStylesheetResource = 2;   // RT_STYLESHEET
 constexpr int kScriptResource = 3;       // RT_SCRIPT
 constexpr int kXhrResource = 13;         // RT_XHR
 constexpr int kRequestSucceeded = 1;     // UR_SUCCESS
+constexpr int kRequestCancelled = 3;     // UR_CANCELED
+constexpr int kAborted = -3;             // ERR_ABORTED
+constexpr int kFailed = -2;              // ERR_FAILED
+constexpr int kContinueLater = 2;        // RV_CONTINUE_ASYNC
 constexpr int kStandardScheme = 1;       // CEF_SCHEME_OPTION_STANDARD
 constexpr int kFilterNeedsMoreData = 0;  // RESPONSE_FILTER_NEED_MORE_DATA
 constexpr int kFilterDone = 1;           // RESPONSE_FILTER_DONE
@@ -308,7 +312,7 @@ class LaterResourceHandler : public TestHostObject<IJSApiCefResourceHandler> {
   }
   bool Skip(int64_t, int64_t* bytesSkipped, IJSApiCefResourceSkipCallback*) override {
     side_->journal.add(QStringLiteral("/async.txt skip"));
-    *bytesSkipped = -2;  // ERR_FAILED
+    *bytesSkipped = kFailed;
     return false;
   }
   bool Read(void* dataOut, int32_t bytesToRead, int32_t* bytesRead, IJSApiCefResourceReadCallback* callback) override {
@@ -431,7 +435,7 @@ class HostRequestHandler : public TestHostObject<IJSApiCefResourceRequestHandler
                            .arg(headerOf(request, QStringLiteral("X-Custom-Support-Local")), side_->threadName()));
     request->SetHeaderByName(QStringLiteral("X-Host-Added"), QStringLiteral("yes"), true);
     if (request->GetURL() == kAsyncUrl && continueXhrLater) {
-      *result = 2;  // RV_CONTINUE_ASYNC
+      *result = kContinueLater;
       HostSide* side = side_;
       side_->thread.post([side, callback = XJSComPtr<IJSApiCefRequestCallback>::retain(callback)] {
         side->journal.add(QStringLiteral("/async.txt before load continued on ") + side->threadName());
@@ -657,17 +661,10 @@ class NetworkE2E : public E2EHostTest {
     EXPECT_EQ(handler.get(), &contextHandler_) << "the context's handler is the host's own object";
   }
 
-  // Creates a browser of the host's context around host_ in a window of the host's; false when CEF
-  // refused.
-  bool openInContext(const QString& url) {
-    window_ = service_->CreateHiddenWindow();
-    JSApiCefWindowInfo info;
-    info.parent_window = window_;
-    info.style = WS_CHILD | WS_VISIBLE;
-    info.width = 800;
-    info.height = 600;
-    JSApiCefBrowserSettings settings;
-    return service_->CreateBrowser(&info, &host_, url, &settings, nullptr, context_.get());
+  // Creates a browser of the host's context around host_ in a window of the host's and runs CEF until
+  // done holds; the browser's identifier, 0 when there is none.
+  int openInContext(const QString& url, const std::function<bool()>& done) {
+    return openInHostWindow(service_, &host_, url, &window_, [&] { EXPECT_TRUE(pumpUntil(done)); }, context_.get());
   }
 
   // The host closes the browser through its host and CEF takes the host's window with it.
@@ -763,11 +760,10 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
                         {kStyleUrl.toStdString(), kStylesheetResource}};
   driver::DefinePage(kPageUrl.toStdString(), page);
 
-  ASSERT_TRUE(openInContext(kPageUrl));
-  ASSERT_TRUE(pumpUntil([&] { return host_.calls().contains(QStringLiteral("OnLoadEnd(b1, main, 200)")); }));
-  ASSERT_TRUE(driver::RunUntilIdle(kWaitMs));
-  const int id = lastCreatedBrowser(host_);
+  const int id =
+      openInContext(kPageUrl, [&] { return host_.calls().contains(QStringLiteral("OnLoadEnd(b1, main, 200)")); });
   ASSERT_EQ(id, 1);
+  ASSERT_TRUE(driver::RunUntilIdle(kWaitMs));
 
   // What CEF sent and served, request by request, in the order they started.
   const std::vector<driver::RequestRecord> records = driver::RequestRecords();
@@ -956,9 +952,8 @@ TEST_F(NetworkE2E, ABrowserClosedWhileTheHostOwesAReadCancelsTheReadAndTheLateAn
   page.sub_resources = {{kAsyncUrl.toStdString(), kXhrResource}};
   driver::DefinePage(kPageUrl.toStdString(), page);
 
-  ASSERT_TRUE(openInContext(kPageUrl));
-  ASSERT_TRUE(pumpUntilJournalHas(QStringLiteral("/async.txt read up to 4096 on elsewhere")));
-  const int id = lastCreatedBrowser(host_);
+  const int id =
+      openInContext(kPageUrl, [&] { return side_.journal.has(QStringLiteral("/async.txt read up to 4096 on elsewhere")); });
   ASSERT_EQ(id, 1);
   EXPECT_FALSE(host_.calls().contains(QStringLiteral("OnLoadEnd(b1, main, 200)"))) << "the frame waits for the XHR";
 
@@ -985,8 +980,8 @@ TEST_F(NetworkE2E, ABrowserClosedWhileTheHostOwesAReadCancelsTheReadAndTheLateAn
   const std::vector<driver::RequestRecord> records = driver::RequestRecords();
   const driver::RequestRecord* later = recordOf(records, kAsyncUrl);
   ASSERT_TRUE(later);
-  EXPECT_EQ(later->error_code, -3) << "ERR_ABORTED";
-  EXPECT_EQ(later->completion, 3) << "UR_CANCELED";
+  EXPECT_EQ(later->error_code, kAborted);
+  EXPECT_EQ(later->completion, kRequestCancelled);
   EXPECT_EQ(later->received, 0);
   EXPECT_EQ(later->body, "");
   EXPECT_EQ(side_.journal.of(QStringLiteral("/async.txt complete")).size(), 1) << "one notice per request";
