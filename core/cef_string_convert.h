@@ -1,6 +1,6 @@
-// The one conversion between the host's QString and CEF's UTF-16 string. Both directions pass through a
-// wide standard string (UTF-16 on the home platform, UTF-32 here), so text outside the BMP and embedded
-// NULs survive on either width of wchar_t.
+// The one conversion between the host's QString and CEF's UTF-16 string. Both are UTF-16, whatever the
+// width of wchar_t: the code units are copied unchanged, so text outside the BMP and embedded NULs
+// survive.
 #pragma once
 
 #include <QString>

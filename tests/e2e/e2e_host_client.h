@@ -69,11 +69,12 @@ inline int lastCreatedBrowser(const E2EHostClient& client) {
 }
 
 // Creates a browser around client in a new window of the host's (*window, the host's to destroy,
-// which ends the browser) and runs CEF until it is idle; the identifier the client heard in
-// OnAfterCreated, 0 when CEF reported no browser. runUntilIdle drives CEF's UI thread.
+// which ends the browser), of requestContext (null: CEF's global one), and runs CEF until it is
+// idle; the identifier the client heard in OnAfterCreated, 0 when CEF reported no browser.
+// runUntilIdle drives CEF's UI thread.
 template <class RunUntilIdle>
 int openInHostWindow(IJSApiCefService* service, E2EHostClient* client, const QString& url, HWND* window,
-                     RunUntilIdle runUntilIdle) {
+                     RunUntilIdle runUntilIdle, IJSApiCefRequestContext* requestContext = nullptr) {
   *window = service->CreateHiddenWindow();
   JSApiCefWindowInfo info;
   info.parent_window = *window;
@@ -81,7 +82,7 @@ int openInHostWindow(IJSApiCefService* service, E2EHostClient* client, const QSt
   info.width = 800;
   info.height = 600;
   JSApiCefBrowserSettings settings;
-  if (!service->CreateBrowser(&info, client, url, &settings, nullptr, nullptr)) return 0;
+  if (!service->CreateBrowser(&info, client, url, &settings, nullptr, requestContext)) return 0;
   runUntilIdle();
   return lastCreatedBrowser(*client);
 }
