@@ -223,11 +223,7 @@ class DomTest : public OneBrowserTest<DomClient> {
     return awaitReply(name + "-reply");
   }
   std::vector<std::string> awaitReply(const std::string& reply) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!client_->received.count(reply)) {
-      if (!cef_test_driver::RunUntilIdle(kWaitMs) || std::chrono::steady_clock::now() > deadline) return {"no answer"};
-      if (!client_->received.count(reply)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!RunUntil([&] { return client_->received.count(reply) > 0; }, kWaitMs)) return {"no answer"};
     return client_->received[reply];
   }
   static std::map<std::string, std::string> byKey(const std::vector<std::string>& lines) {

@@ -184,14 +184,7 @@ class RouterTest : public CefProcessTest {
     return client_->browsers.size() > before ? client_->browsers.back() : nullptr;
   }
   // Runs TID_UI until done holds; false when it did not within kWaitMs.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-      if (!cef_test_driver::RunUntilIdle(kWaitMs) || std::chrono::steady_clock::now() > deadline) return false;
-      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool runUntil(const std::function<bool()>& done) { return RunUntil(done, kWaitMs); }
   // Runs fn on TID_IO and waits for it.
   void onIoThread(std::function<void()> fn) {
     bool done = false;

@@ -108,14 +108,7 @@ class RenderProcessGlobals : public CefProcessTest {
     EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
     return client_->browsers.size() > before ? client_->browsers.back() : nullptr;
   }
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-      if (!cef_test_driver::RunUntilIdle(kWaitMs) || std::chrono::steady_clock::now() > deadline) return false;
-      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool runUntil(const std::function<bool()>& done) { return RunUntil(done, kWaitMs); }
   std::string evaluate(CefRefPtr<CefBrowser> browser, int64 frame, const std::string& code) {
     std::string result;
     if (!cef_test_driver::EvaluateInFrame(browser->GetIdentifier(), frame, code, &result, kWaitMs)) return "threw " + result;
