@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/interfaces/XJSComPtr.h"
 #include "core/interfaces/jsapi_host.h"
 #include "recording_host_client.h"
 
@@ -85,4 +86,16 @@ int openInHostWindow(IJSApiCefService* service, E2EHostClient* client, const QSt
   if (!service->CreateBrowser(&info, client, url, &settings, nullptr, requestContext)) return 0;
   runUntilIdle();
   return lastCreatedBrowser(*client);
+}
+
+// The frame of the browser under id: the main frame for an empty name; null when there is none.
+inline XJSComPtr<IJSApiCefFrame> frameOf(IJSApiCefService* service, int id, const QString& name = QString()) {
+  XJSComPtr<IJSApiCefBrowser> browser;
+  XJSComPtr<IJSApiCefFrame> found;
+  if (FAILED(service->GetBrowser(id, browser.put())) || !browser) return found;
+  if (name.isEmpty())
+    browser->GetMainFrame(found.put());
+  else
+    browser->GetFrame(name, found.put());
+  return found;
 }

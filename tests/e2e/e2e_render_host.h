@@ -109,23 +109,6 @@ class RenderHost : public QuietRenderProcessHandler {
   HostCall* const call_;
 };
 
-class RenderHostApp : public TestHostObject<IJSApiCefApp> {
- public:
-  explicit RenderHostApp(RenderHost* handler) : handler_(handler) {}
-  HRESULT OnBeforeCommandLineProcessing(const QString&, IJSApiCefCommandLine*) override { return S_OK; }
-  HRESULT OnRegisterCustomSchemes(IJSApiCefSchemeRegistrar*) override { return S_OK; }
-  HRESULT GetResourceBundleHandler(IUnknown**) override { return S_OK; }
-  HRESULT GetBrowserProcessHandler(IJSApiCefBrowserProcessHandler**) override { return S_OK; }
-  HRESULT GetRenderProcessHandler(IJSApiCefRenderProcessHandler** handler) override {
-    handler_->AddRef();
-    *handler = handler_;
-    return S_OK;
-  }
-
- private:
-  RenderHost* const handler_;
-};
-
 // The render process's host objects, and its run.
 class RenderSide {
  public:
@@ -163,5 +146,5 @@ class RenderSide {
   IJSApiCefService* service_ = nullptr;
   HostCall call_{&service_};
   RenderHost handler_{&service_, &call_};
-  RenderHostApp app_{&handler_};
+  RenderHandlerHostApp app_{&handler_};
 };

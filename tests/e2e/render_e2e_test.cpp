@@ -130,17 +130,7 @@ class RenderE2E : public ::testing::Test {
     EXPECT_NE(window_, nullptr);
     return id;
   }
-  // The frame of the browser under id: the main frame for an empty name.
-  XJSComPtr<IJSApiCefFrame> frame(int id, const QString& name = QString()) {
-    XJSComPtr<IJSApiCefBrowser> browser;
-    XJSComPtr<IJSApiCefFrame> found;
-    if (FAILED(service_->GetBrowser(id, browser.put())) || !browser) return found;
-    if (name.isEmpty())
-      browser->GetMainFrame(found.put());
-    else
-      browser->GetFrame(name, found.put());
-    return found;
-  }
+  XJSComPtr<IJSApiCefFrame> frame(int id, const QString& name = QString()) { return frameOf(service_, id, name); }
   // The main frame of the browser under id opens the popup page; the popup's identifier, 0 when the
   // host heard of no new browser. Its events reach this browser's host client.
   int openPopup(int id) {

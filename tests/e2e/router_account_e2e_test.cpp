@@ -248,16 +248,7 @@ class RouterAccountE2E : public ::testing::Test {
     if (id) ++renderProcesses_;
     return id;
   }
-  XJSComPtr<IJSApiCefFrame> frame(int id, const QString& name = QString()) {
-    XJSComPtr<IJSApiCefBrowser> browser;
-    XJSComPtr<IJSApiCefFrame> found;
-    if (FAILED(service_->GetBrowser(id, browser.put())) || !browser) return found;
-    if (name.isEmpty())
-      browser->GetMainFrame(found.put());
-    else
-      browser->GetFrame(name, found.put());
-    return found;
-  }
+  XJSComPtr<IJSApiCefFrame> frame(int id, const QString& name = QString()) { return frameOf(service_, id, name); }
   int64_t frameId(int id, const QString& name) {
     XJSComPtr<IJSApiCefFrame> found = frame(id, name);
     return found ? found->GetIdentifier() : -1;

@@ -41,13 +41,25 @@ void setHeader(std::multimap<CefString, CefString>& m, const CefString& name, co
 }
 
 // Requests, responses and post data are shared between CEF's threads and the client's, as CEF's
-// are: every access holds the object's lock.
-class PostDataElement : public CefPostDataElement {
- public:
-  bool IsReadOnly() override {
+// are: every access holds the object's lock, and a read-only object keeps what it holds.
+struct LockedFields {
+  template <typename T>
+  T get(const T& field) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return read_only_;
+    return field;
   }
+  template <typename T, typename V>
+  void set(T& field, const V& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!read_only_) field = value;
+  }
+  std::mutex mutex_;
+  bool read_only_ = false;
+};
+
+class PostDataElement : public CefPostDataElement, public LockedFields {
+ public:
+  bool IsReadOnly() override { return get(read_only_); }
   void SetToEmpty() override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!read_only_) clear();
@@ -67,14 +79,8 @@ class PostDataElement : public CefPostDataElement {
     type_ = PDE_TYPE_BYTES;
     bytes_.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
   }
-  Type GetType() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return type_;
-  }
-  CefString GetFile() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return file_;
-  }
+  Type GetType() override { return get(type_); }
+  CefString GetFile() override { return get(file_); }
   size_t GetBytesCount() override {
     std::lock_guard<std::mutex> lock(mutex_);
     return bytes_.size();
@@ -97,20 +103,15 @@ class PostDataElement : public CefPostDataElement {
     bytes_.clear();
     file_.clear();
   }
-  std::mutex mutex_;
   Type type_ = PDE_TYPE_EMPTY;
   std::string bytes_;
   CefString file_;
-  bool read_only_ = false;
   FP_COUNTED_REFCOUNTING(PostDataElement, kPostDataElement);
 };
 
-class PostData : public CefPostData {
+class PostData : public CefPostData, public LockedFields {
  public:
-  bool IsReadOnly() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return read_only_;
-  }
+  bool IsReadOnly() override { return get(read_only_); }
   bool HasExcludedElements() override { return false; }
   size_t GetElementCount() override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -152,52 +153,26 @@ class PostData : public CefPostData {
   }
 
  private:
-  std::mutex mutex_;
   ElementVector elements_;
-  bool read_only_ = false;
   FP_COUNTED_REFCOUNTING(PostData, kPostData);
 };
 
-class Request : public CefRequest {
+class Request : public CefRequest, public LockedFields {
  public:
-  bool IsReadOnly() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return read_only_;
-  }
-  CefString GetURL() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return url_;
-  }
-  void SetURL(const CefString& url) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) url_ = url;
-  }
-  CefString GetMethod() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return method_;
-  }
-  void SetMethod(const CefString& method) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) method_ = method;
-  }
+  bool IsReadOnly() override { return get(read_only_); }
+  CefString GetURL() override { return get(url_); }
+  void SetURL(const CefString& url) override { set(url_, url); }
+  CefString GetMethod() override { return get(method_); }
+  void SetMethod(const CefString& method) override { set(method_, method); }
   void SetReferrer(const CefString& url, ReferrerPolicy policy) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
     referrer_ = url;
     policy_ = policy;
   }
-  CefString GetReferrerURL() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return referrer_;
-  }
-  ReferrerPolicy GetReferrerPolicy() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return policy_;
-  }
-  CefRefPtr<CefPostData> GetPostData() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return post_;
-  }
+  CefString GetReferrerURL() override { return get(referrer_); }
+  ReferrerPolicy GetReferrerPolicy() override { return get(policy_); }
+  CefRefPtr<CefPostData> GetPostData() override { return get(post_); }
   void SetPostData(CefRefPtr<CefPostData> postData) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (read_only_) return;
@@ -231,34 +206,13 @@ class Request : public CefRequest {
     post_ = postData;
     setHeaders(headerMap);
   }
-  int GetFlags() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return flags_;
-  }
-  void SetFlags(int flags) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) flags_ = flags;
-  }
-  CefString GetFirstPartyForCookies() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return first_party_;
-  }
-  void SetFirstPartyForCookies(const CefString& url) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) first_party_ = url;
-  }
-  ResourceType GetResourceType() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return resource_type_;
-  }
-  TransitionType GetTransitionType() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return transition_;
-  }
-  uint64 GetIdentifier() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return identifier_;
-  }
+  int GetFlags() override { return get(flags_); }
+  void SetFlags(int flags) override { set(flags_, flags); }
+  CefString GetFirstPartyForCookies() override { return get(first_party_); }
+  void SetFirstPartyForCookies(const CefString& url) override { set(first_party_, url); }
+  ResourceType GetResourceType() override { return get(resource_type_); }
+  TransitionType GetTransitionType() override { return get(transition_); }
+  uint64 GetIdentifier() override { return get(identifier_); }
   int64 RequestExtension1() override { return 0; }
   CefString RequestExtension2() override { return CefString(); }
   int32 RequestExtension3() override { return 0; }
@@ -273,7 +227,6 @@ class Request : public CefRequest {
     if (auto* p = dynamic_cast<PostData*>(post.get())) p->setReadOnly(read_only);
   }
 
-  std::mutex mutex_;
   CefString url_, method_ = "GET", referrer_, first_party_;
   ReferrerPolicy policy_ = REFERRER_POLICY_DEFAULT;
   CefRefPtr<CefPostData> post_;
@@ -282,7 +235,6 @@ class Request : public CefRequest {
   ResourceType resource_type_ = RT_SUB_RESOURCE;
   TransitionType transition_ = TT_EXPLICIT;
   uint64 identifier_ = 0;
-  bool read_only_ = false;
 
  private:
   void setHeaders(const HeaderMap& headerMap) {
@@ -295,52 +247,19 @@ class Request : public CefRequest {
   FP_COUNTED_REFCOUNTING(Request, kRequest);
 };
 
-class Response : public CefResponse {
+class Response : public CefResponse, public LockedFields {
  public:
-  bool IsReadOnly() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return read_only_;
-  }
-  cef_errorcode_t GetError() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-  }
-  void SetError(cef_errorcode_t error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) error_ = error;
-  }
-  int GetStatus() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return status_;
-  }
-  void SetStatus(int status) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) status_ = status;
-  }
-  CefString GetStatusText() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return status_text_;
-  }
-  void SetStatusText(const CefString& t) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) status_text_ = t;
-  }
-  CefString GetMimeType() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return mime_;
-  }
-  void SetMimeType(const CefString& m) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) mime_ = m;
-  }
-  CefString GetCharset() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return charset_;
-  }
-  void SetCharset(const CefString& c) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) charset_ = c;
-  }
+  bool IsReadOnly() override { return get(read_only_); }
+  cef_errorcode_t GetError() override { return get(error_); }
+  void SetError(cef_errorcode_t error) override { set(error_, error); }
+  int GetStatus() override { return get(status_); }
+  void SetStatus(int status) override { set(status_, status); }
+  CefString GetStatusText() override { return get(status_text_); }
+  void SetStatusText(const CefString& t) override { set(status_text_, t); }
+  CefString GetMimeType() override { return get(mime_); }
+  void SetMimeType(const CefString& m) override { set(mime_, m); }
+  CefString GetCharset() override { return get(charset_); }
+  void SetCharset(const CefString& c) override { set(charset_, c); }
   CefString GetHeaderByName(const CefString& name) override {
     std::lock_guard<std::mutex> lock(mutex_);
     return headerValue(headers_, name);
@@ -354,29 +273,18 @@ class Response : public CefResponse {
     std::lock_guard<std::mutex> lock(mutex_);
     headerMap.insert(headers_.begin(), headers_.end());
   }
-  void SetHeaderMap(const HeaderMap& headerMap) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) headers_ = headerMap;
-  }
-  CefString GetURL() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return url_;
-  }
-  void SetURL(const CefString& url) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!read_only_) url_ = url;
-  }
+  void SetHeaderMap(const HeaderMap& headerMap) override { set(headers_, headerMap); }
+  CefString GetURL() override { return get(url_); }
+  void SetURL(const CefString& url) override { set(url_, url); }
   int64 ResponseExtension1() override { return 0; }
   CefString ResponseExtension2() override { return CefString(); }
   int32 ResponseExtension3() override { return 0; }
   int32 ResponseExtension4() override { return 0; }
 
-  std::mutex mutex_;
   cef_errorcode_t error_ = ERR_NONE;
   int status_ = 0;
   CefString status_text_, mime_, charset_, url_;
   HeaderMap headers_;
-  bool read_only_ = false;
   FP_COUNTED_REFCOUNTING(Response, kResponse);
 };
 
