@@ -15,6 +15,7 @@
 #include "bridge/wrapper_factories.h"
 #include "bridge/wrappers.h"
 #include "core/interfaces/XJSComPtr.h"
+#include "ref_counts.h"
 #include "include/cef_app.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
@@ -167,17 +168,5 @@ void expectForwards(Wrapper& wrapper, QStringList* heard, const std::vector<Forw
   }
 }
 
-// The reference count of an interface, read by adding and dropping one.
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
-
-// An out-pointer's value before a call that must leave it alone.
-template <class I>
-I* untouched() {
-  return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
-}
 
 }  // namespace

@@ -16,20 +16,9 @@
 #include "core/interfaces/XJSComPtr.h"
 #include "include/cef_app.h"
 #include "include/internal/cef_string.h"
+#include "ref_counts.h"
 
 namespace nettest {
-
-// The reference count of an interface, read by adding and dropping one.
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
-
-template <class I>
-I* untouched() {
-  return reinterpret_cast<I*>(static_cast<uintptr_t>(0x5a5a));
-}
 
 // Runs the UI thread's tasks (the caller is CEF's UI thread) until done() holds; the bound only
 // guards a hang.

@@ -26,7 +26,6 @@ namespace {
 
 using nettest::CallRecord;
 using nettest::hostWrapper;
-using nettest::countOf;
 using nettest::text;
 
 CallRecord heard;

@@ -30,7 +30,6 @@ namespace {
 
 using nettest::hostWrapper;
 using nettest::pumpUntil;
-using nettest::countOf;
 using nettest::text;
 
 // A request of a chosen resource type: CEF makes those only for its own loads. Everything else is a

@@ -17,8 +17,6 @@
 namespace {
 
 using nettest::hostWrapper;
-using nettest::countOf;
-using nettest::untouched;
 using Headers = std::multimap<QString, QString>;
 
 TEST(ResponseWrapper, ItsFieldsCrossInBothDirections) {

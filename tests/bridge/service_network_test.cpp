@@ -30,8 +30,6 @@
 
 namespace {
 
-using nettest::countOf;
-using nettest::untouched;
 using nettest::pumpUntil;
 
 class NetworkService : public ReadyServiceTest {

@@ -16,6 +16,7 @@
 #include "core/XFrameportEx.h"
 #include "core/frameport_entry.h"
 #include "host_application.h"
+#include "ref_counts.h"
 #include "suite_install.h"
 #include "tests/urlblock/urlblock_test_support.h"
 #include "urlblock/XJSCefUrlBlockManager.h"
@@ -48,13 +49,6 @@ class FakeManager : public IJSApiIpcBrowserServiceMgr {
   int refs = 1;
   int last = 0;
 };
-
-// The reference count of an interface, read by adding and dropping one.
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 class Service : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "core/interfaces/jsapi_values.h"
 #include "include/internal/cef_types.h"
 #include "ready_service.h"
+#include "ref_counts.h"
 #include "suite_install.h"
 
 namespace {
@@ -59,12 +60,6 @@ class HostOwnValue : public IJSApiCefValue {
 
   int calls = 0;  // of IUnknown's methods
 };
-
-template <class I>
-ULONG countOf(I* object) {
-  object->AddRef();
-  return object->Release();
-}
 
 class ServiceValues : public ReadyServiceTest {
  protected:
