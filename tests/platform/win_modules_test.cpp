@@ -99,6 +99,21 @@ TEST_F(WinModules, GetModuleHandleFindsOnlyLoadedModules) {
   EXPECT_EQ(GetModuleHandleW(L"Sample.dll"), nullptr);
 }
 
+TEST_F(WinModules, ABareNameGetsTheModuleLoadedUnderThatFileNameWithAReferenceOfItsOwn) {
+  HMODULE module = LoadLibraryW(wide(module_).c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(LoadLibraryW(L"sample.dll"), module) << "loaded from a folder no search would look in";
+  EXPECT_EQ(LoadLibraryW(L"SAMPLE"), module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(L"Sample.dll"), module) << "the first load's reference is still held";
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(L"Sample.dll"), nullptr);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(L"sample.dll"), nullptr) << "once unloaded, the bare name finds nothing";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+}
+
 TEST_F(WinModules, ModuleFileNames) {
   wchar_t buffer[1024];
   const QString exe = QFileInfo("/proc/self/exe").symLinkTarget();

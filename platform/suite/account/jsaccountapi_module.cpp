@@ -37,7 +37,6 @@
 #include <QJsonObject>
 #include <QStringList>
 
-#include <delayimp.h>
 #include <windows.h>
 
 #include "../common/suite_line_file.h"
@@ -46,14 +45,6 @@
 #define JSACCOUNTAPI_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-// The module's own hook: the runtime the process has loaded already (the library's), as the Windows
-// loader hands out a loaded module for its bare name; otherwise the helper's own search.
-FARPROC WINAPI bindLoadedRuntime(unsigned code, PDelayLoadInfo info) {
-  if (code != dliNotePreLoadLibrary || !info || !info->szDll || std::strcmp(info->szDll, "libcef.dll") != 0)
-    return nullptr;
-  return reinterpret_cast<FARPROC>(GetModuleHandleW(L"libcef.dll"));
-}
 
 QVariant config(const QString& key, const QVariant& defaultValue = QVariant()) {
   const QByteArray path = qgetenv("FRAMEPORT_SUITE_CONFIG");
@@ -64,7 +55,7 @@ QVariant config(const QString& key, const QVariant& defaultValue = QVariant()) {
 QString modulePath() {
   static const QString path = [] {
     Dl_info info;
-    return dladdr(reinterpret_cast<void*>(&bindLoadedRuntime), &info) && info.dli_fname
+    return dladdr(reinterpret_cast<void*>(&config), &info) && info.dli_fname
                ? QFile::decodeName(info.dli_fname)
                : QString();
   }();
@@ -165,10 +156,6 @@ class AccountInterceptor : public CefV8InterceptorEx {
 };
 
 }  // namespace
-
-extern "C" {
-PfnDliHook __pfnDliNotifyHook2 = bindLoadedRuntime;
-}
 
 #ifndef JSACCOUNTAPI_WITHOUT_CreateJsAccountObject
 JSACCOUNTAPI_EXPORT CefV8InterceptorEx* CreateJsAccountObject(bool secureLoginEnabled) {

@@ -155,6 +155,24 @@ class FolderDependencies {
   std::vector<void*> handles_;
 };
 
+struct ModuleSearch {
+  QString wanted;      // a file name, or an absolute path when byPath
+  bool byPath = false;
+  QByteArray found;    // the loader's name of the match
+};
+
+int matchLoadedModule(struct dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<ModuleSearch*>(data);
+  if (!info->dlpi_name || !*info->dlpi_name) return 0;
+  const QString loaded = QFile::decodeName(info->dlpi_name);
+  const bool match =
+      search->byPath ? QFileInfo(loaded).absoluteFilePath() == search->wanted
+                     : QFileInfo(loaded).fileName().compare(search->wanted, Qt::CaseInsensitive) == 0;
+  if (!match) return 0;
+  search->found = info->dlpi_name;
+  return 1;
+}
+
 HMODULE loadModule(LPCWSTR fileName, bool alteredSearch) {
   QString name = fpwin::fromWide(fileName);
   if (name.isEmpty()) {
@@ -166,9 +184,18 @@ HMODULE loadModule(LPCWSTR fileName, bool alteredSearch) {
     SetLastError(injected);
     return nullptr;
   }
-  // A bare name is looked for beside the executable first, as Windows does.
+  // A module loaded under a bare name's file name is handed out again, wherever it was loaded from;
+  // the load counts as a reference. Otherwise the name is looked for beside the executable first.
   QString path = name;
   if (!name.contains(QLatin1Char('/'))) {
+    ModuleSearch search;
+    search.wanted = name;
+    if (dl_iterate_phdr(matchLoadedModule, &search)) {
+      if (void* loaded = dlopen(search.found.constData(), RTLD_NOW | RTLD_NOLOAD)) {
+        SetLastError(ERROR_SUCCESS);
+        return reinterpret_cast<HMODULE>(loaded);
+      }
+    }
     const QString besideExe = QFileInfo(executablePath()).absolutePath() + QLatin1Char('/') + name;
     if (QFileInfo::exists(besideExe)) path = besideExe;
   }
@@ -197,24 +224,6 @@ HMODULE loadModule(LPCWSTR fileName, bool alteredSearch) {
   }
   SetLastError(ERROR_SUCCESS);
   return reinterpret_cast<HMODULE>(handle);
-}
-
-struct ModuleSearch {
-  QString wanted;      // a file name, or an absolute path when byPath
-  bool byPath = false;
-  QByteArray found;    // the loader's name of the match
-};
-
-int matchLoadedModule(struct dl_phdr_info* info, size_t, void* data) {
-  auto* search = static_cast<ModuleSearch*>(data);
-  if (!info->dlpi_name || !*info->dlpi_name) return 0;
-  const QString loaded = QFile::decodeName(info->dlpi_name);
-  const bool match =
-      search->byPath ? QFileInfo(loaded).absoluteFilePath() == search->wanted
-                     : QFileInfo(loaded).fileName().compare(search->wanted, Qt::CaseInsensitive) == 0;
-  if (!match) return 0;
-  search->found = info->dlpi_name;
-  return 1;
 }
 
 // Whether an address lies in the module itself rather than in one of the objects it depends on.
