@@ -257,6 +257,15 @@ class RenderClient : public CefClient, public CefLifeSpanHandler, public CefRequ
     }
   }
   void OnRenderViewReady(CefRefPtr<CefBrowser>) override { ++views_ready; }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool,
+                      bool) override {
+    if (message_before_browse && !frame->IsMain()) {
+      frame->SendProcessMessage(PID_RENDERER, message_before_browse);
+      message_before_browse = nullptr;
+      before_browse_url = request->GetURL();
+    }
+    return false;
+  }
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, TerminationStatus status) override {
     terminated.push_back(status);
   }
@@ -275,6 +284,8 @@ class RenderClient : public CefClient, public CefLifeSpanHandler, public CefRequ
   std::vector<Received> received;
   std::vector<TerminationStatus> terminated;
   int views_ready = 0;
+  CefRefPtr<CefProcessMessage> message_before_browse;  // sent to the first sub-frame that navigates
+  std::string before_browse_url;
   IMPLEMENT_REFCOUNTING(RenderClient);
 };
 
@@ -480,6 +491,23 @@ TEST_F(RenderProcessTest, MessagesCrossBothWaysWithEveryValueTypeAsReadOnlyCopie
   const std::vector<std::string> log = renderLog(b);
   EXPECT_EQ(std::count(log.begin(), log.end(), "message echo frame " + std::to_string(main->GetIdentifier())), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "reply still valid after it was sent"), 0);
+}
+
+// A sub-frame's render frame is there before its first navigation (its parent's document made it), so
+// a message the browser side sends it from that navigation's OnBeforeBrowse arrives, in a frame with no
+// document yet.
+TEST_F(RenderProcessTest, ASubFrameHearsAMessageSentBeforeItsFirstDocument) {
+  client_->message_before_browse = everyValueType();
+  CefRefPtr<CefBrowser> b = open("http://a.test/framed");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(client_->before_browse_url, "http://a.test/");
+  CefRefPtr<CefFrame> child = b->GetFrame("child");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(runUntil([&] { return !client_->received.empty(); }));
+  const RenderClient::Received& r = client_->received.front();
+  EXPECT_EQ(r.frame_id, child->GetIdentifier());
+  EXPECT_EQ(r.message->GetName(), "echo-reply");
+  EXPECT_EQ(r.message->GetArgumentList()->GetString(2), "") << "no document had committed in the frame";
 }
 
 TEST_F(RenderProcessTest, AMessageForAFrameThatIsGoneIsDropped) {

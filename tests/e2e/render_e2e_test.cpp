@@ -314,6 +314,9 @@ class RestrictedRenderE2E : public RenderE2E {
     free.sub_frames = {{"child", "https://free.e2e/framed"}};
     driver::DefinePage("https://free.e2e/", free);
     driver::DefinePage("https://free.e2e/framed", driver::Page());
+    driver::Page framing;
+    framing.sub_frames = {{"child", "https://restricted.e2e/framed"}};
+    driver::DefinePage("https://free.e2e/framing", framing);
   }
   // What map2ArrayBuffer and commitArrayBuffer give in the frame's document: "mapped committed" for a
   // page that may use them, "undefined" for one that may not.
@@ -400,6 +403,25 @@ TEST_F(RestrictedRenderE2E, ASubFrameIsCutOffForItsRestrictedPageOnly) {
     EXPECT_EQ(buffersIn(id, childId, h), restricted ? "\"undefined\"" : "\"mapped committed\"") << url;
     EXPECT_EQ(buffersIn(id, 0, h), "\"mapped committed\"") << url << ": the free parent keeps its own";
   }
+  child.reset();
+  EXPECT_TRUE(CloseHandle(renderProcess));
+}
+
+// A sub-frame whose very first page is restricted is cut off from its first document on (the mark
+// reaches its render frame before that document commits); its free parent is not.
+TEST_F(RestrictedRenderE2E, ASubFrameRestrictedOnItsFirstLoadIsCutOffFromItsFirstDocument) {
+  const int id = open("https://free.e2e/framing");
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(browserBlocks(), 1) << "the browser side restricted the child's navigation";
+  HANDLE renderProcess = openRenderProcess(id);
+  ASSERT_NE(renderProcess, nullptr);
+  SharedSection section(16, renderProcess);
+  ASSERT_TRUE(section.valid());
+  const std::string h = section.remoteHandle();
+  XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
+  ASSERT_TRUE(child);
+  EXPECT_EQ(buffersIn(id, child->GetIdentifier(), h), "\"undefined\"");
+  EXPECT_EQ(buffersIn(id, 0, h), "\"mapped committed\"");
   child.reset();
   EXPECT_TRUE(CloseHandle(renderProcess));
 }

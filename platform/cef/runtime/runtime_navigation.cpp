@@ -370,6 +370,13 @@ void documentPhase(NavPtr nav) {
     NavPtr child = std::make_shared<Navigation>();
     child->browser = nav->browser;
     child->frame = b->addFrame(sub.first, frameOf(nav));
+    // The parent's document makes the child's render frame before the child's first navigation, so
+    // that what the browser side sends that frame meanwhile arrives.
+    b->sendToRenderer(RenderOp::kFrameCreated, [&](WireWriter& w) {
+      w.i64(child->frame->GetIdentifier());
+      w.i64(frameOf(nav)->GetIdentifier());
+      w.str(sub.first);
+    });
     child->url = sub.second;
     child->transition = TT_AUTO_SUBFRAME;
     child->user_gesture = false;

@@ -45,6 +45,8 @@ enum class RenderOp : uint8_t {
   kEvalResult,        // seq, ok, text (the result as JSON, or the exception's message)
   // Browser to renderer, after kFrameCommitted (last here, so the values above stay as they are).
   kFrameMarkup,       // browser id, frame id, the document's markup (bytes)
+  kFrameCreated,      // browser id, frame id, parent frame id, name: a sub-frame's render frame, made
+                      // by its parent's document before the sub-frame's first navigation
 };
 
 // Writes fields into a frame's payload.

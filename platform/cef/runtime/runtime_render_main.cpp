@@ -340,6 +340,14 @@ class RenderLoop {
         commitDocument(b, f, transition, script);
         break;
       }
+      case RenderOp::kFrameCreated: {
+        CefRefPtr<RenderBrowser> b = browser(in.i64());
+        const int64 id = in.i64();
+        const int64 parent_id = in.i64();
+        const CefString name = in.str();
+        if (b && in.ok() && b->frame(parent_id)) b->addSubFrame(id, name, parent_id);
+        break;
+      }
       case RenderOp::kLoadEnd: {
         CefRefPtr<RenderBrowser> b;
         CefRefPtr<RenderFrame> f = frameFrom(in, &b);
