@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,7 +210,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
   bool IsFormControlElement() override { return true; }
   CefString GetFormControlElementType() override { return "text"; }
   bool IsSame(CefRefPtr<CefDOMNode> that) override {
-    comparedWith = that.get();
+    comparedWith.push_back(that.get());
     return that.get() == this;
   }
   CefString GetName() override { return name_; }
@@ -249,7 +250,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
   CefString value;
   AttributeMap attributes;
   CefRefPtr<CefDOMNode> parent, previous, next, first, last;
-  CefDOMNode* comparedWith = nullptr;
+  std::vector<CefDOMNode*> comparedWith;  // every node CEF was asked about
   bool documentAsked = false;
 
  private:
@@ -329,17 +330,18 @@ TEST(DOMNodeWrapper, IsSameAsksCefWithTheOtherWrappersNode) {
   CefRefPtr<ScriptedDOMNode> node = new ScriptedDOMNode("n");
   auto one = wrappedOf<CefDOMNode>(node);
   auto two = wrappedOf<CefDOMNode>(node);
-  auto other = wrappedOf<CefDOMNode>(new ScriptedDOMNode("m"));
+  CefRefPtr<ScriptedDOMNode> otherNode = new ScriptedDOMNode("m");
+  auto other = wrappedOf<CefDOMNode>(otherNode);
   EXPECT_TRUE(one->IsSame(two.get())) << "two wrappers of one node";
-  EXPECT_EQ(node->comparedWith, node.get());
   EXPECT_FALSE(one->IsSame(other.get()));
-  node->comparedWith = nullptr;
+  EXPECT_EQ(node->comparedWith, (std::vector<CefDOMNode*>{node.get(), otherNode.get()}));
+  node->comparedWith.clear();
   EXPECT_FALSE(one->IsSame(nullptr));
   // The host hands over any object in the node's place: it is asked through IUnknown only.
   TestHostUnknown hostOwn;
   EXPECT_FALSE(one->IsSame(reinterpret_cast<IJSApiCefDOMNode*>(static_cast<IUnknown*>(&hostOwn))))
       << "the host's own object is none of CEF's nodes";
-  EXPECT_EQ(node->comparedWith, nullptr) << "CEF is not asked about what is not a node of its own";
+  EXPECT_EQ(node->comparedWith, std::vector<CefDOMNode*>{}) << "CEF is not asked about no node or one not its own";
 }
 
 // The menu model and drag data wrappers against the stand-in's objects, on CEF's UI thread.
@@ -459,8 +461,12 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   EXPECT_EQ(cefColor, 0x80445566u);
   EXPECT_TRUE(wrapper->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, &color));
   EXPECT_EQ(color, 0x80445566u);
-  EXPECT_TRUE(wrapper->SetFontList(1, "Arial, 12px"));
-  EXPECT_TRUE(wrapper->SetFontListAt(1, "Mono, 10px"));
+  // CEF reads no font list back: which item it took shows in what it refuses. Commands 1 and 2 are
+  // at indexes 0 and 1.
+  EXPECT_TRUE(wrapper->SetFontList(2, "Arial, 12px"));
+  EXPECT_FALSE(wrapper->SetFontList(0, "Arial, 12px")) << "no command 0";
+  EXPECT_TRUE(wrapper->SetFontListAt(0, "Mono, 10px"));
+  EXPECT_FALSE(wrapper->SetFontListAt(2, "Mono, 10px")) << "no item at index 2";
 }
 
 TEST_F(PeripheryWrappers, SubMenusComeBackAsNewWrappersOfCefsSubMenu) {
@@ -606,8 +612,8 @@ TEST_F(PeripheryWrappers, FileNamesAreCefsAfterTheHostsOwnEntriesOnce) {
   CefRefPtr<CefDragData> data = CefDragData::Create();
   auto wrapper = wrappedOf<CefDragData>(data);
   std::vector<QString> names = {"old"};
-  wrapper->GetFileNames(names);
-  EXPECT_EQ(names, std::vector<QString>{"old"}) << "no files";
+  EXPECT_FALSE(wrapper->GetFileNames(names)) << "no files";
+  EXPECT_EQ(names, std::vector<QString>{"old"});
   data->AddFile("/f/one", "one");
   data->AddFile("/f/two", "two");
   names = {"old"};
@@ -644,7 +650,7 @@ class HugeFileDragData : public CefDragData {
   void SetFragmentText(const CefString&) override {}
   void SetFragmentHtml(const CefString&) override {}
   void SetFragmentBaseURL(const CefString&) override {}
-  void ResetFileContents() override {}
+  void ResetFileContents() override { ++resets; }
   void AddFile(const CefString&, const CefString&) override {}
   void ClearFilenames() override {}
   CefRefPtr<CefImage> GetImage() override { return nullptr; }
@@ -652,6 +658,7 @@ class HugeFileDragData : public CefDragData {
   bool HasImage() override { return false; }
 
   size_t size = 0;
+  int resets = 0;
   CefStreamWriter* writerGiven = reinterpret_cast<CefStreamWriter*>(1);
   IMPLEMENT_REFCOUNTING(HugeFileDragData);
 };
@@ -675,6 +682,8 @@ TEST(DragDataWrapper, FileContentsAndHotspotAreCefs) {
   EXPECT_EQ(wrapper->GetFileName(), "huge.bin");
   EXPECT_TRUE(wrapper->IsFile());
   EXPECT_TRUE(wrapper->IsReadOnly());
+  EXPECT_EQ(wrapper->ResetFileContents(), S_OK);
+  EXPECT_EQ(data->resets, 1);
 }
 
 // The bytes of a binary value the host got.
@@ -808,6 +817,62 @@ TEST_F(PeripheryWrappers, ImageDataComesBackAsBinaryValuesOfCefs) {
   EXPECT_EQ(none, untouched<IJSApiCefBinaryValue>()) << "CEF has no bitmaps of an unknown colour type";
 }
 
+// The alpha type, the transparency and the quality reach CEF: the host gets CEF's bytes for the same
+// arguments, and on half-transparent pixels each argument gives bytes of its own.
+TEST_F(PeripheryWrappers, ImageEncodingArgumentsReachCef) {
+  CefRefPtr<CefImage> image = CefImage::CreateImage();
+  const std::vector<uint8_t> translucent = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0x40};
+  ASSERT_TRUE(image->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, translucent.data(),
+                               translucent.size()));
+  auto wrapper = wrappedOf<CefImage>(image);
+  using CefCall = std::function<CefRefPtr<CefBinaryValue>(int&, int&)>;
+  using HostCall = std::function<HRESULT(int32_t*, int32_t*, IJSApiCefBinaryValue**)>;
+  const auto bitmap = [&](cef_alpha_type_t alpha) {
+    return std::make_pair(CefCall([=](int& w, int& h) {
+                            return image->GetAsBitmap(1.0f, CEF_COLOR_TYPE_BGRA_8888, alpha, w, h);
+                          }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsBitmap(1.0f, CEF_COLOR_TYPE_BGRA_8888, alpha, w, h, out);
+                          }));
+  };
+  const auto png = [&](bool transparent) {
+    return std::make_pair(CefCall([=](int& w, int& h) { return image->GetAsPNG(1.0f, transparent, w, h); }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsPNG(1.0f, transparent, w, h, out);
+                          }));
+  };
+  const auto jpeg = [&](int quality) {
+    return std::make_pair(CefCall([=](int& w, int& h) { return image->GetAsJPEG(1.0f, quality, w, h); }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsJPEG(1.0f, quality, w, h, out);
+                          }));
+  };
+  const std::vector<std::pair<const char*, std::pair<CefCall, HostCall>>> encodings = {
+      {"bitmap premultiplied", bitmap(CEF_ALPHA_TYPE_PREMULTIPLIED)},
+      {"bitmap postmultiplied", bitmap(CEF_ALPHA_TYPE_POSTMULTIPLIED)},
+      {"bitmap opaque", bitmap(CEF_ALPHA_TYPE_OPAQUE)},
+      {"PNG with transparency", png(true)},
+      {"PNG without transparency", png(false)},
+      {"JPEG of quality 10", jpeg(10)},
+      {"JPEG of quality 95", jpeg(95)},
+  };
+  std::set<std::vector<uint8_t>> distinct;
+  for (const auto& encoding : encodings) {
+    SCOPED_TRACE(encoding.first);
+    int cefWidth = 0, cefHeight = 0;
+    CefRefPtr<CefBinaryValue> cefValue = encoding.second.first(cefWidth, cefHeight);
+    ASSERT_TRUE(cefValue);
+    std::vector<uint8_t> cefBytes(cefValue->GetSize());
+    cefValue->GetData(cefBytes.data(), cefBytes.size(), 0);
+    XJSComPtr<IJSApiCefBinaryValue> value;
+    EXPECT_EQ(encoding.second.second(nullptr, nullptr, value.put()), S_OK);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(bytesOf(value.get()), cefBytes);
+    distinct.insert(cefBytes);
+  }
+  EXPECT_EQ(distinct.size(), encodings.size()) << "each argument gives bytes of its own";
+}
+
 // An image that notes the image it is compared with, and whose size only a 64-bit count holds.
 class ComparedImage : public TestCefImage {
  public:
@@ -839,6 +904,126 @@ TEST(ImageWrapper, IsSameAsksCefWithTheOtherWrappersImage) {
         << "the largest the host holds, not a small number";
   }
   EXPECT_EQ(one->GetHeight(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// CEF objects whose every yes-or-no question answers yes for the one named in `yes` alone, so that
+// each question is seen to reach its own CEF method.
+struct OneYes {
+  std::string yes;
+  bool is(const char* question) const { return yes == question; }
+};
+
+class QuestionedDownloadItem : public TestCefDownloadItem {
+ public:
+  explicit QuestionedDownloadItem(const OneYes& a) : a_(a) {}
+  bool IsValid() override { return a_.is("download IsValid"); }
+  bool IsInProgress() override { return a_.is("download IsInProgress"); }
+  bool IsComplete() override { return a_.is("download IsComplete"); }
+  bool IsCanceled() override { return a_.is("download IsCanceled"); }
+
+ private:
+  const OneYes& a_;
+};
+
+class QuestionedNavigationEntry : public TestCefNavigationEntry {
+ public:
+  explicit QuestionedNavigationEntry(const OneYes& a) : a_(a) {}
+  bool IsValid() override { return a_.is("entry IsValid"); }
+  bool HasPostData() override { return a_.is("entry HasPostData"); }
+
+ private:
+  const OneYes& a_;
+};
+
+class QuestionedContextMenuParams : public TestCefContextMenuParams {
+ public:
+  explicit QuestionedContextMenuParams(const OneYes& a) : a_(a) {}
+  bool HasImageContents() override { return a_.is("params HasImageContents"); }
+  bool IsEditable() override { return a_.is("params IsEditable"); }
+  bool IsSpellCheckEnabled() override { return a_.is("params IsSpellCheckEnabled"); }
+  bool IsCustomMenu() override { return a_.is("params IsCustomMenu"); }
+
+ private:
+  const OneYes& a_;
+};
+
+class QuestionedDOMNode : public TestCefDOMNode {
+ public:
+  explicit QuestionedDOMNode(const OneYes& a) : a_(a) {}
+  bool IsText() override { return a_.is("node IsText"); }
+  bool IsElement() override { return a_.is("node IsElement"); }
+  bool IsEditable() override { return a_.is("node IsEditable"); }
+  bool IsFormControlElement() override { return a_.is("node IsFormControlElement"); }
+  bool HasChildren() override { return a_.is("node HasChildren"); }
+  bool HasElementAttributes() override { return a_.is("node HasElementAttributes"); }
+
+ private:
+  const OneYes& a_;
+};
+
+class QuestionedDragData : public HugeFileDragData {
+ public:
+  explicit QuestionedDragData(const OneYes& a) : a_(a) {}
+  bool IsReadOnly() override { return a_.is("drag IsReadOnly"); }
+  bool IsLink() override { return a_.is("drag IsLink"); }
+  bool IsFragment() override { return a_.is("drag IsFragment"); }
+  bool IsFile() override { return a_.is("drag IsFile"); }
+  bool HasImage() override { return a_.is("drag HasImage"); }
+
+ private:
+  const OneYes& a_;
+};
+
+class QuestionedImage : public TestCefImage {
+ public:
+  explicit QuestionedImage(const OneYes& a) : a_(a) {}
+  bool IsEmpty() override { return a_.is("image IsEmpty"); }
+
+ private:
+  const OneYes& a_;
+};
+
+TEST(PeripheryQuestions, EachReachesItsOwnCefMethod) {
+  OneYes answers;
+  auto item = wrappedOf<CefDownloadItem>(new QuestionedDownloadItem(answers));
+  auto entry = wrappedOf<CefNavigationEntry>(new QuestionedNavigationEntry(answers));
+  auto params = wrappedOf<CefContextMenuParams>(new QuestionedContextMenuParams(answers));
+  auto node = wrappedOf<CefDOMNode>(new QuestionedDOMNode(answers));
+  auto drag = wrappedOf<CefDragData>(new QuestionedDragData(answers));
+  auto image = wrappedOf<CefImage>(new QuestionedImage(answers));
+  const std::vector<std::pair<std::string, std::function<bool()>>> questions = {
+      {"download IsValid", [&] { return item->IsValid(); }},
+      {"download IsInProgress", [&] { return item->IsInProgress(); }},
+      {"download IsComplete", [&] { return item->IsComplete(); }},
+      {"download IsCanceled", [&] { return item->IsCanceled(); }},
+      {"entry IsValid", [&] { return entry->IsValid(); }},
+      {"entry HasPostData", [&] { return entry->HasPostData(); }},
+      {"params HasImageContents", [&] { return params->HasImageContents(); }},
+      {"params IsEditable", [&] { return params->IsEditable(); }},
+      {"params IsSpellCheckEnabled", [&] { return params->IsSpellCheckEnabled(); }},
+      {"params IsCustomMenu", [&] { return params->IsCustomMenu(); }},
+      {"node IsText", [&] { return node->IsText(); }},
+      {"node IsElement", [&] { return node->IsElement(); }},
+      {"node IsEditable", [&] { return node->IsEditable(); }},
+      {"node IsFormControlElement", [&] { return node->IsFormControlElement(); }},
+      {"node HasChildren", [&] { return node->HasChildren(); }},
+      {"node HasElementAttributes", [&] { return node->HasElementAttributes(); }},
+      {"drag IsReadOnly", [&] { return drag->IsReadOnly(); }},
+      {"drag IsLink", [&] { return drag->IsLink(); }},
+      {"drag IsFragment", [&] { return drag->IsFragment(); }},
+      {"drag IsFile", [&] { return drag->IsFile(); }},
+      {"drag HasImage", [&] { return drag->HasImage(); }},
+      {"image IsEmpty", [&] { return image->IsEmpty(); }},
+  };
+  for (const auto& yes : questions) {
+    SCOPED_TRACE("yes to " + yes.first);
+    answers.yes = yes.first;
+    for (const auto& question : questions) EXPECT_EQ(question.second(), question.first == yes.first) << question.first;
+  }
 }
 
 }  // namespace
