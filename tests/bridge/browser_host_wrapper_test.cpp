@@ -556,6 +556,39 @@ TEST(BrowserHostWrapper, SetProxyWithoutARequestContextFails) {
   EXPECT_EQ(cefHost->calls, (QStringList{"GetRequestContext()", "GetRequestContext()"}));
 }
 
+// A request context that writes down each preference it is asked to set, with the value's JSON.
+class PreferenceRecordingContext : public TestCefRequestContext {
+ public:
+  bool SetPreference(const CefString& name, CefRefPtr<CefValue> value, CefString&) override {
+    set << text(name) + "=" + (value ? text(CefWriteJSON(value, JSON_WRITER_DEFAULT)) : QString("default"));
+    return true;
+  }
+  QStringList set;
+};
+
+// A service that is there but not ready makes no value to carry the pairs: the proxy is left as it
+// was. No pairs need no value, and restore the default still.
+TEST(BrowserHostWrapper, SetProxyWithAServiceNotReadySetsNothing) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid()) << install.errorString().toStdString();
+  IJSApiCefService* service = nullptr;
+  CreateJSApiCefService(0, install.ipcModulePath().toStdWString().c_str(), true, false, &service);
+  ASSERT_NE(service, nullptr);
+  EXPECT_NE(service->IsReady(), S_OK);
+  CefRefPtr<RecordingCefHost> cefHost = new RecordingCefHost;
+  CefRefPtr<PreferenceRecordingContext> context = new PreferenceRecordingContext;
+  cefHost->context = context;
+  {
+    XJSComPtr<IJSApiCefBrowserHostEx> extension = extensionOf(wrappedHost(cefHost.get()).get());
+    ASSERT_TRUE(extension);
+    EXPECT_EQ(extension->SetProxy({{"mode", "direct"}}), E_FAIL);
+    EXPECT_EQ(context->set, QStringList());
+    EXPECT_EQ(extension->SetProxy({}), S_FALSE);
+    EXPECT_EQ(context->set, QStringList{"proxy=default"});
+  }
+  EXPECT_EQ(service->Release(), 0u);
+}
+
 TEST(BrowserHostWrapper, TheDeveloperToolsGetAClientOfTheirOwnAroundTheHostsClient) {
   CefRefPtr<RecordingCefHost> cefHost = new RecordingCefHost;
   XJSComPtr<IJSApiCefBrowserHost> host = wrappedHost(cefHost.get());
