@@ -377,6 +377,7 @@ TEST_F(PeripheryWrappers, MenuModelEditsReachCefsMenu) {
   EXPECT_TRUE(wrapper->SetGroupIdAt(2, 6));
   EXPECT_EQ(menu->GetGroupIdAt(2), 6);
   EXPECT_EQ(wrapper->GetIndexOf(1), 4);
+  EXPECT_EQ(wrapper->GetIndexOf(999), -1) << "no such command";
   EXPECT_TRUE(wrapper->SetCommandIdAt(4, 20));
   EXPECT_EQ(menu->GetCommandIdAt(4), 20);
 
@@ -446,21 +447,34 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   EXPECT_TRUE(wrapper->GetAccelerator(1, nullptr, nullptr, nullptr, nullptr)) << "a host without variables";
   EXPECT_TRUE(wrapper->RemoveAccelerator(1));
   EXPECT_FALSE(menu->HasAccelerator(1));
+  EXPECT_FALSE(wrapper->HasAcceleratorAt(0));
+  EXPECT_TRUE(wrapper->HasAcceleratorAt(1)) << "command 2's, at index 1";
   EXPECT_TRUE(wrapper->RemoveAcceleratorAt(1));
   EXPECT_FALSE(menu->HasAcceleratorAt(1));
 
-  EXPECT_TRUE(wrapper->SetColor(1, CEF_MENU_COLOR_TEXT, 0xFF112233u));
+  EXPECT_TRUE(wrapper->SetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, 0xFF112233u));
   cef_color_t cefColor = 0;
-  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT, cefColor));
+  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, cefColor));
   EXPECT_EQ(cefColor, 0xFF112233u);
+  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT, cefColor));
+  EXPECT_EQ(cefColor, 0u) << "the other colour types stay";
   uint32_t color = 0;
-  EXPECT_TRUE(wrapper->GetColor(1, CEF_MENU_COLOR_TEXT, &color));
+  EXPECT_TRUE(wrapper->GetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, &color));
   EXPECT_EQ(color, 0xFF112233u);
   EXPECT_TRUE(wrapper->SetColorAt(1, CEF_MENU_COLOR_BACKGROUND, 0x80445566u));
   EXPECT_TRUE(menu->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, cefColor));
   EXPECT_EQ(cefColor, 0x80445566u);
   EXPECT_TRUE(wrapper->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, &color));
   EXPECT_EQ(color, 0x80445566u);
+  // Index -1 is CEF's default of every item, not an item.
+  EXPECT_TRUE(wrapper->SetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, 0x10203040u));
+  EXPECT_TRUE(menu->GetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, cefColor));
+  EXPECT_EQ(cefColor, 0x10203040u);
+  EXPECT_TRUE(menu->GetColorAt(0, CEF_MENU_COLOR_BACKGROUND, cefColor));
+  EXPECT_EQ(cefColor, 0u) << "the first item keeps its own";
+  menu->SetColorAt(0, CEF_MENU_COLOR_BACKGROUND, 0x01020304u);
+  EXPECT_TRUE(wrapper->GetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, &color));
+  EXPECT_EQ(color, 0x10203040u);
   // CEF reads no font list back: which item it took shows in what it refuses. Commands 1 and 2 are
   // at indexes 0 and 1.
   EXPECT_TRUE(wrapper->SetFontList(2, "Arial, 12px"));
