@@ -216,6 +216,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
   CefString GetName() override { return name_; }
   CefString GetValue() override { return value; }
   bool SetValue(const CefString& v) override {
+    if (!writable) return false;
     value = v;
     return true;
   }
@@ -241,6 +242,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
     for (const auto& entry : attributes) map[entry.first] = entry.second;
   }
   bool SetElementAttribute(const CefString& name, const CefString& v) override {
+    if (!writable) return false;
     attributes[name] = v;
     return true;
   }
@@ -249,6 +251,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
 
   CefString value;
   AttributeMap attributes;
+  bool writable = true;  // false: the setters refuse
   CefRefPtr<CefDOMNode> parent, previous, next, first, last;
   std::vector<CefDOMNode*> comparedWith;  // every node CEF was asked about
   bool documentAsked = false;
@@ -280,6 +283,10 @@ TEST(DOMNodeWrapper, ReadsAndWritesReachCefsNode) {
   EXPECT_TRUE(wrapper->SetElementAttribute("c", "4"));
   EXPECT_EQ(q(node->attributes["c"]), "4");
   EXPECT_EQ(wrapper->GetElementInnerText(), "inner field");
+  node->writable = false;
+  EXPECT_FALSE(wrapper->SetValue("refused")) << "CEF's refusal";
+  EXPECT_FALSE(wrapper->SetElementAttribute("d", "5"));
+  node->writable = true;
 
   std::map<QString, QString> attributes = {{"a", "1"}, {"z", "26"}};
   EXPECT_EQ(wrapper->GetElementAttributes(attributes), S_OK);
@@ -444,6 +451,22 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   EXPECT_TRUE(wrapper->HasAcceleratorAt(1));
   EXPECT_TRUE(wrapper->GetAcceleratorAt(1, &key, &shift, &ctrl, &alt));
   EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(int32_t('B'), false, true, false));
+  // Each modifier reaches CEF either way, by command and by index.
+  struct Keys {
+    int key;
+    bool shift, ctrl, alt;
+    auto tuple() const { return std::make_tuple(key, shift, ctrl, alt); }
+  };
+  for (const Keys& k : {Keys{'C', false, true, false}, Keys{'D', true, false, true}}) {
+    SCOPED_TRACE(k.key);
+    Keys cef{0, false, false, false};
+    EXPECT_TRUE(wrapper->SetAccelerator(1, k.key, k.shift, k.ctrl, k.alt));
+    EXPECT_TRUE(menu->GetAccelerator(1, cef.key, cef.shift, cef.ctrl, cef.alt));
+    EXPECT_EQ(cef.tuple(), k.tuple());
+    EXPECT_TRUE(wrapper->SetAcceleratorAt(1, k.key, k.shift, k.ctrl, k.alt));
+    EXPECT_TRUE(menu->GetAcceleratorAt(1, cef.key, cef.shift, cef.ctrl, cef.alt));
+    EXPECT_EQ(cef.tuple(), k.tuple());
+  }
   EXPECT_TRUE(wrapper->GetAccelerator(1, nullptr, nullptr, nullptr, nullptr)) << "a host without variables";
   EXPECT_TRUE(wrapper->RemoveAccelerator(1));
   EXPECT_FALSE(menu->HasAccelerator(1));
