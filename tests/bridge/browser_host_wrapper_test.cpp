@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QStringList>
@@ -929,6 +930,12 @@ TEST_F(BrowserHostWithService, SetProxyCarriesThePairsAndAnswersByTheMapAlone) {
     EXPECT_EQ(extension->SetProxy(c.pairs), c.answer);
     EXPECT_EQ(proxy(), c.preference);
   }
+
+  // Off CEF's UI thread CEF refuses the preference; the host hears the map's answer all the same.
+  HRESULT offThread = E_UNEXPECTED;
+  std::thread([&] { offThread = extension->SetProxy({{"mode", "direct"}}); }).join();
+  EXPECT_EQ(offThread, S_OK);
+  EXPECT_EQ(proxy(), "{\"mode\":\"system\"}") << "CEF refused it";
 }
 
 }  // namespace
