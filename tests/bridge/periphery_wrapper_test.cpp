@@ -443,6 +443,9 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   bool shift = true, ctrl = true, alt = true;
   EXPECT_FALSE(wrapper->HasAccelerator(1));
   EXPECT_FALSE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt)) << "no accelerator";
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(77, true, true, true)) << "as CEF left them";
+  EXPECT_FALSE(wrapper->GetAcceleratorAt(1, &key, &shift, &ctrl, &alt));
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(77, true, true, true));
   EXPECT_TRUE(wrapper->SetAccelerator(1, 'A', true, false, true));
   EXPECT_TRUE(menu->HasAccelerator(1));
   EXPECT_TRUE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt));
