@@ -565,7 +565,9 @@ class ScriptedContextMenuParams : public CefContextMenuParams {
   }
   bool IsEditable() override { return true; }
   bool IsSpellCheckEnabled() override { return false; }
-  EditStateFlags GetEditStateFlags() override { return static_cast<EditStateFlags>(CM_EDITFLAG_CAN_UNDO | 0x20); }
+  EditStateFlags GetEditStateFlags() override {
+    return static_cast<EditStateFlags>(CM_EDITFLAG_CAN_UNDO | 0x20 | 0x10000);
+  }
   bool IsCustomMenu() override { return true; }
   IMPLEMENT_REFCOUNTING(ScriptedContextMenuParams);
 };
@@ -589,7 +591,7 @@ TEST(ContextMenuParamsWrapper, EachGetterGivesCefsAnswer) {
   EXPECT_EQ(params->GetMisspelledWord(), "wrod");
   EXPECT_TRUE(params->IsEditable());
   EXPECT_FALSE(params->IsSpellCheckEnabled());
-  EXPECT_EQ(params->GetEditStateFlags(), CM_EDITFLAG_CAN_UNDO | 0x20);
+  EXPECT_EQ(params->GetEditStateFlags(), CM_EDITFLAG_CAN_UNDO | 0x20 | 0x10000) << "every bit, beyond CEF's own";
   EXPECT_TRUE(params->IsCustomMenu());
   EXPECT_FALSE(params->IsPepperMenu()) << "an older release's method";
 
@@ -743,6 +745,11 @@ TEST_F(PeripheryWrappers, ImageRepresentationsReachCefsImage) {
   EXPECT_EQ(wrapper->GetWidth(), 0u);
   EXPECT_FALSE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_OPAQUE, kBgra.data(), 7))
       << "CEF refuses data of the wrong size";
+  std::vector<uint8_t> longer = kBgra;
+  longer.push_back(0);
+  EXPECT_FALSE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_OPAQUE, longer.data(),
+                                  static_cast<uint32_t>(longer.size())))
+      << "too much of it too";
   EXPECT_TRUE(image->IsEmpty());
   EXPECT_TRUE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, kBgra.data(),
                                  static_cast<uint32_t>(kBgra.size())));
