@@ -964,74 +964,69 @@ struct OneYes {
   bool is(const char* question) const { return yes == question; }
 };
 
-class QuestionedDownloadItem : public TestCefDownloadItem {
+// A CEF test object of class Base that asks `answers` for each of its yes-or-no answers.
+template <class Base>
+class Questioned : public Base {
  public:
-  explicit QuestionedDownloadItem(const OneYes& a) : a_(a) {}
-  bool IsValid() override { return a_.is("download IsValid"); }
-  bool IsInProgress() override { return a_.is("download IsInProgress"); }
-  bool IsComplete() override { return a_.is("download IsComplete"); }
-  bool IsCanceled() override { return a_.is("download IsCanceled"); }
+  explicit Questioned(const OneYes& answers) : answers_(answers) {}
+
+ protected:
+  bool is(const char* question) const { return answers_.is(question); }
 
  private:
-  const OneYes& a_;
+  const OneYes& answers_;
 };
 
-class QuestionedNavigationEntry : public TestCefNavigationEntry {
+class QuestionedDownloadItem : public Questioned<TestCefDownloadItem> {
  public:
-  explicit QuestionedNavigationEntry(const OneYes& a) : a_(a) {}
-  bool IsValid() override { return a_.is("entry IsValid"); }
-  bool HasPostData() override { return a_.is("entry HasPostData"); }
-
- private:
-  const OneYes& a_;
+  using Questioned::Questioned;
+  bool IsValid() override { return is("download IsValid"); }
+  bool IsInProgress() override { return is("download IsInProgress"); }
+  bool IsComplete() override { return is("download IsComplete"); }
+  bool IsCanceled() override { return is("download IsCanceled"); }
 };
 
-class QuestionedContextMenuParams : public TestCefContextMenuParams {
+class QuestionedNavigationEntry : public Questioned<TestCefNavigationEntry> {
  public:
-  explicit QuestionedContextMenuParams(const OneYes& a) : a_(a) {}
-  bool HasImageContents() override { return a_.is("params HasImageContents"); }
-  bool IsEditable() override { return a_.is("params IsEditable"); }
-  bool IsSpellCheckEnabled() override { return a_.is("params IsSpellCheckEnabled"); }
-  bool IsCustomMenu() override { return a_.is("params IsCustomMenu"); }
-
- private:
-  const OneYes& a_;
+  using Questioned::Questioned;
+  bool IsValid() override { return is("entry IsValid"); }
+  bool HasPostData() override { return is("entry HasPostData"); }
 };
 
-class QuestionedDOMNode : public TestCefDOMNode {
+class QuestionedContextMenuParams : public Questioned<TestCefContextMenuParams> {
  public:
-  explicit QuestionedDOMNode(const OneYes& a) : a_(a) {}
-  bool IsText() override { return a_.is("node IsText"); }
-  bool IsElement() override { return a_.is("node IsElement"); }
-  bool IsEditable() override { return a_.is("node IsEditable"); }
-  bool IsFormControlElement() override { return a_.is("node IsFormControlElement"); }
-  bool HasChildren() override { return a_.is("node HasChildren"); }
-  bool HasElementAttributes() override { return a_.is("node HasElementAttributes"); }
-
- private:
-  const OneYes& a_;
+  using Questioned::Questioned;
+  bool HasImageContents() override { return is("params HasImageContents"); }
+  bool IsEditable() override { return is("params IsEditable"); }
+  bool IsSpellCheckEnabled() override { return is("params IsSpellCheckEnabled"); }
+  bool IsCustomMenu() override { return is("params IsCustomMenu"); }
 };
 
-class QuestionedDragData : public HugeFileDragData {
+class QuestionedDOMNode : public Questioned<TestCefDOMNode> {
  public:
-  explicit QuestionedDragData(const OneYes& a) : a_(a) {}
-  bool IsReadOnly() override { return a_.is("drag IsReadOnly"); }
-  bool IsLink() override { return a_.is("drag IsLink"); }
-  bool IsFragment() override { return a_.is("drag IsFragment"); }
-  bool IsFile() override { return a_.is("drag IsFile"); }
-  bool HasImage() override { return a_.is("drag HasImage"); }
-
- private:
-  const OneYes& a_;
+  using Questioned::Questioned;
+  bool IsText() override { return is("node IsText"); }
+  bool IsElement() override { return is("node IsElement"); }
+  bool IsEditable() override { return is("node IsEditable"); }
+  bool IsFormControlElement() override { return is("node IsFormControlElement"); }
+  bool HasChildren() override { return is("node HasChildren"); }
+  bool HasElementAttributes() override { return is("node HasElementAttributes"); }
 };
 
-class QuestionedImage : public TestCefImage {
+class QuestionedDragData : public Questioned<HugeFileDragData> {
  public:
-  explicit QuestionedImage(const OneYes& a) : a_(a) {}
-  bool IsEmpty() override { return a_.is("image IsEmpty"); }
+  using Questioned::Questioned;
+  bool IsReadOnly() override { return is("drag IsReadOnly"); }
+  bool IsLink() override { return is("drag IsLink"); }
+  bool IsFragment() override { return is("drag IsFragment"); }
+  bool IsFile() override { return is("drag IsFile"); }
+  bool HasImage() override { return is("drag HasImage"); }
+};
 
- private:
-  const OneYes& a_;
+class QuestionedImage : public Questioned<TestCefImage> {
+ public:
+  using Questioned::Questioned;
+  bool IsEmpty() override { return is("image IsEmpty"); }
 };
 
 TEST(PeripheryQuestions, EachReachesItsOwnCefMethod) {
