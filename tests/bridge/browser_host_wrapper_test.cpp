@@ -5,16 +5,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QStringList>
 
 #include "browser_process.h"
 #include "bridge/browser.h"
+#include "bridge/dom_menu.h"
 #include "core/XCefClient.h"
 #include "core/XFrameport.h"
 #include "core/frameport_entry.h"
 #include "include/cef_drag_data.h"
+#include "include/cef_parser.h"
 #include "include/cef_request_context.h"
 #include "recording_host_client.h"
 #include "reports/XJSCefPerfManager.h"
@@ -151,6 +154,7 @@ class RecordingCefHost : public TestCefBrowserHost {
     note(QString("ImeCommitText(%1, %2, %3)").arg(text(value), range(replacement)).arg(cursor));
   }
   void DragTargetDragEnter(CefRefPtr<CefDragData> data, const CefMouseEvent& e, DragOperationsMask ops) override {
+    dragged = data;
     note(QString("DragTargetDragEnter(%1, %2, %3)").arg(data ? "@" : "null", mouse(e)).arg(ops));
   }
   void DragTargetDragOver(const CefMouseEvent& e, DragOperationsMask ops) override {
@@ -176,6 +180,7 @@ class RecordingCefHost : public TestCefBrowserHost {
 
   QStringList calls;
   std::vector<CefRefPtr<CefClient>> toolsClients;
+  CefRefPtr<CefDragData> dragged;  // DragTargetDragEnter's latest
   CefRefPtr<CefClient> client;
   bool flag = false;
   HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));
@@ -255,6 +260,8 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
   TestHostPdfPrintCallback pdfCallback;
   TestHostNavigationEntryVisitor visitor;
   TestHostDragData foreignDragData;
+  CefRefPtr<CefDragData> cefDragData = CefDragData::Create();
+  XJSComPtr<IJSApiCefDragData> libraryDragData(makeCefWrapper<XJSDragData>(cefDragData));
 
   JSApiCefKeyEvent key;
   key.type = 2;
@@ -307,6 +314,9 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
        "RunFileDialog(0, , , [], null)"},
       {"DownloadImage", [&](IJSApiCefBrowserHost& h) { return h.DownloadImage("http://i/", true, 64, false, &imageCallback); },
        "DownloadImage(http://i/, 1, 64, 0, @)"},
+      {"DownloadImage of no favicon, past the cache",
+       [&](IJSApiCefBrowserHost& h) { return h.DownloadImage("http://i/", false, 0, true, nullptr); },
+       "DownloadImage(http://i/, 0, 0, 1, null)"},
       {"PrintToPDF truncates the margins",
        [&](IJSApiCefBrowserHost& h) { return h.PrintToPDF("/tmp/out.pdf", &pdf, &pdfCallback); },
        "PrintToPDF(/tmp/out.pdf, {title 210000x297000 margins 10 -2 3 0 landscape 1}, @)"},
@@ -314,6 +324,8 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
        "Find(needle, 1, 0, 1)"},
       {"Find with identifier 0", [&](IJSApiCefBrowserHost& h) { return h.Find(0, "needle", true, false, true); },
        "Find(needle, 1, 0, 1)"},
+      {"Find backwards, matching case, anew",
+       [&](IJSApiCefBrowserHost& h) { return h.Find(1, "needle", false, true, false); }, "Find(needle, 0, 1, 0)"},
       {"GetNavigationEntries", [&](IJSApiCefBrowserHost& h) { return h.GetNavigationEntries(&visitor, true); },
        "GetNavigationEntries(@, 1)"},
       {"Invalidate", [&](IJSApiCefBrowserHost& h) { return h.Invalidate(PET_POPUP); },
@@ -321,8 +333,13 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
       {"SendKeyEvent", [&](IJSApiCefBrowserHost& h) { return h.SendKeyEvent(&key); }, "SendKeyEvent({2 6 65 30 97})"},
       {"SendMouseClickEvent", [&](IJSApiCefBrowserHost& h) { return h.SendMouseClickEvent(&mouse, MBT_RIGHT, true, 2); },
        QString("SendMouseClickEvent({12,-3 4}, %1, 1, 2)").arg(MBT_RIGHT)},
+      {"SendMouseClickEvent down",
+       [&](IJSApiCefBrowserHost& h) { return h.SendMouseClickEvent(&mouse, MBT_LEFT, false, 1); },
+       QString("SendMouseClickEvent({12,-3 4}, %1, 0, 1)").arg(MBT_LEFT)},
       {"SendMouseMoveEvent", [&](IJSApiCefBrowserHost& h) { return h.SendMouseMoveEvent(&mouse, true); },
        "SendMouseMoveEvent({12,-3 4}, 1)"},
+      {"SendMouseMoveEvent inside", [&](IJSApiCefBrowserHost& h) { return h.SendMouseMoveEvent(&mouse, false); },
+       "SendMouseMoveEvent({12,-3 4}, 0)"},
       {"SendMouseWheelEvent", [&](IJSApiCefBrowserHost& h) { return h.SendMouseWheelEvent(&mouse, -120, 40); },
        "SendMouseWheelEvent({12,-3 4}, -120, 40)"},
       {"SendTouchEvent", [&](IJSApiCefBrowserHost& h) { return h.SendTouchEvent(&touch); },
@@ -335,24 +352,33 @@ TEST(BrowserHostWrapper, RecordsAndArgumentsReachCefConverted) {
       {"DragTargetDragEnter with a foreign drag data",
        [&](IJSApiCefBrowserHost& h) { return h.DragTargetDragEnter(&foreignDragData, &mouse, DRAG_OPERATION_COPY); },
        QString("DragTargetDragEnter(null, {12,-3 4}, %1)").arg(DRAG_OPERATION_COPY)},
+      {"DragTargetDragEnter with the library's drag data",
+       [&](IJSApiCefBrowserHost& h) { return h.DragTargetDragEnter(libraryDragData.get(), &mouse, DRAG_OPERATION_LINK); },
+       QString("DragTargetDragEnter(@, {12,-3 4}, %1)").arg(DRAG_OPERATION_LINK)},
       {"DragTargetDragEnter without drag data",
        [&](IJSApiCefBrowserHost& h) { return h.DragTargetDragEnter(nullptr, &mouse, DRAG_OPERATION_MOVE); },
        QString("DragTargetDragEnter(null, {12,-3 4}, %1)").arg(DRAG_OPERATION_MOVE)},
       {"DragTargetDragOver", [&](IJSApiCefBrowserHost& h) { return h.DragTargetDragOver(&mouse, DRAG_OPERATION_LINK); },
        QString("DragTargetDragOver({12,-3 4}, %1)").arg(DRAG_OPERATION_LINK)},
       {"DragTargetDrop", [&](IJSApiCefBrowserHost& h) { return h.DragTargetDrop(&mouse); }, "DragTargetDrop({12,-3 4})"},
-      {"DragSourceEndedAt", [&](IJSApiCefBrowserHost& h) { return h.DragSourceEndedAt(5, 6, DRAG_OPERATION_COPY); },
-       QString("DragSourceEndedAt(5, 6, %1)").arg(DRAG_OPERATION_COPY)},
-      {"SetAccessibilityState", [&](IJSApiCefBrowserHost& h) { return h.SetAccessibilityState(STATE_ENABLED); },
-       QString("SetAccessibilityState(%1)").arg(STATE_ENABLED)},
+      {"DragSourceEndedAt", [&](IJSApiCefBrowserHost& h) { return h.DragSourceEndedAt(5, 6, DRAG_OPERATION_MOVE); },
+       QString("DragSourceEndedAt(5, 6, %1)").arg(DRAG_OPERATION_MOVE)},
+      {"SetAccessibilityState", [&](IJSApiCefBrowserHost& h) { return h.SetAccessibilityState(STATE_DISABLED); },
+       QString("SetAccessibilityState(%1)").arg(STATE_DISABLED)},
       {"SetAutoResizeEnabled", [&](IJSApiCefBrowserHost& h) { return h.SetAutoResizeEnabled(true, &minSize, &maxSize); },
        "SetAutoResizeEnabled(1, 100x50, 800x600)"},
+      {"SetAutoResizeEnabled off",
+       [&](IJSApiCefBrowserHost& h) { return h.SetAutoResizeEnabled(false, &maxSize, &minSize); },
+       "SetAutoResizeEnabled(0, 800x600, 100x50)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     cefHost->calls.clear();
     EXPECT_EQ(c.make(*host.get()), S_OK);
     EXPECT_EQ(cefHost->calls, QStringList{c.cefHeard});
+    if (QString(c.call).startsWith("DragTargetDragEnter with the library's")) {
+      EXPECT_EQ(cefHost->dragged, cefDragData) << "the wrapper's own data, not a copy";
+    }
   }
 }
 
@@ -532,6 +558,49 @@ TEST(BrowserHostWrapper, TheMethodsCefDoesNotOfferDoNothing) {
   EXPECT_TRUE(host->HostExtension1(4));
   EXPECT_FALSE(host->HostExtension1(-4));
   EXPECT_EQ(cefHost->calls, (QStringList{"HostExtension1(4)", "HostExtension1(-4)"}));
+}
+
+TEST(BrowserHostWrapper, SetProxyWithoutARequestContextFails) {
+  CefRefPtr<RecordingCefHost> cefHost = new RecordingCefHost;
+  cefHost->context = nullptr;
+  XJSComPtr<IJSApiCefBrowserHostEx> extension = extensionOf(wrappedHost(cefHost.get()).get());
+  ASSERT_TRUE(extension);
+  EXPECT_EQ(extension->SetProxy({{"mode", "direct"}}), E_FAIL);
+  EXPECT_EQ(extension->SetProxy({}), E_FAIL);
+  EXPECT_EQ(cefHost->calls, (QStringList{"GetRequestContext()", "GetRequestContext()"}));
+}
+
+// A request context that writes down each preference it is asked to set, with the value's JSON.
+class PreferenceRecordingContext : public TestCefRequestContext {
+ public:
+  bool SetPreference(const CefString& name, CefRefPtr<CefValue> value, CefString&) override {
+    set << text(name) + "=" + (value ? text(CefWriteJSON(value, JSON_WRITER_DEFAULT)) : QString("default"));
+    return true;
+  }
+  QStringList set;
+};
+
+// A service that is there but not ready makes no value to carry the pairs: the proxy is left as it
+// was. No pairs need no value, and restore the default still.
+TEST(BrowserHostWrapper, SetProxyWithAServiceNotReadySetsNothing) {
+  fpsuite::SuiteInstall install;
+  ASSERT_TRUE(install.isValid()) << install.errorString().toStdString();
+  IJSApiCefService* service = nullptr;
+  CreateJSApiCefService(0, install.ipcModulePath().toStdWString().c_str(), true, false, &service);
+  ASSERT_NE(service, nullptr);
+  EXPECT_NE(service->IsReady(), S_OK);
+  CefRefPtr<RecordingCefHost> cefHost = new RecordingCefHost;
+  CefRefPtr<PreferenceRecordingContext> context = new PreferenceRecordingContext;
+  cefHost->context = context;
+  {
+    XJSComPtr<IJSApiCefBrowserHostEx> extension = extensionOf(wrappedHost(cefHost.get()).get());
+    ASSERT_TRUE(extension);
+    EXPECT_EQ(extension->SetProxy({{"mode", "direct"}}), E_FAIL);
+    EXPECT_EQ(context->set, QStringList());
+    EXPECT_EQ(extension->SetProxy({}), S_FALSE);
+    EXPECT_EQ(context->set, QStringList{"proxy=default"});
+  }
+  EXPECT_EQ(service->Release(), 0u);
 }
 
 TEST(BrowserHostWrapper, TheDeveloperToolsGetAClientOfTheirOwnAroundTheHostsClient) {
@@ -807,8 +876,9 @@ TEST_F(BrowserHostOfABrowser, SetProxyAnswersByTheMapAndFailsWithoutAValueToSet)
   EXPECT_EQ(extension->SetProxy({}), S_FALSE);
 }
 
-// With a ready service the pairs are carried in a value of the service's. What CEF says of the
-// preference is not the host's to hear: the answer follows the map alone.
+// With a ready service the pairs are carried in a value of the service's, and no pairs restore the
+// preference's default. What CEF says of the preference is not the host's to hear: the answer follows
+// the map alone.
 class BrowserHostWithService : public ReadyServiceTest {
  protected:
   void TearDown() override {
@@ -823,7 +893,7 @@ class BrowserHostWithService : public ReadyServiceTest {
   CefRefPtr<CefBrowser> browser_;
 };
 
-TEST_F(BrowserHostWithService, SetProxyAnswersByTheMapAlone) {
+TEST_F(BrowserHostWithService, SetProxyCarriesThePairsAndAnswersByTheMapAlone) {
   cef_test_driver::DefinePage(kStart, cef_test_driver::Page());
   CefWindowInfo info;
   CefBrowserSettings settings;
@@ -835,20 +905,37 @@ TEST_F(BrowserHostWithService, SetProxyAnswersByTheMapAlone) {
   XJSComPtr<IJSApiCefBrowserHostEx> extension = extensionOf(host.get());
   ASSERT_TRUE(extension);
 
+  CefRefPtr<CefRequestContext> context = browser_->GetHost()->GetRequestContext();
+  ASSERT_TRUE(context);
+  const auto proxy = [&] { return CefWriteJSON(context->GetPreference("proxy"), JSON_WRITER_DEFAULT).ToString(); };
+  ASSERT_EQ(proxy(), "{\"mode\":\"system\"}") << "CEF's default";
+
+  // Each case follows the one before: the preference holds the pairs given, or its default again.
   struct Case {
     const char* settings;
     std::map<QString, QString> pairs;
     HRESULT answer;
+    std::string preference;
   };
   const Case cases[] = {
-      {"a proxy server", {{"mode", "fixed_servers"}, {"server", "proxy.test:8080"}}, S_OK},
-      {"a key CEF does not know", {{"no such key", "x"}}, S_OK},
-      {"nothing", {}, S_FALSE},
+      {"a proxy server",
+       {{"server", "proxy.test:8080"}, {"mode", "fixed_servers"}},
+       S_OK,
+       "{\"mode\":\"fixed_servers\",\"server\":\"proxy.test:8080\"}"},
+      {"a key CEF does not know", {{"no such key", "x"}}, S_OK, "{\"no such key\":\"x\"}"},
+      {"nothing", {}, S_FALSE, "{\"mode\":\"system\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     EXPECT_EQ(extension->SetProxy(c.pairs), c.answer);
+    EXPECT_EQ(proxy(), c.preference);
   }
+
+  // Off CEF's UI thread CEF refuses the preference; the host hears the map's answer all the same.
+  HRESULT offThread = E_UNEXPECTED;
+  std::thread([&] { offThread = extension->SetProxy({{"mode", "direct"}}); }).join();
+  EXPECT_EQ(offThread, S_OK);
+  EXPECT_EQ(proxy(), "{\"mode\":\"system\"}") << "CEF refused it";
 }
 
 }  // namespace

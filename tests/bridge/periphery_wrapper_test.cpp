@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,12 +210,13 @@ class ScriptedDOMNode : public TestCefDOMNode {
   bool IsFormControlElement() override { return true; }
   CefString GetFormControlElementType() override { return "text"; }
   bool IsSame(CefRefPtr<CefDOMNode> that) override {
-    comparedWith = that.get();
+    comparedWith.push_back(that.get());
     return that.get() == this;
   }
   CefString GetName() override { return name_; }
   CefString GetValue() override { return value; }
   bool SetValue(const CefString& v) override {
+    if (!writable) return false;
     value = v;
     return true;
   }
@@ -240,6 +242,7 @@ class ScriptedDOMNode : public TestCefDOMNode {
     for (const auto& entry : attributes) map[entry.first] = entry.second;
   }
   bool SetElementAttribute(const CefString& name, const CefString& v) override {
+    if (!writable) return false;
     attributes[name] = v;
     return true;
   }
@@ -248,8 +251,9 @@ class ScriptedDOMNode : public TestCefDOMNode {
 
   CefString value;
   AttributeMap attributes;
+  bool writable = true;  // false: the setters refuse
   CefRefPtr<CefDOMNode> parent, previous, next, first, last;
-  CefDOMNode* comparedWith = nullptr;
+  std::vector<CefDOMNode*> comparedWith;  // every node CEF was asked about
   bool documentAsked = false;
 
  private:
@@ -279,6 +283,10 @@ TEST(DOMNodeWrapper, ReadsAndWritesReachCefsNode) {
   EXPECT_TRUE(wrapper->SetElementAttribute("c", "4"));
   EXPECT_EQ(q(node->attributes["c"]), "4");
   EXPECT_EQ(wrapper->GetElementInnerText(), "inner field");
+  node->writable = false;
+  EXPECT_FALSE(wrapper->SetValue("refused")) << "CEF's refusal";
+  EXPECT_FALSE(wrapper->SetElementAttribute("d", "5"));
+  node->writable = true;
 
   std::map<QString, QString> attributes = {{"a", "1"}, {"z", "26"}};
   EXPECT_EQ(wrapper->GetElementAttributes(attributes), S_OK);
@@ -329,17 +337,18 @@ TEST(DOMNodeWrapper, IsSameAsksCefWithTheOtherWrappersNode) {
   CefRefPtr<ScriptedDOMNode> node = new ScriptedDOMNode("n");
   auto one = wrappedOf<CefDOMNode>(node);
   auto two = wrappedOf<CefDOMNode>(node);
-  auto other = wrappedOf<CefDOMNode>(new ScriptedDOMNode("m"));
+  CefRefPtr<ScriptedDOMNode> otherNode = new ScriptedDOMNode("m");
+  auto other = wrappedOf<CefDOMNode>(otherNode);
   EXPECT_TRUE(one->IsSame(two.get())) << "two wrappers of one node";
-  EXPECT_EQ(node->comparedWith, node.get());
   EXPECT_FALSE(one->IsSame(other.get()));
-  node->comparedWith = nullptr;
+  EXPECT_EQ(node->comparedWith, (std::vector<CefDOMNode*>{node.get(), otherNode.get()}));
+  node->comparedWith.clear();
   EXPECT_FALSE(one->IsSame(nullptr));
   // The host hands over any object in the node's place: it is asked through IUnknown only.
   TestHostUnknown hostOwn;
   EXPECT_FALSE(one->IsSame(reinterpret_cast<IJSApiCefDOMNode*>(static_cast<IUnknown*>(&hostOwn))))
       << "the host's own object is none of CEF's nodes";
-  EXPECT_EQ(node->comparedWith, nullptr) << "CEF is not asked about what is not a node of its own";
+  EXPECT_EQ(node->comparedWith, std::vector<CefDOMNode*>{}) << "CEF is not asked about no node or one not its own";
 }
 
 // The menu model and drag data wrappers against the stand-in's objects, on CEF's UI thread.
@@ -375,6 +384,7 @@ TEST_F(PeripheryWrappers, MenuModelEditsReachCefsMenu) {
   EXPECT_TRUE(wrapper->SetGroupIdAt(2, 6));
   EXPECT_EQ(menu->GetGroupIdAt(2), 6);
   EXPECT_EQ(wrapper->GetIndexOf(1), 4);
+  EXPECT_EQ(wrapper->GetIndexOf(999), -1) << "no such command";
   EXPECT_TRUE(wrapper->SetCommandIdAt(4, 20));
   EXPECT_EQ(menu->GetCommandIdAt(4), 20);
 
@@ -433,6 +443,9 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   bool shift = true, ctrl = true, alt = true;
   EXPECT_FALSE(wrapper->HasAccelerator(1));
   EXPECT_FALSE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt)) << "no accelerator";
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(77, true, true, true)) << "as CEF left them";
+  EXPECT_FALSE(wrapper->GetAcceleratorAt(1, &key, &shift, &ctrl, &alt));
+  EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(77, true, true, true));
   EXPECT_TRUE(wrapper->SetAccelerator(1, 'A', true, false, true));
   EXPECT_TRUE(menu->HasAccelerator(1));
   EXPECT_TRUE(wrapper->GetAccelerator(1, &key, &shift, &ctrl, &alt));
@@ -441,26 +454,59 @@ TEST_F(PeripheryWrappers, MenuModelAcceleratorsAndColoursReachCefsMenu) {
   EXPECT_TRUE(wrapper->HasAcceleratorAt(1));
   EXPECT_TRUE(wrapper->GetAcceleratorAt(1, &key, &shift, &ctrl, &alt));
   EXPECT_EQ(std::make_tuple(key, shift, ctrl, alt), std::make_tuple(int32_t('B'), false, true, false));
+  // Each modifier reaches CEF either way, by command and by index.
+  struct Keys {
+    int key;
+    bool shift, ctrl, alt;
+    auto tuple() const { return std::make_tuple(key, shift, ctrl, alt); }
+  };
+  for (const Keys& k : {Keys{'C', false, true, false}, Keys{'D', true, false, true}}) {
+    SCOPED_TRACE(k.key);
+    Keys cef{0, false, false, false};
+    EXPECT_TRUE(wrapper->SetAccelerator(1, k.key, k.shift, k.ctrl, k.alt));
+    EXPECT_TRUE(menu->GetAccelerator(1, cef.key, cef.shift, cef.ctrl, cef.alt));
+    EXPECT_EQ(cef.tuple(), k.tuple());
+    EXPECT_TRUE(wrapper->SetAcceleratorAt(1, k.key, k.shift, k.ctrl, k.alt));
+    EXPECT_TRUE(menu->GetAcceleratorAt(1, cef.key, cef.shift, cef.ctrl, cef.alt));
+    EXPECT_EQ(cef.tuple(), k.tuple());
+  }
   EXPECT_TRUE(wrapper->GetAccelerator(1, nullptr, nullptr, nullptr, nullptr)) << "a host without variables";
   EXPECT_TRUE(wrapper->RemoveAccelerator(1));
   EXPECT_FALSE(menu->HasAccelerator(1));
+  EXPECT_FALSE(wrapper->HasAcceleratorAt(0));
+  EXPECT_TRUE(wrapper->HasAcceleratorAt(1)) << "command 2's, at index 1";
   EXPECT_TRUE(wrapper->RemoveAcceleratorAt(1));
   EXPECT_FALSE(menu->HasAcceleratorAt(1));
 
-  EXPECT_TRUE(wrapper->SetColor(1, CEF_MENU_COLOR_TEXT, 0xFF112233u));
+  EXPECT_TRUE(wrapper->SetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, 0xFF112233u));
   cef_color_t cefColor = 0;
-  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT, cefColor));
+  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, cefColor));
   EXPECT_EQ(cefColor, 0xFF112233u);
+  EXPECT_TRUE(menu->GetColor(1, CEF_MENU_COLOR_TEXT, cefColor));
+  EXPECT_EQ(cefColor, 0u) << "the other colour types stay";
   uint32_t color = 0;
-  EXPECT_TRUE(wrapper->GetColor(1, CEF_MENU_COLOR_TEXT, &color));
+  EXPECT_TRUE(wrapper->GetColor(1, CEF_MENU_COLOR_TEXT_HOVERED, &color));
   EXPECT_EQ(color, 0xFF112233u);
   EXPECT_TRUE(wrapper->SetColorAt(1, CEF_MENU_COLOR_BACKGROUND, 0x80445566u));
   EXPECT_TRUE(menu->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, cefColor));
   EXPECT_EQ(cefColor, 0x80445566u);
   EXPECT_TRUE(wrapper->GetColorAt(1, CEF_MENU_COLOR_BACKGROUND, &color));
   EXPECT_EQ(color, 0x80445566u);
-  EXPECT_TRUE(wrapper->SetFontList(1, "Arial, 12px"));
-  EXPECT_TRUE(wrapper->SetFontListAt(1, "Mono, 10px"));
+  // Index -1 is CEF's default of every item, not an item.
+  EXPECT_TRUE(wrapper->SetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, 0x10203040u));
+  EXPECT_TRUE(menu->GetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, cefColor));
+  EXPECT_EQ(cefColor, 0x10203040u);
+  EXPECT_TRUE(menu->GetColorAt(0, CEF_MENU_COLOR_BACKGROUND, cefColor));
+  EXPECT_EQ(cefColor, 0u) << "the first item keeps its own";
+  menu->SetColorAt(0, CEF_MENU_COLOR_BACKGROUND, 0x01020304u);
+  EXPECT_TRUE(wrapper->GetColorAt(-1, CEF_MENU_COLOR_BACKGROUND, &color));
+  EXPECT_EQ(color, 0x10203040u);
+  // CEF reads no font list back: which item it took shows in what it refuses. Commands 1 and 2 are
+  // at indexes 0 and 1.
+  EXPECT_TRUE(wrapper->SetFontList(2, "Arial, 12px"));
+  EXPECT_FALSE(wrapper->SetFontList(0, "Arial, 12px")) << "no command 0";
+  EXPECT_TRUE(wrapper->SetFontListAt(0, "Mono, 10px"));
+  EXPECT_FALSE(wrapper->SetFontListAt(2, "Mono, 10px")) << "no item at index 2";
 }
 
 TEST_F(PeripheryWrappers, SubMenusComeBackAsNewWrappersOfCefsSubMenu) {
@@ -519,7 +565,9 @@ class ScriptedContextMenuParams : public CefContextMenuParams {
   }
   bool IsEditable() override { return true; }
   bool IsSpellCheckEnabled() override { return false; }
-  EditStateFlags GetEditStateFlags() override { return static_cast<EditStateFlags>(CM_EDITFLAG_CAN_UNDO | 0x20); }
+  EditStateFlags GetEditStateFlags() override {
+    return static_cast<EditStateFlags>(CM_EDITFLAG_CAN_UNDO | 0x20 | 0x10000);
+  }
   bool IsCustomMenu() override { return true; }
   IMPLEMENT_REFCOUNTING(ScriptedContextMenuParams);
 };
@@ -543,7 +591,7 @@ TEST(ContextMenuParamsWrapper, EachGetterGivesCefsAnswer) {
   EXPECT_EQ(params->GetMisspelledWord(), "wrod");
   EXPECT_TRUE(params->IsEditable());
   EXPECT_FALSE(params->IsSpellCheckEnabled());
-  EXPECT_EQ(params->GetEditStateFlags(), CM_EDITFLAG_CAN_UNDO | 0x20);
+  EXPECT_EQ(params->GetEditStateFlags(), CM_EDITFLAG_CAN_UNDO | 0x20 | 0x10000) << "every bit, beyond CEF's own";
   EXPECT_TRUE(params->IsCustomMenu());
   EXPECT_FALSE(params->IsPepperMenu()) << "an older release's method";
 
@@ -606,8 +654,8 @@ TEST_F(PeripheryWrappers, FileNamesAreCefsAfterTheHostsOwnEntriesOnce) {
   CefRefPtr<CefDragData> data = CefDragData::Create();
   auto wrapper = wrappedOf<CefDragData>(data);
   std::vector<QString> names = {"old"};
-  wrapper->GetFileNames(names);
-  EXPECT_EQ(names, std::vector<QString>{"old"}) << "no files";
+  EXPECT_FALSE(wrapper->GetFileNames(names)) << "no files";
+  EXPECT_EQ(names, std::vector<QString>{"old"});
   data->AddFile("/f/one", "one");
   data->AddFile("/f/two", "two");
   names = {"old"};
@@ -644,7 +692,7 @@ class HugeFileDragData : public CefDragData {
   void SetFragmentText(const CefString&) override {}
   void SetFragmentHtml(const CefString&) override {}
   void SetFragmentBaseURL(const CefString&) override {}
-  void ResetFileContents() override {}
+  void ResetFileContents() override { ++resets; }
   void AddFile(const CefString&, const CefString&) override {}
   void ClearFilenames() override {}
   CefRefPtr<CefImage> GetImage() override { return nullptr; }
@@ -652,6 +700,7 @@ class HugeFileDragData : public CefDragData {
   bool HasImage() override { return false; }
 
   size_t size = 0;
+  int resets = 0;
   CefStreamWriter* writerGiven = reinterpret_cast<CefStreamWriter*>(1);
   IMPLEMENT_REFCOUNTING(HugeFileDragData);
 };
@@ -675,6 +724,8 @@ TEST(DragDataWrapper, FileContentsAndHotspotAreCefs) {
   EXPECT_EQ(wrapper->GetFileName(), "huge.bin");
   EXPECT_TRUE(wrapper->IsFile());
   EXPECT_TRUE(wrapper->IsReadOnly());
+  EXPECT_EQ(wrapper->ResetFileContents(), S_OK);
+  EXPECT_EQ(data->resets, 1);
 }
 
 // The bytes of a binary value the host got.
@@ -694,6 +745,11 @@ TEST_F(PeripheryWrappers, ImageRepresentationsReachCefsImage) {
   EXPECT_EQ(wrapper->GetWidth(), 0u);
   EXPECT_FALSE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_OPAQUE, kBgra.data(), 7))
       << "CEF refuses data of the wrong size";
+  std::vector<uint8_t> longer = kBgra;
+  longer.push_back(0);
+  EXPECT_FALSE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_OPAQUE, longer.data(),
+                                  static_cast<uint32_t>(longer.size())))
+      << "too much of it too";
   EXPECT_TRUE(image->IsEmpty());
   EXPECT_TRUE(wrapper->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, kBgra.data(),
                                  static_cast<uint32_t>(kBgra.size())));
@@ -808,6 +864,62 @@ TEST_F(PeripheryWrappers, ImageDataComesBackAsBinaryValuesOfCefs) {
   EXPECT_EQ(none, untouched<IJSApiCefBinaryValue>()) << "CEF has no bitmaps of an unknown colour type";
 }
 
+// The alpha type, the transparency and the quality reach CEF: the host gets CEF's bytes for the same
+// arguments, and on half-transparent pixels each argument gives bytes of its own.
+TEST_F(PeripheryWrappers, ImageEncodingArgumentsReachCef) {
+  CefRefPtr<CefImage> image = CefImage::CreateImage();
+  const std::vector<uint8_t> translucent = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0x40};
+  ASSERT_TRUE(image->AddBitmap(1.0f, 2, 1, CEF_COLOR_TYPE_BGRA_8888, CEF_ALPHA_TYPE_POSTMULTIPLIED, translucent.data(),
+                               translucent.size()));
+  auto wrapper = wrappedOf<CefImage>(image);
+  using CefCall = std::function<CefRefPtr<CefBinaryValue>(int&, int&)>;
+  using HostCall = std::function<HRESULT(int32_t*, int32_t*, IJSApiCefBinaryValue**)>;
+  const auto bitmap = [&](cef_alpha_type_t alpha) {
+    return std::make_pair(CefCall([=](int& w, int& h) {
+                            return image->GetAsBitmap(1.0f, CEF_COLOR_TYPE_BGRA_8888, alpha, w, h);
+                          }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsBitmap(1.0f, CEF_COLOR_TYPE_BGRA_8888, alpha, w, h, out);
+                          }));
+  };
+  const auto png = [&](bool transparent) {
+    return std::make_pair(CefCall([=](int& w, int& h) { return image->GetAsPNG(1.0f, transparent, w, h); }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsPNG(1.0f, transparent, w, h, out);
+                          }));
+  };
+  const auto jpeg = [&](int quality) {
+    return std::make_pair(CefCall([=](int& w, int& h) { return image->GetAsJPEG(1.0f, quality, w, h); }),
+                          HostCall([=](int32_t* w, int32_t* h, IJSApiCefBinaryValue** out) {
+                            return wrapper->GetAsJPEG(1.0f, quality, w, h, out);
+                          }));
+  };
+  const std::vector<std::pair<const char*, std::pair<CefCall, HostCall>>> encodings = {
+      {"bitmap premultiplied", bitmap(CEF_ALPHA_TYPE_PREMULTIPLIED)},
+      {"bitmap postmultiplied", bitmap(CEF_ALPHA_TYPE_POSTMULTIPLIED)},
+      {"bitmap opaque", bitmap(CEF_ALPHA_TYPE_OPAQUE)},
+      {"PNG with transparency", png(true)},
+      {"PNG without transparency", png(false)},
+      {"JPEG of quality 10", jpeg(10)},
+      {"JPEG of quality 95", jpeg(95)},
+  };
+  std::set<std::vector<uint8_t>> distinct;
+  for (const auto& encoding : encodings) {
+    SCOPED_TRACE(encoding.first);
+    int cefWidth = 0, cefHeight = 0;
+    CefRefPtr<CefBinaryValue> cefValue = encoding.second.first(cefWidth, cefHeight);
+    ASSERT_TRUE(cefValue);
+    std::vector<uint8_t> cefBytes(cefValue->GetSize());
+    cefValue->GetData(cefBytes.data(), cefBytes.size(), 0);
+    XJSComPtr<IJSApiCefBinaryValue> value;
+    EXPECT_EQ(encoding.second.second(nullptr, nullptr, value.put()), S_OK);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(bytesOf(value.get()), cefBytes);
+    distinct.insert(cefBytes);
+  }
+  EXPECT_EQ(distinct.size(), encodings.size()) << "each argument gives bytes of its own";
+}
+
 // An image that notes the image it is compared with, and whose size only a 64-bit count holds.
 class ComparedImage : public TestCefImage {
  public:
@@ -839,6 +951,121 @@ TEST(ImageWrapper, IsSameAsksCefWithTheOtherWrappersImage) {
         << "the largest the host holds, not a small number";
   }
   EXPECT_EQ(one->GetHeight(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// CEF objects whose every yes-or-no question answers yes for the one named in `yes` alone, so that
+// each question is seen to reach its own CEF method.
+struct OneYes {
+  std::string yes;
+  bool is(const char* question) const { return yes == question; }
+};
+
+// A CEF test object of class Base that asks `answers` for each of its yes-or-no answers.
+template <class Base>
+class Questioned : public Base {
+ public:
+  explicit Questioned(const OneYes& answers) : answers_(answers) {}
+
+ protected:
+  bool is(const char* question) const { return answers_.is(question); }
+
+ private:
+  const OneYes& answers_;
+};
+
+class QuestionedDownloadItem : public Questioned<TestCefDownloadItem> {
+ public:
+  using Questioned::Questioned;
+  bool IsValid() override { return is("download IsValid"); }
+  bool IsInProgress() override { return is("download IsInProgress"); }
+  bool IsComplete() override { return is("download IsComplete"); }
+  bool IsCanceled() override { return is("download IsCanceled"); }
+};
+
+class QuestionedNavigationEntry : public Questioned<TestCefNavigationEntry> {
+ public:
+  using Questioned::Questioned;
+  bool IsValid() override { return is("entry IsValid"); }
+  bool HasPostData() override { return is("entry HasPostData"); }
+};
+
+class QuestionedContextMenuParams : public Questioned<TestCefContextMenuParams> {
+ public:
+  using Questioned::Questioned;
+  bool HasImageContents() override { return is("params HasImageContents"); }
+  bool IsEditable() override { return is("params IsEditable"); }
+  bool IsSpellCheckEnabled() override { return is("params IsSpellCheckEnabled"); }
+  bool IsCustomMenu() override { return is("params IsCustomMenu"); }
+};
+
+class QuestionedDOMNode : public Questioned<TestCefDOMNode> {
+ public:
+  using Questioned::Questioned;
+  bool IsText() override { return is("node IsText"); }
+  bool IsElement() override { return is("node IsElement"); }
+  bool IsEditable() override { return is("node IsEditable"); }
+  bool IsFormControlElement() override { return is("node IsFormControlElement"); }
+  bool HasChildren() override { return is("node HasChildren"); }
+  bool HasElementAttributes() override { return is("node HasElementAttributes"); }
+};
+
+class QuestionedDragData : public Questioned<HugeFileDragData> {
+ public:
+  using Questioned::Questioned;
+  bool IsReadOnly() override { return is("drag IsReadOnly"); }
+  bool IsLink() override { return is("drag IsLink"); }
+  bool IsFragment() override { return is("drag IsFragment"); }
+  bool IsFile() override { return is("drag IsFile"); }
+  bool HasImage() override { return is("drag HasImage"); }
+};
+
+class QuestionedImage : public Questioned<TestCefImage> {
+ public:
+  using Questioned::Questioned;
+  bool IsEmpty() override { return is("image IsEmpty"); }
+};
+
+TEST(PeripheryQuestions, EachReachesItsOwnCefMethod) {
+  OneYes answers;
+  auto item = wrappedOf<CefDownloadItem>(new QuestionedDownloadItem(answers));
+  auto entry = wrappedOf<CefNavigationEntry>(new QuestionedNavigationEntry(answers));
+  auto params = wrappedOf<CefContextMenuParams>(new QuestionedContextMenuParams(answers));
+  auto node = wrappedOf<CefDOMNode>(new QuestionedDOMNode(answers));
+  auto drag = wrappedOf<CefDragData>(new QuestionedDragData(answers));
+  auto image = wrappedOf<CefImage>(new QuestionedImage(answers));
+  const std::vector<std::pair<std::string, std::function<bool()>>> questions = {
+      {"download IsValid", [&] { return item->IsValid(); }},
+      {"download IsInProgress", [&] { return item->IsInProgress(); }},
+      {"download IsComplete", [&] { return item->IsComplete(); }},
+      {"download IsCanceled", [&] { return item->IsCanceled(); }},
+      {"entry IsValid", [&] { return entry->IsValid(); }},
+      {"entry HasPostData", [&] { return entry->HasPostData(); }},
+      {"params HasImageContents", [&] { return params->HasImageContents(); }},
+      {"params IsEditable", [&] { return params->IsEditable(); }},
+      {"params IsSpellCheckEnabled", [&] { return params->IsSpellCheckEnabled(); }},
+      {"params IsCustomMenu", [&] { return params->IsCustomMenu(); }},
+      {"node IsText", [&] { return node->IsText(); }},
+      {"node IsElement", [&] { return node->IsElement(); }},
+      {"node IsEditable", [&] { return node->IsEditable(); }},
+      {"node IsFormControlElement", [&] { return node->IsFormControlElement(); }},
+      {"node HasChildren", [&] { return node->HasChildren(); }},
+      {"node HasElementAttributes", [&] { return node->HasElementAttributes(); }},
+      {"drag IsReadOnly", [&] { return drag->IsReadOnly(); }},
+      {"drag IsLink", [&] { return drag->IsLink(); }},
+      {"drag IsFragment", [&] { return drag->IsFragment(); }},
+      {"drag IsFile", [&] { return drag->IsFile(); }},
+      {"drag HasImage", [&] { return drag->HasImage(); }},
+      {"image IsEmpty", [&] { return image->IsEmpty(); }},
+  };
+  for (const auto& yes : questions) {
+    SCOPED_TRACE("yes to " + yes.first);
+    answers.yes = yes.first;
+    for (const auto& question : questions) EXPECT_EQ(question.second(), question.first == yes.first) << question.first;
+  }
 }
 
 }  // namespace

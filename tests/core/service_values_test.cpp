@@ -1,5 +1,5 @@
-// The service's value factories and JSON writer, called through the interface as a host calls them,
-// with CEF ready.
+// The service's value and drag data factories and its JSON writer, called through the interface as a host
+// calls them, with CEF ready.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,7 @@
 
 #include "core/frameport_entry.h"
 #include "core/interfaces/XJSComPtr.h"
+#include "core/interfaces/jsapi_dom_menu.h"
 #include "core/interfaces/jsapi_records.h"
 #include "core/interfaces/jsapi_service.h"
 #include "core/interfaces/jsapi_values.h"
@@ -110,6 +111,21 @@ TEST_F(ServiceValues, FactoriesHandOutFreshUnownedValuesOfTheCaller) {
   EXPECT_EQ(countOf(dictionary.get()), 1u);
   EXPECT_TRUE(dictionary->IsValid());
   EXPECT_EQ(dictionary->GetSize(), 0u);
+}
+
+TEST_F(ServiceValues, DragDataIsFreshAndTheCallersToWrite) {
+  XJSComPtr<IJSApiCefDragData> first, second;
+  ASSERT_EQ(service_->CreateDragData(first.put()), S_OK);
+  ASSERT_EQ(service_->CreateDragData(second.put()), S_OK);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(countOf(first.get()), 1u);
+  EXPECT_FALSE(first->IsReadOnly());
+  EXPECT_EQ(first->SetFragmentText("first's"), S_OK);
+  EXPECT_EQ(first->AddFile("/tmp/first.txt", "first.txt"), S_OK);
+  EXPECT_EQ(first->GetFragmentText(), "first's");
+  std::vector<QString> names;
+  EXPECT_FALSE(second->GetFileNames(names)) << "each call makes drag data of its own";
+  EXPECT_EQ(second->GetFragmentText(), QString());
 }
 
 TEST_F(ServiceValues, BinaryValuesCopyTheirBytesAndNeedSome) {
