@@ -39,6 +39,8 @@ TEST(StreamReaderWrapper, ReadsSeeksAndTellsAsCefsReader) {
   EXPECT_EQ(reader->Seek(-3, SEEK_END), 0) << "a negative offset reaches CEF as it is";
   EXPECT_EQ(reader->Tell(), 5);
   EXPECT_NE(reader->Seek(-9, SEEK_CUR), 0) << "CEF's refusal";
+  EXPECT_NE(reader->Seek(kBeyond4GiB, SEEK_SET), 0) << "all 64 bits of the offset, not position 7";
+  EXPECT_EQ(reader->Tell(), 5);
   EXPECT_FALSE(reader->MayBlock());
 }
 
