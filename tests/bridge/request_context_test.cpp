@@ -271,19 +271,22 @@ TEST_F(RequestContextTest, CookieManagerConnectionsAndResolutionReportThroughThe
   XJSComPtr<IJSApiCefRequestContext> context = wrappedContext(cef);
   Completed cookies, certificates, connections;
   Resolved resolved;
+  cef_test_driver::DefineHost("known.test", {"10.1.2.3", "::2"});
   XJSComPtr<IJSApiCefCookieManager> manager;
   EXPECT_EQ(context->GetCookieManager(&cookies, manager.put()), S_OK);
   ASSERT_TRUE(manager);
   EXPECT_EQ(context->ClearCertificateExceptions(&certificates), S_OK);
   EXPECT_EQ(context->CloseAllConnections(&connections), S_OK);
   EXPECT_EQ(context->ResolveHost("http://h.test", &resolved), S_OK);
+  EXPECT_EQ(context->ResolveHost("http://known.test", &resolved), S_OK);
   EXPECT_EQ(context->ClearCertificateExceptions(nullptr), S_OK);
   pump();
   for (const Completed* c : {&cookies, &certificates, &connections}) {
     EXPECT_EQ(c->calls, 1);
     EXPECT_EQ(c->refs(), 1u);
   }
-  EXPECT_EQ(resolved.results, QStringList{QString("%1 []").arg(ERR_NAME_NOT_RESOLVED)});
+  EXPECT_EQ(resolved.results, (QStringList{QString("%1 []").arg(ERR_NAME_NOT_RESOLVED), "0 [10.1.2.3,::2]"}))
+      << "each origin resolved as the host named it";
 
   // The context's own store, not the global one.
   JSApiCefCookie cookie;
