@@ -157,6 +157,9 @@ TEST(HostFacingCallbacks, EachAnswerReachesCefAsTheHostGaveIt) {
                                                         [](IJSApiCefRequestCallback& c) { return c.Continue(true); })),
        "request continue 1"},
       {answer<HeardRequest>(wrapCefRequestCallback, std::function<HRESULT(IJSApiCefRequestCallback&)>(
+                                                        [](IJSApiCefRequestCallback& c) { return c.Continue(false); })),
+       "request continue 0"},
+      {answer<HeardRequest>(wrapCefRequestCallback, std::function<HRESULT(IJSApiCefRequestCallback&)>(
                                                         [](IJSApiCefRequestCallback& c) { return c.Cancel(); })),
        "request cancel"},
       {answer<HeardRead>(wrapCefResourceReadCallback, std::function<HRESULT(IJSApiCefResourceReadCallback&)>(
@@ -302,6 +305,7 @@ TEST(OneMethodCallbackAdapters, EachReportReachesTheHostInHostTypes) {
       {[&] { wrapHostDownloadImageCallback(&image)->OnDownloadImageFinished("", 404, nullptr); }, "image [] 404 none"},
       {[&] { wrapHostPdfPrintCallback(&pdf)->OnPdfPrintFinished(QString::fromUtf8("/t/\u00e9.pdf").toStdString(), true); },
        QString::fromUtf8("pdf [/t/\u00e9.pdf] 1")},
+      {[&] { wrapHostPdfPrintCallback(&pdf)->OnPdfPrintFinished("", false); }, "pdf [] 0"},
       {[&] { wrapHostResolveCallback(&resolve)->OnResolveCompleted(ERR_NONE, {"10.0.0.1", "::1"}); },
        "resolved 0 2 [10.0.0.1,::1]"},
       {[&] { wrapHostResolveCallback(&resolve)->OnResolveCompleted(ERR_NAME_NOT_RESOLVED, {}); },
