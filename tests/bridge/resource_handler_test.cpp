@@ -244,6 +244,8 @@ TEST(HostResourceHandler, CefsCallsReachTheHostWithWrappersAndCefsOwnVariables) 
   EXPECT_TRUE(handle);
   host.answer = false;
   EXPECT_FALSE(handler->ProcessRequest(request, nullptr));
+  host.answer = true;
+  EXPECT_TRUE(handler->ProcessRequest(request, callback));
 
   CefRefPtr<CefResponse> response = CefResponse::Create();
   response->SetStatus(200);
@@ -266,6 +268,7 @@ TEST(HostResourceHandler, CefsCallsReachTheHostWithWrappersAndCefsOwnVariables) 
   handler->Cancel();
 
   EXPECT_EQ(heard.take(), (QStringList{"open http://h.test/r callback 1", "process http://h.test/r no callback",
+                                       "process http://h.test/r callback 1",
                                        "headers 200 redirect [http://cef.test/]",
                                        "headers 299 redirect [http://cef.test/]",
                                        QString("skip %1 callback").arg(int64_t(1) << 35), "cancel"}));
