@@ -48,6 +48,8 @@ TEST_F(RequestContextTest, GetHandlerHandsBackOnlyTheHostsOwnHandler) {
   EXPECT_EQ(out, &host);
   EXPECT_EQ(host.refs(), 3u) << "the caller's reference, the adapter's and the test's";
   out->Release();
+  EXPECT_EQ(wrapper->GetHandler(nullptr), E_POINTER);
+  EXPECT_EQ(host.refs(), 2u);
 
   class CefsOwn : public CefRequestContextHandler {
     IMPLEMENT_REFCOUNTING(CefsOwn);
