@@ -74,6 +74,30 @@ TEST(StreamWriterWrapper, WritesSeeksTellsAndFlushesAsCefsWriter) {
   EXPECT_EQ(heard.take(), (QStringList{"write [abcd] 2 2", QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)}));
 }
 
+// A CEF reader handler far into its stream, which may block.
+class FarReadHandler : public CefReadHandler {
+ public:
+  size_t Read(void*, size_t, size_t) override { return 0; }
+  int Seek(int64 offset, int whence) override {
+    heard.note(QString("seek %1 %2").arg(offset).arg(whence));
+    return 0;
+  }
+  int64 Tell() override { return kBeyond4GiB; }
+  int Eof() override { return 0; }
+  bool MayBlock() override { return true; }
+  IMPLEMENT_REFCOUNTING(FarReadHandler);
+};
+
+TEST(StreamReaderWrapper, TellsAndSeeksWithAllSixtyFourBitsAndSaysItMayBlock) {
+  XJSComPtr<IJSApiCefStreamReader> reader =
+      hostWrapper(wrapCefStreamReader, CefStreamReader::CreateForHandler(new FarReadHandler));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Tell(), kBeyond4GiB);
+  EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_CUR), 0);
+  EXPECT_TRUE(reader->MayBlock());
+  EXPECT_EQ(heard.take(), QStringList{QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)});
+}
+
 // A host read handler with a fixed answer to Read, writing down what it was asked.
 class HostReader : public TestHostReadHandler {
  public:
@@ -122,7 +146,7 @@ TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
     hostReader.answer = 3;
     EXPECT_EQ(reader->Read(out, 1, 4), 3u);
     EXPECT_EQ(std::string(out, 3), "xyz");
-    EXPECT_EQ(reader->Seek(-5, SEEK_END), 0);
+    EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_END), 0);
     EXPECT_EQ(reader->Tell(), kBeyond4GiB);
     EXPECT_EQ(reader->Eof(), 1);
     EXPECT_TRUE(reader->MayBlock());
@@ -132,7 +156,7 @@ TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
     EXPECT_EQ(writer->Tell(), -kBeyond4GiB);
     EXPECT_EQ(writer->Flush(), 3);
     EXPECT_FALSE(writer->MayBlock());
-    EXPECT_EQ(heard.take(), (QStringList{"read 1 4", QString("seek -5 %1").arg(SEEK_END), "write [ab] 2 1",
+    EXPECT_EQ(heard.take(), (QStringList{"read 1 4", QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_END), "write [ab] 2 1",
                                          QString("seek %1 %2").arg(kBeyond4GiB).arg(SEEK_SET)}));
     EXPECT_EQ(hostReader.refs(), 2u);
   }
