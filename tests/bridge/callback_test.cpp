@@ -150,6 +150,11 @@ TEST(HostFacingCallbacks, EachAnswerReachesCefAsTheHostGaveIt) {
       {answer<HeardJSDialog>(wrapCefJSDialogCallback, std::function<HRESULT(IJSApiCefJSDialogCallback&)>(
                                                           [](IJSApiCefJSDialogCallback& c) { return c.Continue(false, ""); })),
        "js dialog continue 0 []"},
+      {answer<HeardJSDialog>(wrapCefJSDialogCallback,
+                             std::function<HRESULT(IJSApiCefJSDialogCallback&)>([](IJSApiCefJSDialogCallback& c) {
+                               return c.Continue(true, QString::fromUtf8("typed \u00e9"));
+                             })),
+       QString::fromUtf8("js dialog continue 1 [typed \u00e9]")},
       {answer<HeardMediaAccess>(wrapCefMediaAccessCallback, std::function<HRESULT(IJSApiCefMediaAccessCallback&)>(
                                                                 [](IJSApiCefMediaAccessCallback& c) { return c.Continue(0x80000003u); })),
        QString("media continue %1").arg(0x80000003u)},
