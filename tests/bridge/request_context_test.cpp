@@ -323,6 +323,13 @@ TEST_F(RequestContextTest, ASchemeHandlerFactoryIsHeldUntilItsRegistrationGoes) 
   EXPECT_EQ(factory.refs(), 2u) << "no factory replaces the registration";
   EXPECT_TRUE(context->ClearSchemeHandlerFactories());
   EXPECT_EQ(factory.refs(), 1u);
+
+  // CEF's refusals: a scheme without a name, and anything once CEF is gone.
+  EXPECT_FALSE(context->RegisterSchemeHandlerFactory("", "one.test", &factory));
+  shutDown();
+  EXPECT_FALSE(context->RegisterSchemeHandlerFactory("https", "one.test", &factory));
+  EXPECT_FALSE(context->ClearSchemeHandlerFactories());
+  EXPECT_EQ(factory.refs(), 1u);
 }
 
 }  // namespace
