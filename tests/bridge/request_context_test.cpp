@@ -216,13 +216,14 @@ class ExtensionContext : public TestCefRequestContext {
   bool HasExtension(const CefString& id) override { return id == "there"; }
   bool GetExtensions(std::vector<CefString>& ids) override {
     ids = {"first", "second"};
-    return true;
+    return extensionsAnswer;
   }
   CefRefPtr<CefExtension> GetExtension(const CefString& id) override {
     heard << "get " + text(id);
     return nullptr;
   }
   QStringList heard;
+  bool extensionsAnswer = true;
 };
 
 TEST_F(RequestContextTest, ExtensionsAndTheFixedAnswersGiveTheHostNothingOfCefsOwn) {
@@ -241,6 +242,8 @@ TEST_F(RequestContextTest, ExtensionsAndTheFixedAnswersGiveTheHostNothingOfCefsO
   std::vector<QString> ids = {"kept"};
   EXPECT_TRUE(context->GetExtensions(ids));
   EXPECT_EQ(joined(ids), "kept,first,second");
+  cef->extensionsAnswer = false;
+  EXPECT_FALSE(context->GetExtensions(ids)) << "CEF's answer";
   IUnknown* extension = untouched<IUnknown>();
   EXPECT_EQ(context->GetExtension("id", &extension), S_OK);
   EXPECT_EQ(extension, untouched<IUnknown>());
