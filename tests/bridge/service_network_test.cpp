@@ -164,7 +164,7 @@ TEST_F(NetworkService, RequestContextsAreTheGlobalOneSharedOnesAndNewOnes) {
   ASSERT_TRUE(global);
   EXPECT_TRUE(global->IsGlobal());
 
-  ContextHandler handler;
+  ContextHandler handler, sharedHandler;  // outlive the contexts that hold them
   JSApiCefRequestContextSettings settings;
   settings.cache_path = "/cache/net";
   XJSComPtr<IJSApiCefRequestContext> own, shared;
@@ -172,7 +172,6 @@ TEST_F(NetworkService, RequestContextsAreTheGlobalOneSharedOnesAndNewOnes) {
   ASSERT_TRUE(own);
   EXPECT_FALSE(own->IsGlobal());
   EXPECT_EQ(own->GetCachePath(), "/cache/net");
-  ContextHandler sharedHandler;
   EXPECT_EQ(service_->CreateContextShared(own.get(), &sharedHandler, shared.put()), S_OK);
   ASSERT_TRUE(shared);
   EXPECT_TRUE(shared->IsSharingWith(own.get()));
