@@ -271,6 +271,19 @@ struct Resolved : TestHostResolveCallback {
   QStringList results;
 };
 
+// Writes down which of its connection methods it was asked, and whether with a callback.
+class ConnectionsContext : public TestCefRequestContext {
+ public:
+  void ClearCertificateExceptions(CefRefPtr<CefCompletionCallback> callback) override { note("certificates", callback); }
+  void CloseAllConnections(CefRefPtr<CefCompletionCallback> callback) override { note("connections", callback); }
+  QStringList heard;
+
+ private:
+  void note(const char* what, CefRefPtr<CefCompletionCallback> callback) {
+    heard << QString("%1 %2").arg(what, callback ? "callback" : "none");
+  }
+};
+
 TEST_F(RequestContextTest, CookieManagerConnectionsAndResolutionReportThroughTheHostsCallbacks) {
   CefRefPtr<CefRequestContext> cef = newContext();
   XJSComPtr<IJSApiCefRequestContext> context = wrappedContext(cef);
@@ -292,6 +305,13 @@ TEST_F(RequestContextTest, CookieManagerConnectionsAndResolutionReportThroughThe
   }
   EXPECT_EQ(resolved.results, (QStringList{QString("%1 []").arg(ERR_NAME_NOT_RESOLVED), "0 [10.1.2.3,::2]"}))
       << "each origin resolved as the host named it";
+  // Each to CEF's method of its name.
+  Completed unused;
+  CefRefPtr<ConnectionsContext> asked = new ConnectionsContext;
+  XJSComPtr<IJSApiCefRequestContext> askedWrapper = wrappedContext(asked);
+  EXPECT_EQ(askedWrapper->ClearCertificateExceptions(&unused), S_OK);
+  EXPECT_EQ(askedWrapper->CloseAllConnections(nullptr), S_OK);
+  EXPECT_EQ(asked->heard, (QStringList{"certificates callback", "connections none"}));
 
   // The context's own store, not the global one.
   JSApiCefCookie cookie;
