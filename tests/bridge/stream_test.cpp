@@ -74,30 +74,6 @@ TEST(StreamWriterWrapper, WritesSeeksTellsAndFlushesAsCefsWriter) {
   EXPECT_EQ(heard.take(), (QStringList{"write [abcd] 2 2", QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)}));
 }
 
-// A CEF reader handler far into its stream, which may block.
-class FarReadHandler : public CefReadHandler {
- public:
-  size_t Read(void*, size_t, size_t) override { return 0; }
-  int Seek(int64 offset, int whence) override {
-    heard.note(QString("seek %1 %2").arg(offset).arg(whence));
-    return 0;
-  }
-  int64 Tell() override { return kBeyond4GiB; }
-  int Eof() override { return 0; }
-  bool MayBlock() override { return true; }
-  IMPLEMENT_REFCOUNTING(FarReadHandler);
-};
-
-TEST(StreamReaderWrapper, TellsAndSeeksWithAllSixtyFourBitsAndSaysItMayBlock) {
-  XJSComPtr<IJSApiCefStreamReader> reader =
-      hostWrapper(wrapCefStreamReader, CefStreamReader::CreateForHandler(new FarReadHandler));
-  ASSERT_TRUE(reader);
-  EXPECT_EQ(reader->Tell(), kBeyond4GiB);
-  EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_CUR), 0);
-  EXPECT_TRUE(reader->MayBlock());
-  EXPECT_EQ(heard.take(), QStringList{QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)});
-}
-
 // A host read handler with a fixed answer to Read, writing down what it was asked.
 class HostReader : public TestHostReadHandler {
  public:
@@ -134,6 +110,19 @@ class HostWriter : public TestHostWriteHandler {
   bool MayBlock() override { return false; }
   uint32_t answer = 0;
 };
+
+// A reader over the host's own handler, as the service makes one: the position and the blocking
+// answer cross both layers whole.
+TEST(StreamReaderWrapper, TellsAndSeeksWithAllSixtyFourBitsAndSaysItMayBlock) {
+  HostReader hostReader;
+  XJSComPtr<IJSApiCefStreamReader> reader =
+      hostWrapper(wrapCefStreamReader, CefStreamReader::CreateForHandler(wrapHostReadHandler(&hostReader)));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Tell(), kBeyond4GiB);
+  EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_CUR), 0);
+  EXPECT_TRUE(reader->MayBlock());
+  EXPECT_EQ(heard.take(), QStringList{QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)});
+}
 
 TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
   HostReader hostReader;
