@@ -150,12 +150,20 @@ TEST(HostFacingCallbacks, EachAnswerReachesCefAsTheHostGaveIt) {
       {answer<HeardJSDialog>(wrapCefJSDialogCallback, std::function<HRESULT(IJSApiCefJSDialogCallback&)>(
                                                           [](IJSApiCefJSDialogCallback& c) { return c.Continue(false, ""); })),
        "js dialog continue 0 []"},
+      {answer<HeardJSDialog>(wrapCefJSDialogCallback,
+                             std::function<HRESULT(IJSApiCefJSDialogCallback&)>([](IJSApiCefJSDialogCallback& c) {
+                               return c.Continue(true, QString::fromUtf8("typed \u00e9"));
+                             })),
+       QString::fromUtf8("js dialog continue 1 [typed \u00e9]")},
       {answer<HeardMediaAccess>(wrapCefMediaAccessCallback, std::function<HRESULT(IJSApiCefMediaAccessCallback&)>(
                                                                 [](IJSApiCefMediaAccessCallback& c) { return c.Continue(0x80000003u); })),
        QString("media continue %1").arg(0x80000003u)},
       {answer<HeardRequest>(wrapCefRequestCallback, std::function<HRESULT(IJSApiCefRequestCallback&)>(
                                                         [](IJSApiCefRequestCallback& c) { return c.Continue(true); })),
        "request continue 1"},
+      {answer<HeardRequest>(wrapCefRequestCallback, std::function<HRESULT(IJSApiCefRequestCallback&)>(
+                                                        [](IJSApiCefRequestCallback& c) { return c.Continue(false); })),
+       "request continue 0"},
       {answer<HeardRequest>(wrapCefRequestCallback, std::function<HRESULT(IJSApiCefRequestCallback&)>(
                                                         [](IJSApiCefRequestCallback& c) { return c.Cancel(); })),
        "request cancel"},
@@ -302,6 +310,7 @@ TEST(OneMethodCallbackAdapters, EachReportReachesTheHostInHostTypes) {
       {[&] { wrapHostDownloadImageCallback(&image)->OnDownloadImageFinished("", 404, nullptr); }, "image [] 404 none"},
       {[&] { wrapHostPdfPrintCallback(&pdf)->OnPdfPrintFinished(QString::fromUtf8("/t/\u00e9.pdf").toStdString(), true); },
        QString::fromUtf8("pdf [/t/\u00e9.pdf] 1")},
+      {[&] { wrapHostPdfPrintCallback(&pdf)->OnPdfPrintFinished("", false); }, "pdf [] 0"},
       {[&] { wrapHostResolveCallback(&resolve)->OnResolveCompleted(ERR_NONE, {"10.0.0.1", "::1"}); },
        "resolved 0 2 [10.0.0.1,::1]"},
       {[&] { wrapHostResolveCallback(&resolve)->OnResolveCompleted(ERR_NAME_NOT_RESOLVED, {}); },

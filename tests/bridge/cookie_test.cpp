@@ -85,9 +85,19 @@ TEST_F(CookieTest, AVisitorSeesEveryFieldOfCefsCookieSameSiteAndPriorityIncluded
 
 TEST_F(CookieTest, AVisitorDeletesThroughCefsFlagAndEndsTheVisitWithFalse) {
   CefRefPtr<CefCookieManager> manager = CefRequestContext::GetGlobalContext()->GetCookieManager(nullptr);
-  for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(manager->SetCookie("http://d.test/", cefCookie(name, "v"), nullptr));
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(manager->SetCookie("http://d.test/", cefCookie(name, "v"), nullptr));
+  CefCookie httpOnly = cefCookie("c", "v");
+  httpOnly.httponly = 1;
+  ASSERT_TRUE(manager->SetCookie("http://d.test/", httpOnly, nullptr));
   pump();
   XJSComPtr<IJSApiCefCookieManager> wrapper = hostWrapper(wrapCefCookieManager, manager);
+
+  for (bool includeHttpOnly : {false, true}) {
+    HostVisitor looking;
+    EXPECT_TRUE(wrapper->VisitUrlCookies("http://d.test/", includeHttpOnly, &looking));
+    pump();
+    EXPECT_EQ(looking.seen.size(), includeHttpOnly ? 3 : 2) << "CEF's choice of HTTP-only cookies is the host's";
+  }
 
   HostVisitor deleting;
   deleting.deleteThem = true;
@@ -209,6 +219,26 @@ TEST_F(CookieTest, TheBuildMethodRunsOnTheUiThreadOnly) {
   EXPECT_EQ(manager->onUi, (std::vector<bool>{true, true}));
   wrapper.reset();
   EXPECT_TRUE(manager->HasOneRef()) << "the task gave its manager back";
+}
+
+TEST_F(CookieTest, OnceCefIsGoneItsRefusalsReachTheHost) {
+  XJSComPtr<IJSApiCefCookieManager> wrapper =
+      hostWrapper(wrapCefCookieManager, CefRequestContext::GetGlobalContext()->GetCookieManager(nullptr));
+  shutDown();
+  HostVisitor visitor;
+  TestHostSetCookieCallback set;
+  TestHostDeleteCookiesCallback deleted;
+  TestHostCompletionCallback flushed;
+  JSApiCefCookie cookie;
+  cookie.name = "n";
+  EXPECT_FALSE(wrapper->VisitAllCookies(&visitor));
+  EXPECT_FALSE(wrapper->VisitUrlCookies("http://h.test/", true, &visitor));
+  EXPECT_FALSE(wrapper->SetCookie("http://h.test/", cookie, &set));
+  EXPECT_FALSE(wrapper->DeleteCookies("http://h.test/", "n", &deleted));
+  EXPECT_FALSE(wrapper->FlushStore(&flushed));
+  EXPECT_TRUE(visitor.seen.isEmpty());
+  for (ULONG refs : {visitor.refs(), set.refs(), deleted.refs(), flushed.refs()})
+    EXPECT_EQ(refs, 1u) << "the refused calls' adapters gave the host's objects back";
 }
 
 TEST_F(CookieTest, TheBuildMethodAnswersFalseWhenNoUiThreadTakesIt) {

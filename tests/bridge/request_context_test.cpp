@@ -48,6 +48,8 @@ TEST_F(RequestContextTest, GetHandlerHandsBackOnlyTheHostsOwnHandler) {
   EXPECT_EQ(out, &host);
   EXPECT_EQ(host.refs(), 3u) << "the caller's reference, the adapter's and the test's";
   out->Release();
+  EXPECT_EQ(wrapper->GetHandler(nullptr), E_POINTER);
+  EXPECT_EQ(host.refs(), 2u);
 
   class CefsOwn : public CefRequestContextHandler {
     IMPLEMENT_REFCOUNTING(CefsOwn);
@@ -214,13 +216,14 @@ class ExtensionContext : public TestCefRequestContext {
   bool HasExtension(const CefString& id) override { return id == "there"; }
   bool GetExtensions(std::vector<CefString>& ids) override {
     ids = {"first", "second"};
-    return true;
+    return extensionsAnswer;
   }
   CefRefPtr<CefExtension> GetExtension(const CefString& id) override {
     heard << "get " + text(id);
     return nullptr;
   }
   QStringList heard;
+  bool extensionsAnswer = true;
 };
 
 TEST_F(RequestContextTest, ExtensionsAndTheFixedAnswersGiveTheHostNothingOfCefsOwn) {
@@ -239,6 +242,8 @@ TEST_F(RequestContextTest, ExtensionsAndTheFixedAnswersGiveTheHostNothingOfCefsO
   std::vector<QString> ids = {"kept"};
   EXPECT_TRUE(context->GetExtensions(ids));
   EXPECT_EQ(joined(ids), "kept,first,second");
+  cef->extensionsAnswer = false;
+  EXPECT_FALSE(context->GetExtensions(ids)) << "CEF's answer";
   IUnknown* extension = untouched<IUnknown>();
   EXPECT_EQ(context->GetExtension("id", &extension), S_OK);
   EXPECT_EQ(extension, untouched<IUnknown>());
@@ -266,24 +271,47 @@ struct Resolved : TestHostResolveCallback {
   QStringList results;
 };
 
+// Writes down which of its connection methods it was asked, and whether with a callback.
+class ConnectionsContext : public TestCefRequestContext {
+ public:
+  void ClearCertificateExceptions(CefRefPtr<CefCompletionCallback> callback) override { note("certificates", callback); }
+  void CloseAllConnections(CefRefPtr<CefCompletionCallback> callback) override { note("connections", callback); }
+  QStringList heard;
+
+ private:
+  void note(const char* what, CefRefPtr<CefCompletionCallback> callback) {
+    heard << QString("%1 %2").arg(what, callback ? "callback" : "none");
+  }
+};
+
 TEST_F(RequestContextTest, CookieManagerConnectionsAndResolutionReportThroughTheHostsCallbacks) {
   CefRefPtr<CefRequestContext> cef = newContext();
   XJSComPtr<IJSApiCefRequestContext> context = wrappedContext(cef);
   Completed cookies, certificates, connections;
   Resolved resolved;
+  cef_test_driver::DefineHost("known.test", {"10.1.2.3", "::2"});
   XJSComPtr<IJSApiCefCookieManager> manager;
   EXPECT_EQ(context->GetCookieManager(&cookies, manager.put()), S_OK);
   ASSERT_TRUE(manager);
   EXPECT_EQ(context->ClearCertificateExceptions(&certificates), S_OK);
   EXPECT_EQ(context->CloseAllConnections(&connections), S_OK);
   EXPECT_EQ(context->ResolveHost("http://h.test", &resolved), S_OK);
+  EXPECT_EQ(context->ResolveHost("http://known.test", &resolved), S_OK);
   EXPECT_EQ(context->ClearCertificateExceptions(nullptr), S_OK);
   pump();
   for (const Completed* c : {&cookies, &certificates, &connections}) {
     EXPECT_EQ(c->calls, 1);
     EXPECT_EQ(c->refs(), 1u);
   }
-  EXPECT_EQ(resolved.results, QStringList{QString("%1 []").arg(ERR_NAME_NOT_RESOLVED)});
+  EXPECT_EQ(resolved.results, (QStringList{QString("%1 []").arg(ERR_NAME_NOT_RESOLVED), "0 [10.1.2.3,::2]"}))
+      << "each origin resolved as the host named it";
+  // Each to CEF's method of its name.
+  Completed unused;
+  CefRefPtr<ConnectionsContext> asked = new ConnectionsContext;
+  XJSComPtr<IJSApiCefRequestContext> askedWrapper = wrappedContext(asked);
+  EXPECT_EQ(askedWrapper->ClearCertificateExceptions(&unused), S_OK);
+  EXPECT_EQ(askedWrapper->CloseAllConnections(nullptr), S_OK);
+  EXPECT_EQ(asked->heard, (QStringList{"certificates callback", "connections none"}));
 
   // The context's own store, not the global one.
   JSApiCefCookie cookie;
@@ -317,6 +345,13 @@ TEST_F(RequestContextTest, ASchemeHandlerFactoryIsHeldUntilItsRegistrationGoes) 
   EXPECT_TRUE(context->RegisterSchemeHandlerFactory("https", "one.test", nullptr));
   EXPECT_EQ(factory.refs(), 2u) << "no factory replaces the registration";
   EXPECT_TRUE(context->ClearSchemeHandlerFactories());
+  EXPECT_EQ(factory.refs(), 1u);
+
+  // CEF's refusals: a scheme without a name, and anything once CEF is gone.
+  EXPECT_FALSE(context->RegisterSchemeHandlerFactory("", "one.test", &factory));
+  shutDown();
+  EXPECT_FALSE(context->RegisterSchemeHandlerFactory("https", "one.test", &factory));
+  EXPECT_FALSE(context->ClearSchemeHandlerFactories());
   EXPECT_EQ(factory.refs(), 1u);
 }
 

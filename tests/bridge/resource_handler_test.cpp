@@ -1,11 +1,13 @@
 // Resource handlers both ways (CEF's through the wrapper, the host's through the adapter), the host's
 // scheme handler factory and its response filter, as CEF and the host call them; the counts CEF takes
 // back are bounded by the sizes it gave.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,18 +198,18 @@ class HostHandler : public TestHostResourceHandler {
   }
   bool Skip(int64_t toSkip, int64_t* skipped, IJSApiCefResourceSkipCallback* callback) override {
     heard.note(QString("skip %1 %2").arg(toSkip).arg(callback ? "callback" : "no callback"));
-    *skipped = count;
+    if (writesCount) *skipped = count;
     return answer;
   }
   bool Read(void* data, int32_t toRead, int32_t* read, IJSApiCefResourceReadCallback* callback) override {
     heard.note(QString("read %1 %2").arg(toRead).arg(callback ? "callback" : "no callback"));
     if (data && toRead > 0) std::memset(data, 'r', size_t(toRead));
-    *read = int32_t(count);
+    if (writesCount) *read = int32_t(count);
     return answer;
   }
   bool ReadResponse(void*, int32_t toRead, int32_t* read, IJSApiCefCallback* callback) override {
     heard.note(QString("read response %1 %2").arg(toRead).arg(callback ? "callback" : "no callback"));
-    *read = int32_t(count);
+    if (writesCount) *read = int32_t(count);
     return answer;
   }
   HRESULT Cancel() override {
@@ -218,6 +220,7 @@ class HostHandler : public TestHostResourceHandler {
   bool answer = true;
   bool handle = true;
   int64_t count = 0;
+  bool writesCount = true;  // false: the host leaves CEF's count as it found it
   int64_t responseLength = 0;
   QString newRedirect;
 
@@ -241,6 +244,8 @@ TEST(HostResourceHandler, CefsCallsReachTheHostWithWrappersAndCefsOwnVariables) 
   EXPECT_TRUE(handle);
   host.answer = false;
   EXPECT_FALSE(handler->ProcessRequest(request, nullptr));
+  host.answer = true;
+  EXPECT_TRUE(handler->ProcessRequest(request, callback));
 
   CefRefPtr<CefResponse> response = CefResponse::Create();
   response->SetStatus(200);
@@ -263,6 +268,7 @@ TEST(HostResourceHandler, CefsCallsReachTheHostWithWrappersAndCefsOwnVariables) 
   handler->Cancel();
 
   EXPECT_EQ(heard.take(), (QStringList{"open http://h.test/r callback 1", "process http://h.test/r no callback",
+                                       "process http://h.test/r callback 1",
                                        "headers 200 redirect [http://cef.test/]",
                                        "headers 299 redirect [http://cef.test/]",
                                        QString("skip %1 callback").arg(int64_t(1) << 35), "cancel"}));
@@ -270,6 +276,9 @@ TEST(HostResourceHandler, CefsCallsReachTheHostWithWrappersAndCefsOwnVariables) 
   EXPECT_TRUE(callback->HasOneRef());
   EXPECT_TRUE(response->HasOneRef());
 }
+
+// A host count that stands for none: the host leaves CEF's own variable as it found it.
+const int64_t kUntouched = std::numeric_limits<int64_t>::min();
 
 TEST(HostResourceHandler, AReadCountBeyondWhatCefAskedForIsAnError) {
   HostHandler host;
@@ -279,19 +288,22 @@ TEST(HostResourceHandler, AReadCountBeyondWhatCefAskedForIsAnError) {
     bool hostAnswer;
     int cefCount;
     bool cefAnswer;
+    int cefPreset = 12345;
   };
   const Case cases[] = {
       {0, true, 0, true},          {8, true, 8, true},  {3, false, 3, false},
       {ERR_IO_PENDING, false, ERR_IO_PENDING, false},  // an error code of the host's own
       {9, true, ERR_FAILED, false}, {INT32_MAX, true, ERR_FAILED, false},
+      {kUntouched, true, 6, true, 6},  // the host gets CEF's own count and leaves it
   };
   for (bool response : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(QString("%1 host counts %2").arg(response ? "ReadResponse" : "Read").arg(c.hostCount).toStdString());
       host.count = c.hostCount;
+      host.writesCount = c.hostCount != kUntouched;
       host.answer = c.hostAnswer;
       char buffer[8];
-      int read = 12345;
+      int read = c.cefPreset;
       const bool answered = response ? handler->ReadResponse(buffer, 8, read, new TestCefCallback)
                                      : handler->Read(buffer, 8, read, new TestCefResourceReadCallback);
       EXPECT_EQ(answered, c.cefAnswer);
@@ -315,14 +327,20 @@ class CountingContinuation : public CefCallbackType {
 TEST(HostResourceHandler, ASkipOrALaterCountBeyondWhatCefAskedForIsAnError) {
   HostHandler host;
   CefRefPtr<CefResourceHandler> handler = wrapHostResourceHandler(&host);
-  for (const auto& c : std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {8, 8}, {9, ERR_FAILED},
-                                                                 {ERR_IO_PENDING, ERR_IO_PENDING}}) {
-    SCOPED_TRACE(c.first);
-    host.count = c.first;
+  struct Case {
+    int64_t hostCount;
+    int64 cefCount;
+    int64 cefPreset = 12345;
+  };
+  for (const Case& c : {Case{0, 0}, Case{8, 8}, Case{9, ERR_FAILED}, Case{ERR_IO_PENDING, ERR_IO_PENDING},
+                        Case{kUntouched, 5, 5}}) {
+    SCOPED_TRACE(c.hostCount);
+    host.count = c.hostCount;
+    host.writesCount = c.hostCount != kUntouched;
     host.answer = true;
-    int64 skipped = 12345;
-    EXPECT_EQ(handler->Skip(8, skipped, new TestCefResourceSkipCallback), c.second != ERR_FAILED);
-    EXPECT_EQ(skipped, c.second);
+    int64 skipped = c.cefPreset;
+    EXPECT_EQ(handler->Skip(8, skipped, new TestCefResourceSkipCallback), c.cefCount != ERR_FAILED);
+    EXPECT_EQ(skipped, c.cefCount);
   }
 
   // The host keeps the continuation and answers later.
@@ -421,11 +439,16 @@ class HostFilter : public TestHostResponseFilter {
                  uint32_t* outWritten) override {
     heard.note(QString("filter %1 %2 %3").arg(in ? "data" : "no data").arg(inSize).arg(outSize));
     if (out && outWritten && outSize) static_cast<char*>(out)[0] = 'f';
-    *inRead = read;
-    *outWritten = written;
+    found = {*inRead, *outWritten};
+    if (writesCounts) {
+      *inRead = read;
+      *outWritten = written;
+    }
     return status;
   }
   bool init = true;
+  bool writesCounts = true;
+  std::pair<uint32_t, uint32_t> found;  // the counts the host found on its last call
   uint32_t read = 0, written = 0;
   int32_t status = RESPONSE_FILTER_NEED_MORE_DATA;
 };
@@ -453,6 +476,7 @@ TEST(ResponseFilter, InitAndStatusesAreTheHostsCountsBoundedBySizes) {
       {UINT32_MAX, UINT32_MAX, RESPONSE_FILTER_DONE, 8, 16, RESPONSE_FILTER_ERROR},
       // Not one of CEF's statuses.
       {1, 1, 7, 1, 1, RESPONSE_FILTER_ERROR},
+      {1, 1, RESPONSE_FILTER_ERROR + 1, 1, 1, RESPONSE_FILTER_ERROR},
       {1, 1, -1, 1, 1, RESPONSE_FILTER_ERROR},
   };
   char in[8] = {}, out[16] = {};
@@ -466,6 +490,20 @@ TEST(ResponseFilter, InitAndStatusesAreTheHostsCountsBoundedBySizes) {
     EXPECT_EQ(read, c.cefRead);
     EXPECT_EQ(written, c.cefWritten);
   }
+  heard.take();
+
+  // The host finds CEF's own counts, within CEF's sizes; left alone, they go back as they were.
+  host.writesCounts = false;
+  host.status = RESPONSE_FILTER_NEED_MORE_DATA;
+  for (size_t preset : {size_t(3), size_t(99)}) {
+    SCOPED_TRACE(preset);
+    size_t read = preset, written = preset;
+    EXPECT_EQ(filter->Filter(in, sizeof in, read, out, sizeof out, written), RESPONSE_FILTER_NEED_MORE_DATA);
+    EXPECT_EQ(host.found, std::make_pair(uint32_t(std::min(preset, sizeof in)), uint32_t(std::min(preset, sizeof out))));
+    EXPECT_EQ(read, std::min(preset, sizeof in));
+    EXPECT_EQ(written, std::min(preset, sizeof out));
+  }
+  host.writesCounts = true;
   heard.take();
 
   // The end of the body: no data in.

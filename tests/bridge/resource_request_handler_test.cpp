@@ -272,7 +272,9 @@ TEST_F(ResourceRequestHandlerTest, OnBeforeResourceLoadAnswersWhatTheHostLeftThe
 
 TEST_F(ResourceRequestHandlerTest, WhatTheHostHandsBackReachesCefAdaptedOrAsCefsOwn) {
   CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://h.test/r");
   CefRefPtr<CefResponse> response = CefResponse::Create();
+  response->SetStatus(204);
   EXPECT_FALSE(adapter_->GetCookieAccessFilter(nullptr, nullptr, request));
   EXPECT_FALSE(adapter_->GetResourceHandler(nullptr, nullptr, request));
   EXPECT_FALSE(adapter_->GetResourceResponseFilter(nullptr, nullptr, request, response));
@@ -302,6 +304,15 @@ TEST_F(ResourceRequestHandlerTest, WhatTheHostHandsBackReachesCefAdaptedOrAsCefs
   host_.handlerToGive = wrapper.get();
   EXPECT_EQ(adapter_->GetResourceHandler(nullptr, nullptr, request), stream);
   EXPECT_EQ(countOf(wrapper.get()), 1u);
+
+  const QString askedFilter = "cookie filter | no browser no frame http://h.test/r -";
+  const QString askedHandler = "resource handler | no browser no frame http://h.test/r -";
+  const QString askedResponseFilter = "response filter | no browser no frame http://h.test/r response 204";
+  EXPECT_EQ(host_.calls, (QStringList{askedFilter, askedHandler, askedResponseFilter, askedFilter, askedHandler,
+                                      askedResponseFilter, askedHandler}))
+      << "each asked with CEF's request, and the response filter with CEF's response";
+  EXPECT_TRUE(request->HasOneRef());
+  EXPECT_TRUE(response->HasOneRef());
 }
 
 TEST_F(ResourceRequestHandlerTest, RedirectResponseAndProtocolAnswers) {

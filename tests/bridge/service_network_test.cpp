@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "network_test_support.h"
 #include "ready_service.h"
 #include "test_host_objects.h"
+#include "testing/cef_test_driver.h"
 
 namespace {
 
@@ -162,7 +164,7 @@ TEST_F(NetworkService, RequestContextsAreTheGlobalOneSharedOnesAndNewOnes) {
   ASSERT_TRUE(global);
   EXPECT_TRUE(global->IsGlobal());
 
-  ContextHandler handler;
+  ContextHandler handler, sharedHandler;  // outlive the contexts that hold them
   JSApiCefRequestContextSettings settings;
   settings.cache_path = "/cache/net";
   XJSComPtr<IJSApiCefRequestContext> own, shared;
@@ -170,16 +172,18 @@ TEST_F(NetworkService, RequestContextsAreTheGlobalOneSharedOnesAndNewOnes) {
   ASSERT_TRUE(own);
   EXPECT_FALSE(own->IsGlobal());
   EXPECT_EQ(own->GetCachePath(), "/cache/net");
-  EXPECT_EQ(service_->CreateContextShared(own.get(), nullptr, shared.put()), S_OK);
+  EXPECT_EQ(service_->CreateContextShared(own.get(), &sharedHandler, shared.put()), S_OK);
   ASSERT_TRUE(shared);
   EXPECT_TRUE(shared->IsSharingWith(own.get()));
   EXPECT_FALSE(shared->IsSame(own.get()));
-  ASSERT_TRUE(pumpUntil([&] { return handler.paths.size() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return handler.paths.size() == 1 && sharedHandler.paths.size() == 1; }));
   EXPECT_EQ(handler.paths, QStringList{"/cache/net"});
-  IJSApiCefRequestContextHandler* got = nullptr;
-  own->GetHandler(&got);
-  EXPECT_EQ(got, &handler);
-  if (got) got->Release();
+  for (auto [context, expected] : {std::make_pair(own.get(), &handler), std::make_pair(shared.get(), &sharedHandler)}) {
+    IJSApiCefRequestContextHandler* got = nullptr;
+    context->GetHandler(&got);
+    EXPECT_EQ(got, expected) << "each context has the handler the host made it with";
+    if (got) got->Release();
+  }
 
   TestHostRequestContext foreign;
   IJSApiCefRequestContext* none = untouched<IJSApiCefRequestContext>();
@@ -226,9 +230,12 @@ TEST_F(NetworkService, TimeConversionsAnswerCefsResultAndWriteOnlyWhatCefConvert
   invalid.month = 13;
   timet = -7;
   delta = -7;
+  doublet = -7;
   EXPECT_EQ(service_->TimeToTimet(&invalid, &timet), 0);
+  EXPECT_EQ(service_->TimeToDoublet(&invalid, &doublet), 0);
   EXPECT_EQ(service_->TimeDelta(&invalid, &later, &delta), 0);
   EXPECT_EQ(timet, -7);
+  EXPECT_EQ(doublet, -7);
   EXPECT_EQ(delta, -7);
   back = secondDay;
   EXPECT_EQ(service_->TimeFromDoublet(std::numeric_limits<double>::infinity(), &back), 0);
@@ -306,13 +313,24 @@ TEST_F(NetworkService, MimeTypesAndTheInjectionList) {
   EXPECT_EQ(service_->GetMimeType("html"), "text/html");
   EXPECT_EQ(service_->GetMimeType("PNG"), "image/png");
   EXPECT_TRUE(service_->GetMimeType("no-such-extension").isEmpty());
-  // The suite build keeps the list to itself; each call answers S_OK, an empty text included.
+  // Each call reaches the suite build's list as it came and answers S_OK, an empty text included.
+  cef_test_driver::ClearRecords();
   EXPECT_EQ(service_->AddJsInjectInfo("key", "main", "http://i.test/", "1;", "start"), S_OK);
-  EXPECT_EQ(service_->AddJsInjectInfo("key", "", "", "", ""), S_OK);
+  EXPECT_EQ(service_->AddJsInjectInfo("other", "", "", "", ""), S_OK);
   EXPECT_EQ(service_->SyncJsInjectInfo(), S_OK);
+  EXPECT_EQ(cef_test_driver::ScriptInjections(true),
+            (std::vector<std::vector<std::string>>{{"key", "main", "http://i.test/", "1;", "start"}}));
   EXPECT_EQ(service_->RemoveJsInjectInfo("key"), S_OK);
   EXPECT_EQ(service_->RemoveJsInjectInfo(""), S_OK);
   EXPECT_EQ(service_->ClearAllJsInjectInfo(), S_OK);
+  QStringList calls;
+  for (const cef_test_driver::ScriptInjectionCall& call : cef_test_driver::ScriptInjectionCalls()) {
+    QStringList arguments;
+    for (const std::string& argument : call.arguments) arguments << QString::fromStdString(argument);
+    calls << QString("%1(%2)").arg(QString::fromStdString(call.function), arguments.join(","));
+  }
+  EXPECT_EQ(calls, (QStringList{"add(key,main,http://i.test/,1;,start)", "add(other,,,,)", "sync()", "remove(key)",
+                                "remove()", "clear()"}));
 }
 
 }  // namespace

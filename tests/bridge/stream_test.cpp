@@ -39,6 +39,8 @@ TEST(StreamReaderWrapper, ReadsSeeksAndTellsAsCefsReader) {
   EXPECT_EQ(reader->Seek(-3, SEEK_END), 0) << "a negative offset reaches CEF as it is";
   EXPECT_EQ(reader->Tell(), 5);
   EXPECT_NE(reader->Seek(-9, SEEK_CUR), 0) << "CEF's refusal";
+  EXPECT_NE(reader->Seek(kBeyond4GiB, SEEK_SET), 0) << "all 64 bits of the offset, not position 7";
+  EXPECT_EQ(reader->Tell(), 5);
   EXPECT_FALSE(reader->MayBlock());
 }
 
@@ -109,6 +111,19 @@ class HostWriter : public TestHostWriteHandler {
   uint32_t answer = 0;
 };
 
+// A reader over the host's own handler, as the service makes one: the position and the blocking
+// answer cross both layers whole.
+TEST(StreamReaderWrapper, TellsAndSeeksWithAllSixtyFourBitsAndSaysItMayBlock) {
+  HostReader hostReader;
+  XJSComPtr<IJSApiCefStreamReader> reader =
+      hostWrapper(wrapCefStreamReader, CefStreamReader::CreateForHandler(wrapHostReadHandler(&hostReader)));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Tell(), kBeyond4GiB);
+  EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_CUR), 0);
+  EXPECT_TRUE(reader->MayBlock());
+  EXPECT_EQ(heard.take(), QStringList{QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_CUR)});
+}
+
 TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
   HostReader hostReader;
   HostWriter hostWriter;
@@ -120,7 +135,7 @@ TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
     hostReader.answer = 3;
     EXPECT_EQ(reader->Read(out, 1, 4), 3u);
     EXPECT_EQ(std::string(out, 3), "xyz");
-    EXPECT_EQ(reader->Seek(-5, SEEK_END), 0);
+    EXPECT_EQ(reader->Seek(-kBeyond4GiB, SEEK_END), 0);
     EXPECT_EQ(reader->Tell(), kBeyond4GiB);
     EXPECT_EQ(reader->Eof(), 1);
     EXPECT_TRUE(reader->MayBlock());
@@ -130,7 +145,7 @@ TEST(HostStreamHandlers, ServeCefsStreamsWithTheirOwnAnswers) {
     EXPECT_EQ(writer->Tell(), -kBeyond4GiB);
     EXPECT_EQ(writer->Flush(), 3);
     EXPECT_FALSE(writer->MayBlock());
-    EXPECT_EQ(heard.take(), (QStringList{"read 1 4", QString("seek -5 %1").arg(SEEK_END), "write [ab] 2 1",
+    EXPECT_EQ(heard.take(), (QStringList{"read 1 4", QString("seek %1 %2").arg(-kBeyond4GiB).arg(SEEK_END), "write [ab] 2 1",
                                          QString("seek %1 %2").arg(kBeyond4GiB).arg(SEEK_SET)}));
     EXPECT_EQ(hostReader.refs(), 2u);
   }
