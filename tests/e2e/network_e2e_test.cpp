@@ -710,6 +710,9 @@ class NetworkE2E : public E2EHostTest {
   StyleFactory styleFactory_{&side_, &styleSource_};
   HostRequestHandler requestHandler_{&side_, &host_, &cookieFilter_, &responseFilter_, &laterHandler_};
   HostContextHandler contextHandler_{&side_, &requestHandler_};
+  // The cookie manager's callbacks outlive a test that stops early, while CEF may still call them.
+  JournalCompletion managerReady_{&side_, QStringLiteral("manager ready")};
+  JournalSetCookie cookieSet_{&side_};
   XJSComPtr<IJSApiCefRequestContext> context_;
 };
 
@@ -738,16 +741,14 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
   requestHandler_.continueXhrLater = true;
 
   // The host's cookie, set through its context's manager, which says on CEF's UI thread that it is ready.
-  JournalCompletion managerReady(&side_, QStringLiteral("manager ready"));
-  JournalSetCookie cookieSet(&side_);
   XJSComPtr<IJSApiCefCookieManager> cookies;
-  ASSERT_EQ(context_->GetCookieManager(&managerReady, cookies.put()), S_OK);
+  ASSERT_EQ(context_->GetCookieManager(&managerReady_, cookies.put()), S_OK);
   ASSERT_TRUE(cookies);
   JSApiCefCookie hostCookie;
   hostCookie.name = QStringLiteral("hostcookie");
   hostCookie.value = QStringLiteral("1");
   hostCookie.path = QStringLiteral("/");
-  ASSERT_TRUE(cookies->SetCookie(QStringLiteral("http://net.test/"), hostCookie, &cookieSet));
+  ASSERT_TRUE(cookies->SetCookie(QStringLiteral("http://net.test/"), hostCookie, &cookieSet_));
   ASSERT_TRUE(pumpUntilJournalHas(QStringLiteral("cookie set 1 on UI")));
   EXPECT_TRUE(side_.journal.has(QStringLiteral("manager ready on UI")));
 
@@ -932,8 +933,8 @@ TEST_F(NetworkE2E, APageOfTheHostsContextLoadsItsSubResourcesFromTheHostsHandler
   context_.reset();
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   for (const Counted& object : hostObjects()) EXPECT_EQ(object.refs, 1u) << object.name;
-  EXPECT_EQ(managerReady.refs(), 1u);
-  EXPECT_EQ(cookieSet.refs(), 1u);
+  EXPECT_EQ(managerReady_.refs(), 1u);
+  EXPECT_EQ(cookieSet_.refs(), 1u);
   EXPECT_EQ(visitor.refs(), 1u);
   EXPECT_EQ(host_.refs(), 1u) << "the library holds no reference to the host client of a closed browser";
   EXPECT_EQ(driver::LiveObjects(), liveAtStart_) << "no wrapper holds a CEF object of the load";
