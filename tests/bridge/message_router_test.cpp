@@ -287,7 +287,15 @@ TEST_F(RouterBridge, CancelledQueriesReachTheHostAndThePageAsCEFSays) {
   query(browser, browser->GetMainFrame(), 2, "keep");
   handler_.takeLog();
 
+  TestRouterHandler never;  // never added: it has no adapter
   EXPECT_EQ(router_->CancelPending(wrapped.get(), &other_), S_OK) << "another handler's: nothing";
+  EXPECT_EQ(router_->CancelPending(wrapped.get(), &never), S_OK) << "a handler never added: nothing";
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  EXPECT_TRUE(handler_.takeLog().empty());
+  EXPECT_TRUE(answers().empty());
+  EXPECT_EQ(router_->GetPendingCount(wrapped.get(), &handler_), 2);
+  EXPECT_EQ(router_->GetPendingCount(wrapped.get(), &other_), 0);
+  EXPECT_EQ(router_->GetPendingCount(wrapped.get(), &never), 0) << "CEF is not asked for every handler's";
   EXPECT_EQ(router_->CancelPending(wrapped.get(), &handler_), S_OK);
   ASSERT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
   EXPECT_EQ(handler_.takeLog(), (Lines{"canceled 1 main", "canceled 2 main"}));
@@ -313,6 +321,36 @@ TEST_F(RouterBridge, CancelledQueriesReachTheHostAndThePageAsCEFSays) {
   EXPECT_TRUE(router_->RemoveHandler(&handler_));
   EXPECT_EQ(handler_.takeLog(), (Lines{"canceled 5 main"}));
   EXPECT_EQ(answers(), (Lines{std::string("5") + kCanceled}));
+}
+
+// The end of a browser, closed or its render process gone, cancels that browser's queries only; each
+// browser counts its own.
+TEST_F(RouterBridge, ABrowsersEndCancelsItsOwnQueries) {
+  ASSERT_TRUE(router_->AddHandler(&handler_, false));
+  CefRefPtr<CefBrowser> first = open("https://free.test/");
+  CefRefPtr<CefBrowser> second = open("https://free.test/");
+  ASSERT_TRUE(first && second);
+  XJSComPtr<IJSApiCefBrowser> firstWrapped = wrappedBy(wrapCefBrowser, first);
+  XJSComPtr<IJSApiCefBrowser> secondWrapped = wrappedBy(wrapCefBrowser, second);
+  query(first, first->GetMainFrame(), 1, "keep");
+  query(second, second->GetMainFrame(), 1, "keep");
+  query(second, second->GetMainFrame(), 2, "keep");
+  handler_.takeLog();
+  EXPECT_EQ(router_->GetPendingCount(firstWrapped.get(), &handler_), 1);
+  EXPECT_EQ(router_->GetPendingCount(secondWrapped.get(), nullptr), 2);
+
+  EXPECT_EQ(router_->OnRenderProcessTerminated(firstWrapped.get()), S_OK);
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  EXPECT_EQ(handler_.takeLog(), (Lines{"canceled 1 main"}));
+  EXPECT_EQ(router_->GetPendingCount(firstWrapped.get(), nullptr), 0);
+  EXPECT_EQ(router_->GetPendingCount(secondWrapped.get(), nullptr), 2) << "another browser's stay";
+
+  // The client hands the router OnBeforeClose.
+  second->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
+  EXPECT_EQ(handler_.takeLog(), (Lines{"canceled 2 main", "canceled 3 main"}));
+  EXPECT_EQ(router_->GetPendingCount(nullptr, nullptr), 0);
+  EXPECT_TRUE(answers().empty()) << "no page is left to hear of it";
 }
 
 // Released where it is used, the router's adapters leave it at once: the pages of pending queries hear
@@ -419,12 +457,14 @@ class QueryAdapter : public ::testing::Test {
     processUrlBlockManager()->RemoveBrowser(kBrowser);
     if (service_) service_->Release();
   }
-  // Whether a query from frame reached the host; the callback is the test's, and the host must have
-  // let go of it.
+  // Whether a query from frame (of its browser) reached the host; the callback is the test's, and the
+  // host must have let go of it.
   bool reaches(CefRefPtr<CefFrame> frame) {
     CefRefPtr<TestCefMessageRouterBrowserSideCallback> callback = new TestCefMessageRouterBrowserSideCallback;
     const size_t before = handler_.log.size();
-    const bool taken = adapter_.OnQuery(browser_.get(), frame, 9, "echo:x", false, callback.get());
+    // CEF asks with the frame's own browser.
+    CefRefPtr<CefBrowser> browser = frame ? frame->GetBrowser() : browser_.get();
+    const bool taken = adapter_.OnQuery(browser, frame, 9, "echo:x", false, callback.get());
     EXPECT_TRUE(callback->HasOneRef()) << "the callback wrapper went with the host's call";
     EXPECT_EQ(taken, handler_.log.size() > before);
     return taken;
@@ -460,6 +500,10 @@ TEST_F(QueryAdapter, AFrameReachesTheHostUnlessThePolicyRestrictsItOrItsPage) {
        false},
       {"a free page in it", new PageFrame(browser_, kFrames + 8, "https://free.test/framed", restricted), true},
       {"about:blank in a free page", new PageFrame(browser_, kFrames + 9, "about:blank", free), true},
+      {"another frame of the restricted host", new PageFrame(browser_, kFrames + 12, "https://restricted.test/x"),
+       false},
+      {"the restricted host in another browser",
+       new PageFrame(new PageBrowser(kBrowser + 1), kFrames + 13, "https://restricted.test/x"), true},
       {"an empty URL", new PageFrame(browser_, kFrames + 10, ""), false},
       {"a URL the browser cannot read", new PageFrame(browser_, kFrames + 11, "https://[::1/"), false},
       {"no frame", nullptr, false},
@@ -495,6 +539,7 @@ TEST_F(QueryAdapter, WithoutAServiceOnlyAnUnreadableURLIsRefused) {
   service_ = nullptr;
   EXPECT_TRUE(reaches(restricted.get()));
   EXPECT_FALSE(reaches(new PageFrame(browser_, kFrames + 2, "")));
+  EXPECT_FALSE(reaches(nullptr));
 }
 
 // The service's router slots: CEF's defaults with both names the record's, also when empty, in which
@@ -526,6 +571,9 @@ TEST_F(RouterSlots, MakeARouterForTwoDistinctNamesOnly) {
   IJSApiCefMessageRouterBrowserSide* none = nullptr;
   EXPECT_EQ(service_->CreateMessageRouterBrowserSide(nullptr, &none), E_POINTER);
   EXPECT_EQ(none, nullptr);
+  IJSApiCefMessageRouterRendererSide* noRenderSide = nullptr;
+  EXPECT_EQ(service_->CreateMessageRouterRendererSide(nullptr, &noRenderSide), E_POINTER);
+  EXPECT_EQ(noRenderSide, nullptr);
 }
 
 // The browser side's own message names are the configuration's: a router of other names leaves CEF's

@@ -242,6 +242,14 @@ TEST_F(AccountBridge, NoObjectWhenTheModuleRefusesOrThereIsNoContext) {
   ASSERT_TRUE(cef_test_driver::ReleaseV8Context(unwrapCefV8Context(released.get())));
   EXPECT_EQ(handler_->OnContextCreated(nullptr, nullptr, released.get()), E_FAIL) << "a context no longer valid";
   EXPECT_TRUE(moduleCalls().empty());
+
+  // A global that refuses the property (its setter throws): CEF's refusal is the handler's.
+  eval("Object.defineProperty(globalThis, 'vrainternalaccountapi', {set: function (v) { throw new Error('no'); }})");
+  EXPECT_EQ(contextCreated(), E_FAIL);
+  EXPECT_EQ(accountObject(), "undefined");
+  const std::vector<std::string> calls = moduleCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("CreateJsAccountObject false -> ", 0), 0u) << calls[0];
 }
 
 // Secure login on the handler needs the companion's flag as well; without a companion (the service

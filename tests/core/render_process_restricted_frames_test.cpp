@@ -65,6 +65,16 @@ TEST_F(RestrictedFrames, ARestrictedPageStaysRestrictedWhileItsFramesNextNavigat
 }
 
 TEST_F(RestrictedFrames, AMainFrameMarkFollowsTheBrowsersNextMainFrameDocument) {
+  // A mark for another browser than the one it arrived for: only that browser can tell its main frame,
+  // so the mark is kept for a sub-frame of that identifier, even where the arriving browser's main frame
+  // has it.
+  CefRefPtr<PageBrowser> other = new PageBrowser(8);
+  CefRefPtr<PageFrame> otherMain = new PageFrame(other, 100, "https://page.test/");
+  ASSERT_TRUE(record_->OnProcessMessage(browser_.get(), browserBlock(8, "1")));
+  commit(otherMain, "https://restricted.test/");
+  EXPECT_FALSE(restricted(otherMain));
+  EXPECT_FALSE(restricted(main_));
+
   // Going to another site, the main frame commits in a new frame of its own.
   ASSERT_TRUE(record_->OnProcessMessage(browser_.get(), browserBlock(7, "1")));
   main_->detach();
@@ -178,6 +188,13 @@ TEST_F(RestrictedFrames, OnlyTheBrowserSidesMessageMarksAndAFrameThatLeftItsBrow
   EXPECT_FALSE(restricted(main_));
 
   EXPECT_FALSE(record_->IsFrameRestricted(nullptr)) << "no frame: not a page's document";
+
+  // Host-less frames nested deeper than any page nests them: a broken chain, restricted however free
+  // the frame at its top is.
+  std::vector<CefRefPtr<PageFrame>> chain{main_};
+  for (int64 id = 1000; id < 1000 + 1100; ++id) chain.push_back(new PageFrame(browser_, id, "about:blank", chain.back()));
+  EXPECT_FALSE(restricted(chain[1000])) << "a thousand levels are still judged by the free main frame";
+  EXPECT_TRUE(restricted(chain.back()));
   unknown->detach();
   EXPECT_TRUE(restricted(unknown)) << "detached";
 }

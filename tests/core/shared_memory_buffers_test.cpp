@@ -518,6 +518,31 @@ TEST_F(SharedMemoryBuffersTest, ARestrictedFrameMapsAndCommitsNothing) {
   eval("var buf = map2ArrayBuffer(" + h + ", 4096, false)");  // a buffer of a free page
   CefRefPtr<CefV8Value> freeBuffer = eval("buf");
   ASSERT_TRUE(freeBuffer && freeBuffer->IsArrayBuffer());
+
+  // Script of the restricted page that reached the functions of its free child (a parent scripting
+  // it): the entered context is the restricted page's, and nothing is mapped or committed for it.
+  {
+    CefRefPtr<CefV8Context> page = cef_test_driver::CreateV8Context();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(cef_test_driver::AttachV8Document(page, browser.get(), main.get()));
+    CefRefPtr<PhotoCefV8Handle> childFunctions = new PhotoCefV8Handle(free.get(), restricted_);
+    const CefV8ValueList map = {CefV8Value::CreateUInt(uint32(reinterpret_cast<uintptr_t>(section_))),
+                                CefV8Value::CreateUInt(kBlock), CefV8Value::CreateBool(false)};
+    CefRefPtr<CefV8Value> mapped;
+    CefRefPtr<CefV8Value> committed;
+    CefString exception;
+    ASSERT_TRUE(page->Enter());
+    EXPECT_TRUE(childFunctions->Execute("map2ArrayBuffer", nullptr, map, mapped, exception));
+    EXPECT_TRUE(childFunctions->Execute("commitArrayBuffer", nullptr, {freeBuffer, CefV8Value::CreateBool(true)},
+                                        committed, exception));
+    ASSERT_TRUE(page->Exit());
+    EXPECT_TRUE(mapped && mapped->IsUndefined());
+    EXPECT_TRUE(committed && committed->IsBool() && !committed->GetBoolValue());
+    EXPECT_TRUE(sectionOpen());
+    EXPECT_TRUE(fpwin::viewFlushes().empty());
+    mapped = nullptr;
+    ASSERT_TRUE(cef_test_driver::ReleaseV8Context(page));
+  }
   struct FrameCase {
     CefRefPtr<PageFrame> frame;
     const char* map;  // what map2ArrayBuffer answers there

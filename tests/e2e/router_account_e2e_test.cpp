@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <cstring>
 #include <set>
 #include <string>
@@ -51,6 +52,10 @@ constexpr char kReportDirVariable[] = "FRAMEPORT_E2E_ROUTER_REPORTS";
 constexpr int kWaitMs = 30000;  // generous: the machine may be loaded
 constexpr int kRenderer = 1;    // PID_RENDERER
 constexpr char kAccountMessage[] = "account";
+// To a render process: its router's GetContextCount for the browser, then for the context of each frame
+// whose identifier (decimal text) the message names; the answer goes back to the browser side.
+constexpr char kCountMessage[] = "router-count";
+constexpr char kCountReply[] = "router-count-reply";
 
 JSApiCefMessageRouterConfig defaultRouterConfig() {
   return {QStringLiteral("cefQuery"), QStringLiteral("cefQueryCancel")};
@@ -75,16 +80,22 @@ class RouterRenderHost : public QuietRenderProcessHandler {
   }
   HRESULT OnContextCreated(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, IJSApiCefV8Context* context) override {
     if (!router_ || !account_ || !context->Enter()) return E_FAIL;
+    if (frame) contexts_[frame->GetIdentifier()] = XJSComPtr<IJSApiCefV8Context>::retain(context);
     router_->OnContextCreated(browser, frame, context);
     account_->OnContextCreated(browser, frame, context);
     context->Exit();
     return S_OK;
   }
   HRESULT OnContextReleased(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, IJSApiCefV8Context* context) override {
+    if (frame) contexts_.erase(frame->GetIdentifier());
     return router_ ? router_->OnContextReleased(browser, frame, context) : S_OK;
   }
   HRESULT OnProcessMessageReceived(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, int sourceProcess,
                                    IJSApiCefProcessMessage* message, bool* handled) override {
+    if (router_ && frame && message->GetName() == QLatin1String(kCountMessage)) {
+      *handled = true;
+      return replyCounts(browser, frame, message);
+    }
     if (router_ && router_->OnProcessMessageReceived(browser, frame, sourceProcess, message)) {
       *handled = true;
     } else if (account_ && message->GetName() == QLatin1String(kAccountMessage)) {
@@ -95,12 +106,29 @@ class RouterRenderHost : public QuietRenderProcessHandler {
 
   // What the process holds of the service's, let go of before the service goes.
   void release() {
+    contexts_.clear();
     router_.reset();
     account_.reset();
   }
 
  private:
+  HRESULT replyCounts(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, IJSApiCefProcessMessage* message) {
+    XJSComPtr<IJSApiCefListValue> frames;
+    XJSComPtr<IJSApiCefProcessMessage> reply;
+    XJSComPtr<IJSApiCefListValue> counts;
+    message->GetArgumentList(frames.put());
+    (*service_)->CreateProcessMessage(QLatin1String(kCountReply), reply.put());
+    if (!frames || !reply || FAILED(reply->GetArgumentList(counts.put())) || !counts) return E_FAIL;
+    counts->SetInt(0u, router_->GetContextCount(browser, nullptr));
+    for (uint32_t i = 0; i < frames->GetSize(); ++i) {
+      const auto found = contexts_.find(frames->GetString(i).toLongLong());
+      counts->SetInt(i + 1, found == contexts_.end() ? -1 : router_->GetContextCount(browser, found->second.get()));
+    }
+    return frame->SendProcessMessage(0, reply.get());
+  }
+
   IJSApiCefService* const* service_;
+  std::map<int64_t, XJSComPtr<IJSApiCefV8Context>> contexts_;  // each frame's context, while it lives
   XJSComPtr<IJSApiCefMessageRouterRendererSide> router_;
   XJSComPtr<IJSApiCefAccountHandler> account_;
 };
@@ -137,10 +165,19 @@ int runRenderProcess() {
 class RouterHostClient : public E2EHostClient {
  public:
   IJSApiCefMessageRouterBrowserSide* router = nullptr;  // the test's, borrowed
+  std::vector<int> counts;  // the last answer of a render process to kCountMessage
 
   HRESULT OnProcessMessageReceived(IJSApiCefBrowser* browser, IJSApiCefFrame* frame, const int* sourceProcess,
                                    IJSApiCefProcessMessage* message, bool* handled) override {
     E2EHostClient::OnProcessMessageReceived(browser, frame, sourceProcess, message, handled);
+    if (message && message->GetName() == QLatin1String(kCountReply)) {
+      XJSComPtr<IJSApiCefListValue> arguments;
+      message->GetArgumentList(arguments.put());
+      counts.clear();
+      for (uint32_t i = 0; arguments && i < arguments->GetSize(); ++i) counts.push_back(arguments->GetInt(i));
+      if (handled) *handled = true;
+      return S_OK;
+    }
     if (router && handled && sourceProcess)
       *handled = router->OnProcessMessageReceived(browser, frame, *sourceProcess, message);
     return S_OK;
@@ -282,6 +319,21 @@ class RouterAccountE2E : public ::testing::Test {
     EXPECT_EQ(main->SendProcessMessage(kRenderer, message.get()), S_OK);
     EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   }
+  // The render side's router counts of the browser's pending queries: for the browser, then for the
+  // context of each frame named.
+  std::vector<int> renderCounts(int id, const std::vector<int64_t>& frames) {
+    XJSComPtr<IJSApiCefProcessMessage> message;
+    EXPECT_EQ(service_->CreateProcessMessage(QLatin1String(kCountMessage), message.put()), S_OK);
+    XJSComPtr<IJSApiCefListValue> arguments;
+    if (!message || FAILED(message->GetArgumentList(arguments.put())) || !arguments) return {};
+    for (uint32_t i = 0; i < frames.size(); ++i) arguments->SetString(i, QString::number(frames[i]));
+    XJSComPtr<IJSApiCefFrame> main = frame(id);
+    if (!main) return {};
+    host_.counts.clear();
+    EXPECT_EQ(main->SendProcessMessage(kRenderer, message.get()), S_OK);
+    EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
+    return host_.counts;
+  }
   // "<call> <args...> -> <result> in <pid>" of each call the account module recorded since the last look.
   Lines accountCalls() {
     Lines out;
@@ -383,6 +435,8 @@ TEST_F(RouterAccountE2E, NavigationsCancelTheQueriesOfTheContextsThatGo) {
   EXPECT_EQ(evaluate(id, child, "typeof ask('keep child again', true)"), "\"number\"");
   EXPECT_EQ(handler_.takeLog().size(), 3u);
   EXPECT_EQ(router_->GetPendingCount(nullptr, &handler_), 3);
+  const int64_t main = frameId(id, QString());
+  EXPECT_EQ(renderCounts(id, {main, child}), (std::vector<int>{3, 1, 2})) << "the render side counts per context";
 
   ASSERT_TRUE(driver::NavigateFrame(id, child, "https://free.e2e/next", true));
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
@@ -390,11 +444,12 @@ TEST_F(RouterAccountE2E, NavigationsCancelTheQueriesOfTheContextsThatGo) {
   EXPECT_EQ(std::set<std::string>(childCancels.begin(), childCancels.end()),
             (std::set<std::string>{"canceled 2 sub 'child'", "canceled 3 sub 'child'"}));
   EXPECT_EQ(router_->GetPendingCount(nullptr, &handler_), 1) << "the main frame's query is still pending";
+  EXPECT_EQ(renderCounts(id, {main}), (std::vector<int>{1, 1}));
   EXPECT_EQ(handler_.kept.size(), 1u);
 
-  XJSComPtr<IJSApiCefFrame> main = frame(id);
-  ASSERT_TRUE(main);
-  EXPECT_EQ(main->LoadURL(QStringLiteral("https://free.e2e/next")), S_OK);
+  XJSComPtr<IJSApiCefFrame> mainFrame = frame(id);
+  ASSERT_TRUE(mainFrame);
+  EXPECT_EQ(mainFrame->LoadURL(QStringLiteral("https://free.e2e/next")), S_OK);
   EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   EXPECT_EQ(handler_.takeLog(), (Lines{"canceled 1 main"}));
   EXPECT_EQ(router_->GetPendingCount(nullptr, nullptr), 0);
