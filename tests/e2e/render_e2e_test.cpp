@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -332,12 +333,24 @@ class RestrictedRenderE2E : public RenderE2E {
     EXPECT_EQ(main->LoadURL(url), S_OK);
     EXPECT_TRUE(driver::RunUntilIdle(kWaitMs));
   }
+  // A 16-byte section of this process's, duplicated into the render process of the browser's page:
+  // its handle value there, as page script writes it; empty when that failed. The section is the
+  // fixture's until the test ends.
+  std::string sectionInRenderProcess(int id) {
+    HANDLE renderProcess = openRenderProcess(id);
+    if (!renderProcess) return std::string();
+    section_ = std::make_unique<SharedSection>(16, renderProcess);
+    CloseHandle(renderProcess);
+    return section_->valid() ? section_->remoteHandle() : std::string();
+  }
   int browserBlocks() const {
     int count = 0;
     for (const driver::RenderMessage& message : driver::MessagesToRenderer())
       if (message.name == "CefProcessMessage_BrowserBlock") ++count;
     return count;
   }
+
+  std::unique_ptr<SharedSection> section_;
 };
 
 // The restricted page and its host-less children map nothing; a child with a web host of its own,
@@ -347,11 +360,8 @@ TEST_F(RestrictedRenderE2E, ARestrictedPageAndItsHostlessChildrenGetNoBuffersAnd
   const int id = open("https://restricted.e2e/");
   ASSERT_GT(id, 0);
   ASSERT_GE(browserBlocks(), 1) << "the browser side restricted the page";
-  HANDLE renderProcess = openRenderProcess(id);
-  ASSERT_NE(renderProcess, nullptr);
-  SharedSection section(16, renderProcess);
-  ASSERT_TRUE(section.valid());
-  const std::string h = section.remoteHandle();
+  const std::string h = sectionInRenderProcess(id);
+  ASSERT_FALSE(h.empty());
   XJSComPtr<IJSApiCefFrame> blank = frame(id, QStringLiteral("blank"));
   XJSComPtr<IJSApiCefFrame> data = frame(id, QStringLiteral("data"));
   XJSComPtr<IJSApiCefFrame> free = frame(id, QStringLiteral("free"));
@@ -380,18 +390,14 @@ TEST_F(RestrictedRenderE2E, ARestrictedPageAndItsHostlessChildrenGetNoBuffersAnd
   blank.reset();
   data.reset();
   free.reset();
-  EXPECT_TRUE(CloseHandle(renderProcess));
 }
 
 // A sub-frame of a free page navigates to a restricted page and back: cut off there, free again after.
 TEST_F(RestrictedRenderE2E, ASubFrameIsCutOffForItsRestrictedPageOnly) {
   const int id = open("https://free.e2e/");
   ASSERT_GT(id, 0);
-  HANDLE renderProcess = openRenderProcess(id);
-  ASSERT_NE(renderProcess, nullptr);
-  SharedSection section(16, renderProcess);
-  ASSERT_TRUE(section.valid());
-  const std::string h = section.remoteHandle();
+  const std::string h = sectionInRenderProcess(id);
+  ASSERT_FALSE(h.empty());
   XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
   ASSERT_TRUE(child);
   const int64_t childId = child->GetIdentifier();
@@ -404,7 +410,6 @@ TEST_F(RestrictedRenderE2E, ASubFrameIsCutOffForItsRestrictedPageOnly) {
     EXPECT_EQ(buffersIn(id, 0, h), "\"mapped committed\"") << url << ": the free parent keeps its own";
   }
   child.reset();
-  EXPECT_TRUE(CloseHandle(renderProcess));
 }
 
 // A sub-frame whose very first page is restricted is cut off from its first document on (the mark
@@ -413,17 +418,13 @@ TEST_F(RestrictedRenderE2E, ASubFrameRestrictedOnItsFirstLoadIsCutOffFromItsFirs
   const int id = open("https://free.e2e/framing");
   ASSERT_GT(id, 0);
   ASSERT_EQ(browserBlocks(), 1) << "the browser side restricted the child's navigation";
-  HANDLE renderProcess = openRenderProcess(id);
-  ASSERT_NE(renderProcess, nullptr);
-  SharedSection section(16, renderProcess);
-  ASSERT_TRUE(section.valid());
-  const std::string h = section.remoteHandle();
+  const std::string h = sectionInRenderProcess(id);
+  ASSERT_FALSE(h.empty());
   XJSComPtr<IJSApiCefFrame> child = frame(id, QStringLiteral("child"));
   ASSERT_TRUE(child);
   EXPECT_EQ(buffersIn(id, child->GetIdentifier(), h), "\"undefined\"");
   EXPECT_EQ(buffersIn(id, 0, h), "\"mapped committed\"");
   child.reset();
-  EXPECT_TRUE(CloseHandle(renderProcess));
 }
 
 // Both browsers (the opener and its popup, each with a render process of its own) go: the host's
