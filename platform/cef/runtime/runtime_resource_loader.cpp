@@ -1013,134 +1013,109 @@ namespace {
 // The callbacks CEF hands out. Each answers its wait once; dropped unanswered, it is counted and
 // the request fails as CEF fails it.
 
-// A callback is alive until its destructor begins: what a dropped one sets off may be over before
-// the rest of the destructor is.
-class CallbackLife {
+// What every callback of a load holds: the load, the wait it answers, and its life. Dropped, it tells
+// the load, which fails the request with dropError unless the wait was answered. A callback counts as
+// alive until its destructor begins: what a dropped one sets off may be over before the rest of the
+// destructor is.
+template <class Interface>
+class LoadCallback : public Interface {
  public:
-  CallbackLife() { CountLive(LiveKind::kCallback, 1); }
-  CallbackLife(const CallbackLife&) = delete;
-  CallbackLife& operator=(const CallbackLife&) = delete;
-  ~CallbackLife() { end(); }
-  void end() {
-    if (ended_) return;
-    ended_ = true;
+  LoadCallback(const LoadCallback&) = delete;
+  LoadCallback& operator=(const LoadCallback&) = delete;
+
+ protected:
+  LoadCallback(std::shared_ptr<ResourceLoad> load, uint64 id, const char* kind, int dropError = ERR_ABORTED)
+      : load_(std::move(load)), id_(id), kind_(kind), drop_error_(dropError) {
+    CountLive(LiveKind::kCallback, 1);
+  }
+  ~LoadCallback() override {
     CountLive(LiveKind::kCallback, -1);
+    load_->dropped(id_, kind_, drop_error_);
   }
-
- private:
-  bool ended_ = false;
-};
-
-class BeforeLoadCallback : public CefRequestCallback {
- public:
-  BeforeLoadCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : load_(std::move(load)), id_(id) {}
-  ~BeforeLoadCallback() override {
-    life_.end();
-    load_->dropped(id_, "request callback", ERR_ABORTED);
-  }
-  void Continue(bool allow) override {
+  // The wait's answer: step runs on the load, which is held until then.
+  template <class Step>
+  void answer(Step step) {
     auto load = load_;
-    load->answer(id_, [load, allow] { load->onBeforeLoadAnswer(allow); });
+    load->answer(id_, [load, step] { step(*load); });
   }
-  void Cancel() override { Continue(false); }
 
  private:
   const std::shared_ptr<ResourceLoad> load_;
   const uint64 id_;
-  CallbackLife life_;
+  const char* const kind_;
+  const int drop_error_;
+};
+
+class BeforeLoadCallback : public LoadCallback<CefRequestCallback> {
+ public:
+  BeforeLoadCallback(std::shared_ptr<ResourceLoad> load, uint64 id)
+      : LoadCallback(std::move(load), id, "request callback") {}
+  void Continue(bool allow) override {
+    answer([allow](ResourceLoad& load) { load.onBeforeLoadAnswer(allow); });
+  }
+  void Cancel() override { Continue(false); }
+
+ private:
   IMPLEMENT_REFCOUNTING(BeforeLoadCallback);
 };
 
 // Open's, ProcessRequest's and ReadResponse's: Continue goes on, Cancel cancels.
-class GoOnCallback : public CefCallback {
+class GoOnCallback : public LoadCallback<CefCallback> {
  public:
   typedef void (ResourceLoad::*Answer)(bool go);
   GoOnCallback(std::shared_ptr<ResourceLoad> load, uint64 id, const char* kind, Answer answer)
-      : load_(std::move(load)), id_(id), kind_(kind), answer_(answer) {}
-  ~GoOnCallback() override {
-    life_.end();
-    load_->dropped(id_, kind_, ERR_ABORTED);
-  }
-  void Continue() override { answer(true); }
-  void Cancel() override { answer(false); }
+      : LoadCallback(std::move(load), id, kind), answer_(answer) {}
+  void Continue() override { goOn(true); }
+  void Cancel() override { goOn(false); }
 
  private:
-  void answer(bool go) {
-    auto load = load_;
+  void goOn(bool go) {
     const Answer step = answer_;
-    load->answer(id_, [load, step, go] { ((*load).*step)(go); });
+    answer([step, go](ResourceLoad& load) { (load.*step)(go); });
   }
-  const std::shared_ptr<ResourceLoad> load_;
-  const uint64 id_;
-  const char* const kind_;
   const Answer answer_;
-  CallbackLife life_;
   IMPLEMENT_REFCOUNTING(GoOnCallback);
 };
 
-class ReadCallback : public CefResourceReadCallback {
+class ReadCallback : public LoadCallback<CefResourceReadCallback> {
  public:
   ReadCallback(std::shared_ptr<ResourceLoad> load, uint64 id, std::shared_ptr<std::vector<char>> buffer, int size)
-      : load_(std::move(load)), id_(id), buffer_(std::move(buffer)), size_(size) {}
-  ~ReadCallback() override {
-    life_.end();
-    load_->dropped(id_, "read callback", ERR_ABORTED);
-  }
+      : LoadCallback(std::move(load), id, "read callback"), buffer_(std::move(buffer)), size_(size) {}
   void Continue(int bytes_read) override {
-    auto load = load_;
     auto buffer = buffer_;
     const int size = size_;
-    load->answer(id_, [load, buffer, size, bytes_read] { load->onReadAnswer(buffer, size, bytes_read); });
+    answer([buffer, size, bytes_read](ResourceLoad& load) { load.onReadAnswer(buffer, size, bytes_read); });
   }
 
  private:
-  const std::shared_ptr<ResourceLoad> load_;
-  const uint64 id_;
   const std::shared_ptr<std::vector<char>> buffer_;  // the handler writes into it until it answers
   const int size_;
-  CallbackLife life_;
   IMPLEMENT_REFCOUNTING(ReadCallback);
 };
 
-class SkipCallback : public CefResourceSkipCallback {
+class SkipCallback : public LoadCallback<CefResourceSkipCallback> {
  public:
-  SkipCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : load_(std::move(load)), id_(id) {}
-  ~SkipCallback() override {
-    life_.end();
-    load_->dropped(id_, "skip callback", ERR_ABORTED);
-  }
+  SkipCallback(std::shared_ptr<ResourceLoad> load, uint64 id) : LoadCallback(std::move(load), id, "skip callback") {}
   void Continue(int64 bytes_skipped) override {
-    auto load = load_;
-    load->answer(id_, [load, bytes_skipped] { load->onSkipAnswer(bytes_skipped); });
+    answer([bytes_skipped](ResourceLoad& load) { load.onSkipAnswer(bytes_skipped); });
   }
 
  private:
-  const std::shared_ptr<ResourceLoad> load_;
-  const uint64 id_;
-  CallbackLife life_;
   IMPLEMENT_REFCOUNTING(SkipCallback);
 };
 
-class CertificateCallback : public CefRequestCallback {
+class CertificateCallback : public LoadCallback<CefRequestCallback> {
  public:
   CertificateCallback(std::shared_ptr<ResourceLoad> load, uint64 id, int error)
-      : load_(std::move(load)), id_(id), error_(error) {}
-  ~CertificateCallback() override {
-    life_.end();
-    load_->dropped(id_, "certificate callback", error_);
-  }
+      : LoadCallback(std::move(load), id, "certificate callback", error), error_(error) {}
   void Continue(bool allow) override {
-    auto load = load_;
     const int error = error_;
-    load->answer(id_, [load, allow, error] { load->onCertificateAnswer(allow, error); });
+    answer([allow, error](ResourceLoad& load) { load.onCertificateAnswer(allow, error); });
   }
   void Cancel() override { Continue(false); }
 
  private:
-  const std::shared_ptr<ResourceLoad> load_;
-  const uint64 id_;
   const int error_;
-  CallbackLife life_;
   IMPLEMENT_REFCOUNTING(CertificateCallback);
 };
 
