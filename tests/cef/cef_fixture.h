@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "include/cef_app.h"
+#include "include/cef_browser.h"
 #include "include/cef_task.h"
 #include "testing/cef_test_driver.h"
 
@@ -59,6 +60,18 @@ class LambdaTask : public CefTask {
   std::atomic<int>* alive_;
   IMPLEMENT_REFCOUNTING(LambdaTask);
 };
+
+// Creates a browser of client for url and runs TID_UI until idle: the browser the client's
+// OnAfterCreated added last to its browsers, null when none was added.
+template <class Client>
+CefRefPtr<CefBrowser> OpenBrowser(Client* client, const std::string& url, int timeout_ms) {
+  CefWindowInfo info;
+  CefBrowserSettings settings;
+  const size_t before = client->browsers.size();
+  EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client, url, settings, nullptr, nullptr));
+  EXPECT_TRUE(cef_test_driver::RunUntilIdle(timeout_ms));
+  return client->browsers.size() > before ? client->browsers.back() : nullptr;
+}
 
 // Runs TID_UI (RunUntilIdle) until done holds; false when it did not within timeout_ms.
 inline bool RunUntil(const std::function<bool()>& done, int timeout_ms) {

@@ -175,14 +175,7 @@ class RouterTest : public CefProcessTest {
     return cef_test_driver::CountOf(cef_test_driver::LiveObjects(), kind) - cef_test_driver::CountOf(counts_, kind);
   }
 
-  CefRefPtr<CefBrowser> open(const std::string& url) {
-    CefWindowInfo info;
-    CefBrowserSettings settings;
-    const size_t before = client_->browsers.size();
-    EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client_.get(), url, settings, nullptr, nullptr));
-    EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
-    return client_->browsers.size() > before ? client_->browsers.back() : nullptr;
-  }
+  CefRefPtr<CefBrowser> open(const std::string& url) { return OpenBrowser(client_.get(), url, kWaitMs); }
   // Runs TID_UI until done holds; false when it did not within kWaitMs.
   bool runUntil(const std::function<bool()>& done) { return RunUntil(done, kWaitMs); }
   // Runs fn on TID_IO and waits for it.

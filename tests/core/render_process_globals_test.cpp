@@ -100,14 +100,7 @@ class RenderProcessGlobals : public CefProcessTest {
     client_ = nullptr;
     CefProcessTest::TearDown();
   }
-  CefRefPtr<CefBrowser> open(const std::string& url) {
-    CefWindowInfo info;
-    CefBrowserSettings settings;
-    const size_t before = client_->browsers.size();
-    EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client_.get(), url, settings, nullptr, nullptr));
-    EXPECT_TRUE(cef_test_driver::RunUntilIdle(kWaitMs));
-    return client_->browsers.size() > before ? client_->browsers.back() : nullptr;
-  }
+  CefRefPtr<CefBrowser> open(const std::string& url) { return OpenBrowser(client_.get(), url, kWaitMs); }
   bool runUntil(const std::function<bool()>& done) { return RunUntil(done, kWaitMs); }
   std::string evaluate(CefRefPtr<CefBrowser> browser, int64 frame, const std::string& code) {
     std::string result;
